@@ -1,0 +1,204 @@
+#include "audio/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/WavDecoder.h"
+
+namespace quillmark {
+
+AudioEngine audioEngine;
+
+namespace {
+
+float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
+
+// Frames for a duration at a rate, in whole frames and never 0.
+uint64_t FramesFor(uint32_t rate, uint32_t ms) {
+    return std::max<uint64_t>(static_cast<uint64_t>(rate) * ms / 1000, 1);
+}
+
+int16_t ToPcm16(float v) {
+    // fmax/fmin also turn a NaN into a bound instead of undefined behaviour.
+    const float clamped = std::fmin(std::fmax(v, -1.0f), 1.0f);
+    return static_cast<int16_t>(static_cast<double>(clamped) * 32767.0);
+}
+
+}  // namespace
+
+AudioEngine::AudioEngine() = default;
+
+int32_t AudioEngine::AddSample(SampleData sample) {
+    std::lock_guard lock(mutex_);
+    samples_.push_back(std::move(sample));
+    return static_cast<int32_t>(samples_.size() - 1);
+}
+
+int32_t AudioEngine::LoadSample(const void* bytes, std::size_t size) {
+    auto sample = DecodeWav(static_cast<const uint8_t*>(bytes), size);
+    if (!sample) return -1;
+    return AddSample(std::move(*sample));
+}
+
+int32_t AudioEngine::SampleCount() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int32_t>(samples_.size());
+}
+
+void AudioEngine::TriggerVoice(int32_t sampleIndex, float gain) {
+    if (muted_.load()) return;  // dropped, not deferred
+    std::lock_guard lock(mutex_);
+    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= samples_.size()) return;
+    auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
+    Voice& voice = free != voices_.end() ? *free : voices_[0];
+    voice.sampleIndex = sampleIndex;
+    voice.position = 0.0;
+    voice.active = true;
+    voice.silentFrames = 0;
+    voice.ageFrames = 0;
+    voice.gain = gain > 0.0f ? gain : 0.0f;
+}
+
+void AudioEngine::SetMasterVolume(float value) {
+    std::lock_guard lock(mutex_);
+    masterGain_ = Clamp01(value);
+}
+
+void AudioEngine::SetAutoStop(bool enabled, float threshold, uint32_t holdMs,
+                              uint32_t minimumAgeMs) {
+    std::lock_guard lock(mutex_);
+    autoStopEnabled_ = enabled;
+    silenceThreshold_ = threshold;
+    silenceHoldMs_ = holdMs;
+    minimumAgeMs_ = minimumAgeMs;
+}
+
+void AudioEngine::SetOutputRate(uint32_t rate) {
+    std::lock_guard lock(mutex_);
+    outputRate_ = std::max<uint32_t>(rate, 1);
+}
+
+void AudioEngine::PrepareReverb(double sampleRate) {
+    std::lock_guard lock(mutex_);
+    reverb_.Prepare(sampleRate);
+}
+
+void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) {
+    std::lock_guard lock(mutex_);
+    if (stopAllRequested_.exchange(false)) {
+        for (Voice& v : voices_) {
+            v.active = false;
+            v.sampleIndex = -1;
+            v.position = 0.0;
+            v.gain = 0.0f;
+        }
+    }
+    if (muted_.load()) {
+        std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});
+        return;  // voices and reverb hold still until unmuted
+    }
+    while (frames > 0) {
+        const uint32_t chunk = std::min(frames, kBlockFrames);
+        MixChunk(out, chunk);
+        out += 2 * static_cast<std::size_t>(chunk);
+        frames -= chunk;
+    }
+}
+
+void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
+    std::fill_n(dryL_.begin(), frames, 0.0f);
+    std::fill_n(dryR_.begin(), frames, 0.0f);
+    std::fill_n(sendL_.begin(), frames, 0.0f);
+    std::fill_n(sendR_.begin(), frames, 0.0f);
+
+    for (Voice& voice : voices_) {
+        if (!voice.active || voice.sampleIndex < 0) continue;
+        const bool sends = reverbEnabled_ && voice.sampleIndex < kSendCount;
+        if (sends) {
+            autoStopEnabled_ ? MixVoice<true, true>(voice, frames) : MixVoice<true, false>(voice, frames);
+        } else {
+            autoStopEnabled_ ? MixVoice<false, true>(voice, frames) : MixVoice<false, false>(voice, frames);
+        }
+    }
+
+    if (reverbEnabled_) {
+        for (uint32_t f = 0; f < frames; ++f) {
+            const dsp::StereoFrame wet = reverb_.Process(sendL_[f], sendR_[f]);
+            dryL_[f] += returnLevel_ * wet.left;
+            dryR_[f] += returnLevel_ * wet.right;
+        }
+    }
+    for (uint32_t f = 0; f < frames; ++f) {
+        out[2 * f] = ToPcm16(masterGain_ * dryL_[f]);
+        out[2 * f + 1] = ToPcm16(masterGain_ * dryR_[f]);
+    }
+}
+
+template <bool kSends, bool kAutoStop>
+void AudioEngine::MixVoice(Voice& voice, uint32_t frames) {
+    const SampleData& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
+    const float* left = s.left.data();
+    const float* right = s.right.data();
+    const uint64_t n = s.FrameCount();
+    const double step = static_cast<double>(s.sampleRate) / static_cast<double>(outputRate_);
+    const float gain = voice.gain;
+    const float send = kSends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f;
+    const uint64_t minimumAge = FramesFor(outputRate_, minimumAgeMs_);
+    const uint64_t minimumSilence = FramesFor(outputRate_, silenceHoldMs_);
+    const float threshold = silenceThreshold_;
+
+    double position = voice.position;
+    uint32_t silent = voice.silentFrames;
+    uint32_t age = voice.ageFrames;
+    bool active = true;
+    for (uint32_t f = 0; f < frames; ++f) {
+        const auto i = static_cast<uint64_t>(position);
+        if (i >= n) {
+            active = false;  // played out
+            break;
+        }
+        const uint64_t j = std::min(i + 1, n - 1);
+        const auto t = static_cast<float>(position - static_cast<double>(i));
+        const float l = left[i] + (left[j] - left[i]) * t;
+        const float r = right[i] + (right[j] - right[i]) * t;
+        const float gl = gain * l;
+        const float gr = gain * r;
+        dryL_[f] += gl;
+        dryR_[f] += gr;
+        if constexpr (kSends) {
+            sendL_[f] += send * gl;
+            sendR_[f] += send * gr;
+        }
+        if constexpr (kAutoStop) {
+            silent = std::max(std::fabs(l), std::fabs(r)) <= threshold ? silent + 1 : 0;
+            ++age;
+            if (age >= minimumAge && silent >= minimumSilence) {
+                active = false;  // freed for silence; the position stays where it was
+                break;
+            }
+        }
+        position += step;
+    }
+    voice.position = position;
+    voice.silentFrames = silent;
+    voice.ageFrames = age;
+    voice.active = active;
+}
+
+Voice AudioEngine::VoiceAt(int slot) {
+    std::lock_guard lock(mutex_);
+    return voices_.at(static_cast<std::size_t>(slot));
+}
+
+int AudioEngine::ActiveVoiceCount() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                          [](const Voice& v) { return v.active; }));
+}
+
+float AudioEngine::ReverbWet() {
+    std::lock_guard lock(mutex_);
+    return reverb_.Wet();
+}
+
+}  // namespace quillmark

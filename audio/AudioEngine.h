@@ -1,0 +1,136 @@
+#pragma once
+// The audio engine: sample store, 64 voices, master gain, the reverb send/return path.
+// Sections: SampleData and Voice · reverb presets · AudioEngine.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "audio/dsp/Plate70Reverb.h"
+
+namespace quillmark {
+
+// One decoded instrument. Both channels have the same length (at least 1 frame).
+struct SampleData {
+    uint32_t sampleRate = 0;
+    std::vector<float> left;
+    std::vector<float> right;
+
+    std::size_t FrameCount() const { return left.size(); }
+};
+
+struct Voice {
+    int32_t sampleIndex = -1;
+    double position = 0.0;
+    float gain = 1.0f;
+    bool active = false;
+    uint32_t silentFrames = 0;
+    uint32_t ageFrames = 0;
+};
+
+inline constexpr int kVoiceCount = 64;
+inline constexpr int kSendCount = 32;
+inline constexpr uint32_t kOutputRate = 48000;
+inline constexpr uint32_t kBlockFrames = 512;
+
+struct ReverbPreset {
+    const char* name;
+    float returnLevel;
+    float roomSize;
+    float damping;
+    float width;
+    float preDelayMs;
+};
+
+inline constexpr int kReverbPresetCount = 4;
+extern const std::array<ReverbPreset, kReverbPresetCount> kReverbPresets;
+
+class AudioEngine {
+public:
+    AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Sample store. LoadSample decodes a RIFF/WAVE block outside the mutex and appends
+    // it; it returns the new index, or -1 (and changes nothing) for any bad block.
+    int32_t AddSample(SampleData sample);
+    int32_t LoadSample(const void* bytes, std::size_t size);
+    int32_t SampleCount();
+
+    // Voices and mix.
+    void TriggerVoice(int32_t sampleIndex, float gain);
+    void SetMasterVolume(float value);
+    void SetMuted(bool muted) { muted_.store(muted); }
+    bool IsMuted() const { return muted_.load(); }
+    void RequestStopAll() { stopAllRequested_.store(true); }
+    void SetAutoStop(bool enabled, float threshold, uint32_t holdMs, uint32_t minimumAgeMs);
+    // Mixes `frames` frames of interleaved 16-bit stereo into out (room for 2 * frames).
+    void RenderBlock(int16_t* out, uint32_t frames);
+
+    // Rate of the rendered stream; the output side sets it while no block is rendered.
+    void SetOutputRate(uint32_t rate);
+    // Prepares the reverb for the output rate (done when the output opens).
+    void PrepareReverb(double sampleRate);
+
+    // Reverb settings.
+    void SetSend(uint32_t index, float level);
+    float GetSend(uint32_t index);
+    void SetReverbEnabled(bool enabled);
+    bool IsReverbEnabled();
+    void SetReturn(float level);
+    float GetReturn();
+    void SetRoomSize(float value);
+    float GetRoomSize();
+    void SetDamping(float value);
+    float GetDamping();
+    void SetWidth(float value);
+    float GetWidth();
+    void SetPreDelay(float ms);
+    float GetPreDelay();
+    void ApplyReverbPreset(int32_t index);
+
+    // Inspection, for tests and displays.
+    Voice VoiceAt(int slot);
+    int ActiveVoiceCount();
+    float ReverbWet();
+
+private:
+    void MixChunk(int16_t* out, uint32_t frames);
+    template <bool kSends, bool kAutoStop>
+    void MixVoice(Voice& voice, uint32_t frames);
+
+    std::mutex mutex_;
+    std::atomic<bool> muted_{false};
+    std::atomic<bool> stopAllRequested_{false};
+
+    uint32_t outputRate_ = kOutputRate;
+    std::vector<SampleData> samples_;
+    std::array<Voice, kVoiceCount> voices_{};
+    float masterGain_ = 1.0f;
+
+    bool autoStopEnabled_ = true;
+    float silenceThreshold_ = 0.00001f;
+    uint32_t silenceHoldMs_ = 100;
+    uint32_t minimumAgeMs_ = 50;
+
+    dsp::Plate70Reverb reverb_;
+    std::array<float, kSendCount> sends_{};
+    bool reverbEnabled_ = false;
+    float returnLevel_ = 0.24f;
+    float roomSize_ = 0.48f;
+    float damping_ = 0.58f;
+    float width_ = 0.92f;
+    float preDelayMs_ = 8.0f;
+
+    // Per-frame accumulators of one chunk: voices add into them slot by slot, which gives
+    // the same sums in the same order as a frame-by-frame mix, and never allocates.
+    std::array<float, kBlockFrames> dryL_{}, dryR_{}, sendL_{}, sendR_{};
+};
+
+// The one engine of the running program.
+extern AudioEngine audioEngine;
+
+}  // namespace quillmark

@@ -1,0 +1,143 @@
+#include "audio/WavDecoder.h"
+
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::size_t kMinimumWavSize = 44;
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool IdIs(const uint8_t* p, const char (&id)[5]) { return std::memcmp(p, id, 4) == 0; }
+
+struct WavLayout {
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint16_t bitsPerSample = 0;
+    bool hasData = false;
+    std::size_t dataOffset = 0;
+    std::size_t dataLength = 0;
+};
+
+// Walks the chunks after "WAVE"; false when a chunk runs past the block.
+bool ReadLayout(const uint8_t* bytes, std::size_t size, WavLayout& layout) {
+    uint64_t offset = 12;
+    while (offset + 8 <= size) {
+        const uint8_t* chunk = bytes + offset;
+        const uint64_t length = ReadU32(chunk + 4);
+        if (offset + 8 + length > size) return false;
+        if (IdIs(chunk, "fmt ") && length >= 16) {
+            layout.formatTag = ReadU16(chunk + 8);
+            layout.channels = ReadU16(chunk + 10);
+            layout.sampleRate = ReadU32(chunk + 12);
+            layout.bitsPerSample = ReadU16(chunk + 22);
+        } else if (IdIs(chunk, "data")) {
+            layout.hasData = true;
+            layout.dataOffset = static_cast<std::size_t>(offset + 8);
+            layout.dataLength = static_cast<std::size_t>(length);
+        }
+        offset += 8 + length + (length & 1);
+    }
+    return true;
+}
+
+float DecodeFloat32(const uint8_t* p) {
+    const uint32_t bits = ReadU32(p);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (v != v) return 0.0f;  // a NaN would poison the mix and the reverb tail for good
+    return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
+}
+
+float DecodePcm16(const uint8_t* p) {
+    return static_cast<float>(static_cast<int16_t>(ReadU16(p))) / 32768.0f;
+}
+
+float DecodePcm24(const uint8_t* p) {
+    int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+    if (v & 0x800000) v -= 0x1000000;
+    return static_cast<float>(v) / 8388608.0f;
+}
+
+float DecodePcm32(const uint8_t* p) {
+    return static_cast<float>(static_cast<double>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0);
+}
+
+enum class Encoding { Float32, Pcm16, Pcm24, Pcm32, Unconverted };
+
+Encoding EncodingFor(uint16_t formatTag, uint16_t bits) {
+    if (formatTag == kFormatFloat && bits == 32) return Encoding::Float32;
+    if (bits == 16) return Encoding::Pcm16;
+    if (bits == 24) return Encoding::Pcm24;
+    if (bits == 32) return Encoding::Pcm32;
+    return Encoding::Unconverted;
+}
+
+// One loop per width keeps the per-frame call inlined for the common formats.
+template <float (*Decode)(const uint8_t*)>
+void DecodeFrames(const uint8_t* data, std::size_t frames, std::size_t frameBytes,
+                  std::size_t sampleBytes, bool stereo, SampleData& out) {
+    float* left = out.left.data();
+    float* right = out.right.data();
+    for (std::size_t k = 0; k < frames; ++k) {
+        const uint8_t* frame = data + k * frameBytes;
+        left[k] = Decode(frame);
+        right[k] = stereo ? Decode(frame + sampleBytes) : left[k];
+    }
+}
+
+}  // namespace
+
+std::optional<SampleData> DecodeWav(const uint8_t* bytes, std::size_t size) {
+    if (bytes == nullptr || size < kMinimumWavSize) return std::nullopt;
+    if (!IdIs(bytes, "RIFF") || !IdIs(bytes + 8, "WAVE")) return std::nullopt;
+
+    WavLayout layout;
+    if (!ReadLayout(bytes, size, layout)) return std::nullopt;
+    if (!layout.hasData || layout.sampleRate == 0) return std::nullopt;
+    if (layout.channels != 1 && layout.channels != 2) return std::nullopt;
+    if (layout.formatTag != kFormatPcm && layout.formatTag != kFormatFloat) return std::nullopt;
+    if (layout.bitsPerSample < 8) return std::nullopt;
+
+    const std::size_t sampleBytes = layout.bitsPerSample / 8;
+    const std::size_t frameBytes = layout.channels * sampleBytes;
+    const std::size_t frames = layout.dataLength / frameBytes;
+    if (frames == 0) return std::nullopt;
+
+    SampleData sample;
+    sample.sampleRate = layout.sampleRate;
+    sample.left.resize(frames);
+    sample.right.resize(frames);
+
+    const uint8_t* data = bytes + layout.dataOffset;
+    const bool stereo = layout.channels == 2;
+    switch (EncodingFor(layout.formatTag, layout.bitsPerSample)) {
+        case Encoding::Float32:
+            DecodeFrames<DecodeFloat32>(data, frames, frameBytes, sampleBytes, stereo, sample);
+            break;
+        case Encoding::Pcm16:
+            DecodeFrames<DecodePcm16>(data, frames, frameBytes, sampleBytes, stereo, sample);
+            break;
+        case Encoding::Pcm24:
+            DecodeFrames<DecodePcm24>(data, frames, frameBytes, sampleBytes, stereo, sample);
+            break;
+        case Encoding::Pcm32:
+            DecodeFrames<DecodePcm32>(data, frames, frameBytes, sampleBytes, stereo, sample);
+            break;
+        case Encoding::Unconverted:
+            break;  // no conversion for this width: the frames stay at resize()'s zeros
+    }
+    return sample;
+}
+
+}  // namespace quillmark

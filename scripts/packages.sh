@@ -1,0 +1,31 @@
+# Debian packages the project needs, and one way to install the missing ones.
+# Sourced by scripts/run and scripts/test.
+
+BUILD_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libgtk-3-dev librtaudio-dev librtmidi-dev libpng-dev zlib1g-dev
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
+)
+
+# Installs whichever of the given packages are not installed yet; nothing when all are.
+install_missing_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
