@@ -19,8 +19,9 @@ uint64_t FramesFor(uint32_t rate, uint32_t ms) {
 }
 
 int16_t ToPcm16(float v) {
-    // fmax/fmin also turn a NaN into a bound instead of undefined behaviour.
-    const float clamped = std::fmin(std::fmax(v, -1.0f), 1.0f);
+    // Written as the processor's min/max: a NaN becomes a bound instead of undefined behaviour.
+    float clamped = v < 1.0f ? v : 1.0f;
+    clamped = clamped > -1.0f ? clamped : -1.0f;
     return static_cast<int16_t>(static_cast<double>(clamped) * 32767.0);
 }
 
@@ -29,8 +30,11 @@ int16_t ToPcm16(float v) {
 AudioEngine::AudioEngine() = default;
 
 int32_t AudioEngine::AddSample(SampleData sample) {
+    const auto isFinite = [](float v) { return std::isfinite(v); };
+    const bool finite = std::all_of(sample.left.begin(), sample.left.end(), isFinite) &&
+                        std::all_of(sample.right.begin(), sample.right.end(), isFinite);
     std::lock_guard lock(mutex_);
-    samples_.push_back(std::move(sample));
+    samples_.push_back({std::move(sample), finite});
     return static_cast<int32_t>(samples_.size() - 1);
 }
 
@@ -122,21 +126,84 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     }
 
     if (reverbEnabled_) {
+        // The sends are consumed here, so the wet signal can take their place.
+        reverb_.ProcessBlock(sendL_.data(), sendR_.data(), sendL_.data(), sendR_.data(), frames);
+        const float returnLevel = returnLevel_;
         for (uint32_t f = 0; f < frames; ++f) {
-            const dsp::StereoFrame wet = reverb_.Process(sendL_[f], sendR_[f]);
-            dryL_[f] += returnLevel_ * wet.left;
-            dryR_[f] += returnLevel_ * wet.right;
+            dryL_[f] += returnLevel * sendL_[f];
+            dryR_[f] += returnLevel * sendR_[f];
         }
     }
+    const float master = masterGain_;
     for (uint32_t f = 0; f < frames; ++f) {
-        out[2 * f] = ToPcm16(masterGain_ * dryL_[f]);
-        out[2 * f + 1] = ToPcm16(masterGain_ * dryR_[f]);
+        out[2 * f] = ToPcm16(master * dryL_[f]);
+        out[2 * f + 1] = ToPcm16(master * dryR_[f]);
     }
 }
 
 template <bool kSends, bool kAutoStop>
 void AudioEngine::MixVoice(Voice& voice, uint32_t frames) {
-    const SampleData& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
+    const StoredSample& stored = samples_[static_cast<std::size_t>(voice.sampleIndex)];
+    const SampleData& s = stored.data;
+    const uint32_t rate = outputRate_;
+    const bool wholeStep = s.sampleRate % rate == 0 && s.sampleRate / rate <= 2 && stored.finite;
+    const auto first = static_cast<uint64_t>(voice.position);
+    if (!wholeStep || static_cast<double>(first) != voice.position) {
+        MixVoiceAnyStep<kSends, kAutoStop>(voice, s, frames);
+        return;
+    }
+    // Whole steps from a whole position: t is 0 and each frame reads one source frame.
+    // The silence counter decides nothing within this chunk unless it could reach the hold.
+    const uint64_t step = s.sampleRate / rate;
+    const uint64_t n = s.FrameCount();
+    const uint64_t remaining = first < n ? (n - first + step - 1) / step : 0;
+    const auto playable = static_cast<uint32_t>(std::min<uint64_t>(frames, remaining));
+    if (kAutoStop && voice.silentFrames + static_cast<uint64_t>(playable) >= FramesFor(rate, silenceHoldMs_)) {
+        MixVoiceAnyStep<kSends, kAutoStop>(voice, s, frames);
+        return;
+    }
+    const float send = kSends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f;
+    const uint32_t loudAfter = step == 1
+        ? MixWholeSteps<kSends, 1>(s, first, voice.gain, send, playable)
+        : MixWholeSteps<kSends, 2>(s, first, voice.gain, send, playable);
+    if (kAutoStop) {
+        voice.silentFrames = loudAfter == 0 ? voice.silentFrames + playable : playable - loudAfter;
+        voice.ageFrames += playable;
+    }
+    voice.position = static_cast<double>(first + step * playable);
+    voice.active = playable == frames;  // fewer only when it played out
+}
+
+// Adds `frames` whole-step frames of one voice into the accumulators. Returns one past the
+// last frame louder than the silence threshold (0 when none was).
+template <bool kSends, uint64_t kStep>
+uint32_t AudioEngine::MixWholeSteps(const SampleData& s, uint64_t first, float gain, float send,
+                                    uint32_t frames) {
+    const float* __restrict left = s.left.data() + first;
+    const float* __restrict right = s.right.data() + first;
+    float* __restrict dryL = dryL_.data();
+    float* __restrict dryR = dryR_.data();
+    float* __restrict sendL = sendL_.data();
+    float* __restrict sendR = sendR_.data();
+    // Separate passes keep each loop simple enough to vectorise; gain * x is the same value
+    // in both, so the sums are those of one combined pass.
+    for (uint32_t f = 0; f < frames; ++f) dryL[f] += gain * left[kStep * f];
+    for (uint32_t f = 0; f < frames; ++f) dryR[f] += gain * right[kStep * f];
+    if constexpr (kSends) {
+        for (uint32_t f = 0; f < frames; ++f) sendL[f] += send * (gain * left[kStep * f]);
+        for (uint32_t f = 0; f < frames; ++f) sendR[f] += send * (gain * right[kStep * f]);
+    }
+    const float threshold = silenceThreshold_;
+    for (uint32_t f = frames; f > 0; --f) {
+        const float l = left[kStep * (f - 1)];
+        const float r = right[kStep * (f - 1)];
+        if (std::max(std::fabs(l), std::fabs(r)) > threshold) return f;
+    }
+    return 0;
+}
+
+template <bool kSends, bool kAutoStop>
+void AudioEngine::MixVoiceAnyStep(Voice& voice, const SampleData& s, uint32_t frames) {
     const float* left = s.left.data();
     const float* right = s.right.data();
     const uint64_t n = s.FrameCount();

@@ -98,16 +98,27 @@ public:
     float ReverbWet();
 
 private:
+    // A stored sample; `finite` allows the whole-step fast path (no NaN or infinity in it).
+    struct StoredSample {
+        SampleData data;
+        bool finite;
+    };
+
     void MixChunk(int16_t* out, uint32_t frames);
     template <bool kSends, bool kAutoStop>
     void MixVoice(Voice& voice, uint32_t frames);
+    template <bool kSends, bool kAutoStop>
+    void MixVoiceAnyStep(Voice& voice, const SampleData& s, uint32_t frames);
+    template <bool kSends, uint64_t kStep>
+    uint32_t MixWholeSteps(const SampleData& s, uint64_t first, float gain, float send,
+                           uint32_t frames);
 
     std::mutex mutex_;
     std::atomic<bool> muted_{false};
     std::atomic<bool> stopAllRequested_{false};
 
     uint32_t outputRate_ = kOutputRate;
-    std::vector<SampleData> samples_;
+    std::vector<StoredSample> samples_;
     std::array<Voice, kVoiceCount> voices_{};
     float masterGain_ = 1.0f;
 

@@ -71,7 +71,8 @@ public:
     void Reset() override;
     StereoFrame Process(float left, float right) override { return Step(left, right); }
 
-    // Processes a run of frames; the same arithmetic as calling Process per frame.
+    // Processes a run of frames with the same arithmetic as calling Process per frame, filter
+    // by filter over the block instead of frame by frame. Input and output may be the same arrays.
     void ProcessBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                       uint32_t frames);
 
@@ -102,8 +103,14 @@ public:
     uint32_t PreDelayLength() const { return static_cast<uint32_t>(preDelayLeft_.size()); }
 
 private:
+    static constexpr uint32_t kMaxBlockFrames = 512;
+    static constexpr int kCombsPerRun = 4;  // independent filter states to overlap their latency
+
     void Recompute();
     uint32_t PreDelayFrames() const;
+    uint32_t ShortestComb() const;
+    void RunCombs(CombFilter* combs, const float* x, float* sum, uint32_t frames) const;
+    static void RunAllpass(AllpassFilter& allpass, float* v, uint32_t frames);
 
     StereoFrame Step(float inLeft, float inRight) {
         float dL = inLeft;

@@ -1,0 +1,172 @@
+// Mixer, reverb and decoder costs. A 512-frame block at 48 kHz lasts 10.67 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "audio/AudioEngine.h"
+#include "audio/dsp/Plate70Reverb.h"
+
+namespace quillmark {
+namespace {
+
+constexpr uint32_t kFrames96k = 960000;  // ten seconds, the long instruments
+
+uint64_t Next(uint64_t& state) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+}
+
+float Noise(uint64_t& state) {
+    return static_cast<float>(static_cast<int64_t>(Next(state) >> 40) - (1 << 23)) / 8388608.0f * 0.5f;
+}
+
+SampleData NoiseSample(uint64_t seed) {
+    SampleData s;
+    s.sampleRate = 96000;
+    s.left.resize(kFrames96k);
+    s.right.resize(kFrames96k);
+    for (uint32_t k = 0; k < kFrames96k; ++k) {
+        s.left[k] = Noise(seed);
+        s.right[k] = Noise(seed);
+    }
+    return s;
+}
+
+// An engine as the running program has it: twelve 96 kHz instruments, silence detection on.
+AudioEngine& LoadedEngine() {
+    static AudioEngine* engine = [] {
+        auto* e = new AudioEngine;
+        e->SetOutputRate(48000);
+        e->PrepareReverb(48000.0);
+        e->SetAutoStop(true, 0.00001f, 100, 50);
+        e->ApplyReverbPreset(0);
+        for (uint64_t i = 0; i < 12; ++i) e->AddSample(NoiseSample(0x1234567ull + i));
+        for (uint32_t i = 0; i < 12; ++i) e->SetSend(i, 0.5f);
+        e->SetMasterVolume(0.05f);
+        return e;
+    }();
+    return *engine;
+}
+
+void KeepVoicesPlaying(AudioEngine& engine, int voices) {
+    for (int missing = voices - engine.ActiveVoiceCount(); missing > 0; --missing) {
+        engine.TriggerVoice(missing % 12, 0.5f);
+    }
+}
+
+void RenderBlock(benchmark::State& state, int voices, bool reverb) {
+    AudioEngine& engine = LoadedEngine();
+    engine.RequestStopAll();
+    std::vector<int16_t> out(2 * kBlockFrames);
+    engine.RenderBlock(out.data(), kBlockFrames);
+    engine.SetReverbEnabled(reverb);
+    // Stagger the voices so they read different places of memory, as in a real mix.
+    for (int v = 0; v < voices; ++v) {
+        engine.TriggerVoice(v % 12, 0.5f);
+        engine.RenderBlock(out.data(), 7);
+    }
+    for (auto _ : state) {
+        KeepVoicesPlaying(engine, voices);
+        engine.RenderBlock(out.data(), kBlockFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["budget%"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 100.0 * kBlockFrames / 48000.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_RenderBlock64VoicesReverbOn(benchmark::State& s) { RenderBlock(s, 64, true); }
+void BM_RenderBlock64VoicesReverbOff(benchmark::State& s) { RenderBlock(s, 64, false); }
+void BM_RenderBlock1VoiceReverbOn(benchmark::State& s) { RenderBlock(s, 1, true); }
+void BM_RenderBlock1VoiceReverbOff(benchmark::State& s) { RenderBlock(s, 1, false); }
+BENCHMARK(BM_RenderBlock64VoicesReverbOn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBlock64VoicesReverbOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBlock1VoiceReverbOn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBlock1VoiceReverbOff)->Unit(benchmark::kMicrosecond);
+
+void BM_ReverbOneSecond(benchmark::State& state) {
+    dsp::Plate70Reverb reverb;
+    reverb.Prepare(48000.0);
+    reverb.SetAll(0.42f, 0.58f, 0.92f, 5.0f, 1.0f);
+    uint64_t seed = 99;
+    std::vector<float> inL(48000), inR(48000), outL(48000), outR(48000);
+    for (int i = 0; i < 48000; ++i) {
+        inL[i] = Noise(seed);
+        inR[i] = Noise(seed);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 48000; ++i) {
+            const dsp::StereoFrame f = reverb.Process(inL[i], inR[i]);
+            outL[i] = f.left;
+            outR[i] = f.right;
+        }
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+    }
+    state.counters["ns/frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 48000.0 / 1e9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReverbOneSecond)->Unit(benchmark::kMillisecond);
+
+void BM_ReverbOneSecondInBlocks(benchmark::State& state) {
+    dsp::Plate70Reverb reverb;
+    reverb.Prepare(48000.0);
+    reverb.SetAll(0.42f, 0.58f, 0.92f, 5.0f, 1.0f);
+    uint64_t seed = 99;
+    std::vector<float> inL(48128), inR(48128), outL(48128), outR(48128);
+    for (int i = 0; i < 48000; ++i) {
+        inL[i] = Noise(seed);
+        inR[i] = Noise(seed);
+    }
+    for (auto _ : state) {
+        for (uint32_t at = 0; at < 48000; at += kBlockFrames) {
+            reverb.ProcessBlock(&inL[at], &inR[at], &outL[at], &outR[at], kBlockFrames);
+        }
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+    }
+    state.counters["ns/frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 48000.0 / 1e9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReverbOneSecondInBlocks)->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> TenSecondWav() {
+    const uint32_t dataBytes = kFrames96k * 2 * 3;
+    std::vector<uint8_t> b(44 + dataBytes);
+    auto put32 = [&](std::size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    auto put16 = [&](std::size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); };
+    std::memcpy(&b[0], "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    std::memcpy(&b[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 2);
+    put32(24, 96000);
+    put32(28, 96000 * 6);
+    put16(32, 6);
+    put16(34, 24);
+    std::memcpy(&b[36], "data", 4);
+    put32(40, dataBytes);
+    uint64_t seed = 7;
+    for (std::size_t i = 44; i < b.size(); ++i) b[i] = static_cast<uint8_t>(Next(seed));
+    return b;
+}
+
+void BM_LoadSampleTenSeconds(benchmark::State& state) {
+    const std::vector<uint8_t> wav = TenSecondWav();
+    for (auto _ : state) {
+        AudioEngine engine;
+        benchmark::DoNotOptimize(engine.LoadSample(wav.data(), wav.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(wav.size()));
+}
+BENCHMARK(BM_LoadSampleTenSeconds)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillmark
