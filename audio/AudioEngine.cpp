@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/WavDecoder.h"
+#include "audio/dsp/Lanes.h"
 
 namespace quillmark {
 
@@ -185,13 +186,32 @@ uint32_t AudioEngine::MixWholeSteps(const SampleData& s, uint64_t first, float g
     float* __restrict dryR = dryR_.data();
     float* __restrict sendL = sendL_.data();
     float* __restrict sendR = sendR_.data();
-    // Separate passes keep each loop simple enough to vectorise; gain * x is the same value
-    // in both, so the sums are those of one combined pass.
-    for (uint32_t f = 0; f < frames; ++f) dryL[f] += gain * left[kStep * f];
-    for (uint32_t f = 0; f < frames; ++f) dryR[f] += gain * right[kStep * f];
-    if constexpr (kSends) {
-        for (uint32_t f = 0; f < frames; ++f) sendL[f] += send * (gain * left[kStep * f]);
-        for (uint32_t f = 0; f < frames; ++f) sendR[f] += send * (gain * right[kStep * f]);
+    const dsp::Lanes gains = dsp::Broadcast(gain);
+    const dsp::Lanes sends = dsp::Broadcast(send);
+    // A group reads 4 * kStep source frames; the last group may not reach past the sample.
+    const uint64_t available = s.FrameCount() - first;
+    uint32_t f = 0;
+    for (; f + 4 <= frames && kStep * f + 4 * kStep <= available; f += 4) {
+        const dsp::Lanes l = kStep == 2 ? dsp::LoadEvenLanes(left + 2 * f) : dsp::LoadLanes(left + f);
+        const dsp::Lanes r = kStep == 2 ? dsp::LoadEvenLanes(right + 2 * f) : dsp::LoadLanes(right + f);
+        const dsp::Lanes gl = gains * l;
+        const dsp::Lanes gr = gains * r;
+        dsp::StoreLanes(dryL + f, dsp::LoadLanes(dryL + f) + gl);
+        dsp::StoreLanes(dryR + f, dsp::LoadLanes(dryR + f) + gr);
+        if constexpr (kSends) {
+            dsp::StoreLanes(sendL + f, dsp::LoadLanes(sendL + f) + sends * gl);
+            dsp::StoreLanes(sendR + f, dsp::LoadLanes(sendR + f) + sends * gr);
+        }
+    }
+    for (; f < frames; ++f) {
+        const float gl = gain * left[kStep * f];
+        const float gr = gain * right[kStep * f];
+        dryL[f] += gl;
+        dryR[f] += gr;
+        if constexpr (kSends) {
+            sendL[f] += send * gl;
+            sendR[f] += send * gr;
+        }
     }
     const float threshold = silenceThreshold_;
     for (uint32_t f = frames; f > 0; --f) {

@@ -1,4 +1,5 @@
-// Mixer, reverb and decoder costs. A 512-frame block at 48 kHz lasts 10.67 ms.
+// Mixer, reverb and decoder costs. A 512-frame block at 48 kHz lasts 10.67 ms, so 2 % of
+// its budget is 213 us; the reverb reports frames per second (items).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -74,9 +75,6 @@ void RenderBlock(benchmark::State& state, int voices, bool reverb) {
         engine.RenderBlock(out.data(), kBlockFrames);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["budget%"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 100.0 * kBlockFrames / 48000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RenderBlock64VoicesReverbOn(benchmark::State& s) { RenderBlock(s, 64, true); }
@@ -107,9 +105,7 @@ void BM_ReverbOneSecond(benchmark::State& state) {
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
     }
-    state.counters["ns/frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 48000.0 / 1e9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 48000);  // frames
 }
 BENCHMARK(BM_ReverbOneSecond)->Unit(benchmark::kMillisecond);
 
@@ -130,9 +126,7 @@ void BM_ReverbOneSecondInBlocks(benchmark::State& state) {
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
     }
-    state.counters["ns/frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 48000.0 / 1e9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 48000);  // frames
 }
 BENCHMARK(BM_ReverbOneSecondInBlocks)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/dsp/Lanes.h"
+
 namespace quillmark::dsp {
 
 namespace {
@@ -60,60 +62,115 @@ void Plate70Reverb::Reset() {
     preDelayWrite_ = 0;
 }
 
-// Runs kCombsPerRun combs side by side over one block, adding each frame's outputs into
-// sum[] in comb order. A comb longer than the block reads only values written before the block,
-// so its reads and writes walk straight through the buffer; only the wrap splits the walk.
+namespace {
+
+Lanes FlushDenormals(Lanes v) {
+    const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & 0x7FFFFFFF);
+    return magnitude < tuning::kDenormalLimit ? Lanes{} : v;
+}
+
+// Turns four rows of four into four columns of four.
+void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+    const Lanes ab0 = __builtin_shuffle(a, b, LaneBits{0, 4, 1, 5});
+    const Lanes ab1 = __builtin_shuffle(a, b, LaneBits{2, 6, 3, 7});
+    const Lanes cd0 = __builtin_shuffle(c, d, LaneBits{0, 4, 1, 5});
+    const Lanes cd1 = __builtin_shuffle(c, d, LaneBits{2, 6, 3, 7});
+    a = __builtin_shuffle(ab0, cd0, LaneBits{0, 1, 4, 5});
+    b = __builtin_shuffle(ab0, cd0, LaneBits{2, 3, 6, 7});
+    c = __builtin_shuffle(ab1, cd1, LaneBits{0, 1, 4, 5});
+    d = __builtin_shuffle(ab1, cd1, LaneBits{2, 3, 6, 7});
+}
+
+}  // namespace
+
+// Runs four combs side by side over one block, adding each frame's outputs into sum[] in comb
+// order. A comb longer than the block reads only values written before the block, so its
+// reads and writes walk straight through the buffer and can be taken four frames at a time;
+// only the wrap splits the walk.
 void Plate70Reverb::RunCombs(CombFilter* combs, const float* x, float* sum, uint32_t frames) const {
-    constexpr int count = kCombsPerRun;
-    float* buffer[count];
-    float* end[count];
-    float store[count];
-    for (int c = 0; c < count; ++c) {
+    static_assert(kCombsPerRun == 4, "one comb per vector lane");
+    float* buffer[4];
+    float* end[4];
+    for (int c = 0; c < 4; ++c) {
         buffer[c] = combs[c].buffer.data() + combs[c].index;
         end[c] = combs[c].buffer.data() + combs[c].buffer.size();
-        store[c] = combs[c].filterStore;
     }
-    const float damp = damp_, damp1 = damp1_, feedback = feedback_;
+    Lanes store = {combs[0].filterStore, combs[1].filterStore, combs[2].filterStore,
+                   combs[3].filterStore};
+    const Lanes damp = Broadcast(damp_), damp1 = Broadcast(damp1_), feedback = Broadcast(feedback_);
+
+    // One frame of the four filters; y holds this frame's output of each comb.
+    auto stepFrame = [&](Lanes y, float input) {
+        store = FlushDenormals(y * damp1 + store * damp);
+        return FlushDenormals(input + store * feedback);
+    };
+
     uint32_t f = 0;
     while (f < frames) {
         uint32_t run = frames - f;
-        for (int c = 0; c < count; ++c) run = std::min(run, static_cast<uint32_t>(end[c] - buffer[c]));
-        for (uint32_t k = 0; k < run; ++k) {
-            float total = sum[f + k];
-#pragma GCC unroll 4
-            for (int c = 0; c < count; ++c) {
-                const float y = buffer[c][k];
-                store[c] = FlushDenormal(y * damp1 + store[c] * damp);
-                buffer[c][k] = FlushDenormal(x[f + k] + store[c] * feedback);
-                total += y;
-            }
-            sum[f + k] = total;
+        for (int c = 0; c < 4; ++c) run = std::min(run, static_cast<uint32_t>(end[c] - buffer[c]));
+        uint32_t k = 0;
+        for (; k + 4 <= run; k += 4) {
+            Lanes y0 = LoadLanes(buffer[0] + k), y1 = LoadLanes(buffer[1] + k);
+            Lanes y2 = LoadLanes(buffer[2] + k), y3 = LoadLanes(buffer[3] + k);
+            StoreLanes(sum + f + k, (((LoadLanes(sum + f + k) + y0) + y1) + y2) + y3);
+            Transpose(y0, y1, y2, y3);  // now one frame per vector
+            Lanes v0 = stepFrame(y0, x[f + k]);
+            Lanes v1 = stepFrame(y1, x[f + k + 1]);
+            Lanes v2 = stepFrame(y2, x[f + k + 2]);
+            Lanes v3 = stepFrame(y3, x[f + k + 3]);
+            Transpose(v0, v1, v2, v3);  // back to one comb per vector
+            StoreLanes(buffer[0] + k, v0);
+            StoreLanes(buffer[1] + k, v1);
+            StoreLanes(buffer[2] + k, v2);
+            StoreLanes(buffer[3] + k, v3);
         }
-        for (int c = 0; c < count; ++c) {
+        for (; k < run; ++k) {
+            const Lanes y = {buffer[0][k], buffer[1][k], buffer[2][k], buffer[3][k]};
+            sum[f + k] = (((sum[f + k] + y[0]) + y[1]) + y[2]) + y[3];
+            const Lanes v = stepFrame(y, x[f + k]);
+            for (int c = 0; c < 4; ++c) buffer[c][k] = v[c];
+        }
+        for (int c = 0; c < 4; ++c) {
             buffer[c] += run;
             if (buffer[c] == end[c]) buffer[c] = combs[c].buffer.data();
         }
         f += run;
     }
-    for (int c = 0; c < count; ++c) {
+    for (int c = 0; c < 4; ++c) {
         combs[c].index = static_cast<uint32_t>(buffer[c] - combs[c].buffer.data());
         combs[c].filterStore = store[c];
     }
 }
 
-// One allpass over a block, in place. Frame by frame: a short allpass reads what it wrote
-// earlier in the same block.
+// One allpass over a block, in place. A frame reads what was written `length` frames earlier,
+// so four neighbouring frames are independent whenever the line is at least four long.
 void Plate70Reverb::RunAllpass(AllpassFilter& allpass, float* v, uint32_t frames) {
-    float* const buffer = allpass.buffer.data();
-    const auto length = static_cast<uint32_t>(allpass.buffer.size());
-    uint32_t i = allpass.index;
-    for (uint32_t f = 0; f < frames; ++f) {
-        const float y = buffer[i];
-        buffer[i] = FlushDenormal(y * tuning::kAllpassFeedback + v[f]);
-        v[f] = y - v[f];
-        if (++i == length) i = 0;
+    float* const start = allpass.buffer.data();
+    float* const end = start + allpass.buffer.size();
+    float* buffer = start + allpass.index;
+    const bool byFour = allpass.buffer.size() >= 4;
+    const Lanes feedback = Broadcast(tuning::kAllpassFeedback);
+    uint32_t f = 0;
+    while (f < frames) {
+        const uint32_t run = std::min(frames - f, static_cast<uint32_t>(end - buffer));
+        uint32_t k = 0;
+        for (; byFour && k + 4 <= run; k += 4) {
+            const Lanes y = LoadLanes(buffer + k);
+            const Lanes in = LoadLanes(v + f + k);
+            StoreLanes(buffer + k, FlushDenormals(y * feedback + in));
+            StoreLanes(v + f + k, y - in);
+        }
+        for (; k < run; ++k) {
+            const float y = buffer[k];
+            buffer[k] = FlushDenormal(y * tuning::kAllpassFeedback + v[f + k]);
+            v[f + k] = y - v[f + k];
+        }
+        buffer += run;
+        if (buffer == end) buffer = start;
+        f += run;
     }
-    allpass.index = i;
+    allpass.index = static_cast<uint32_t>(buffer - start);
 }
 
 void Plate70Reverb::ProcessBlock(const float* inLeft, const float* inRight, float* outLeft,

@@ -1,0 +1,29 @@
+#pragma once
+// Four floats processed at once with GCC's vector extensions: portable across the x86-64
+// targets we build for while using the processor's vector instructions. Each lane follows
+// exactly the scalar arithmetic, so vector and scalar paths give the same bits.
+
+#include <cstdint>
+#include <cstring>
+
+namespace quillmark::dsp {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = int32_t __attribute__((vector_size(16)));
+
+inline Lanes LoadLanes(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void StoreLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+inline Lanes Broadcast(float v) { return Lanes{} + v; }
+
+// p[0], p[2], p[4], p[6]: four frames of a source read at twice the output rate.
+inline Lanes LoadEvenLanes(const float* p) {
+    return __builtin_shuffle(LoadLanes(p), LoadLanes(p + 4), LaneBits{0, 2, 4, 6});
+}
+
+}  // namespace quillmark::dsp
