@@ -30,19 +30,53 @@ int16_t ToPcm16(float v) {
 
 AudioEngine::AudioEngine() = default;
 
+namespace {
+
+// Sizes the even and odd halves of one channel of `frames` frames.
+template <class Halves>
+void SizeHalves(Halves& halves, std::size_t frames) {
+    halves[0].resize((frames + 1) / 2);
+    halves[1].resize(frames / 2);
+}
+
+template <class Halves>
+ChannelTarget HalvesTarget(Halves& halves) {
+    return {{halves[0].data(), halves[1].data()}, 1, 1};
+}
+
+}  // namespace
+
 int32_t AudioEngine::AddSample(SampleData sample) {
     const auto isFinite = [](float v) { return std::isfinite(v); };
-    const bool finite = std::all_of(sample.left.begin(), sample.left.end(), isFinite) &&
-                        std::all_of(sample.right.begin(), sample.right.end(), isFinite);
-    std::lock_guard lock(mutex_);
-    samples_.push_back({std::move(sample), finite});
-    return static_cast<int32_t>(samples_.size() - 1);
+    StoredSample stored;
+    stored.sampleRate = sample.sampleRate;
+    stored.frames = sample.FrameCount();
+    stored.finite = std::all_of(sample.left.begin(), sample.left.end(), isFinite) &&
+                    std::all_of(sample.right.begin(), sample.right.end(), isFinite);
+    for (auto [from, halves] : {std::pair{&sample.left, &stored.left}, std::pair{&sample.right, &stored.right}}) {
+        SizeHalves(*halves, from->size());
+        for (std::size_t k = 0; k < from->size(); ++k) (*halves)[k & 1][k >> 1] = (*from)[k];
+    }
+    return AppendSample(std::move(stored));
 }
 
 int32_t AudioEngine::LoadSample(const void* bytes, std::size_t size) {
-    auto sample = DecodeWav(static_cast<const uint8_t*>(bytes), size);
-    if (!sample) return -1;
-    return AddSample(std::move(*sample));
+    // Decoded straight into the halves, outside the mutex; decoded values are always finite.
+    const auto stream = OpenWavStream(static_cast<const uint8_t*>(bytes), size);
+    if (!stream) return -1;
+    StoredSample stored;
+    stored.sampleRate = stream->sampleRate;
+    stored.frames = stream->frames;
+    SizeHalves(stored.left, stream->frames);
+    SizeHalves(stored.right, stream->frames);
+    DecodeWavFrames(*stream, HalvesTarget(stored.left), HalvesTarget(stored.right));
+    return AppendSample(std::move(stored));
+}
+
+int32_t AudioEngine::AppendSample(StoredSample stored) {
+    std::lock_guard lock(mutex_);
+    samples_.push_back(std::move(stored));
+    return static_cast<int32_t>(samples_.size() - 1);
 }
 
 int32_t AudioEngine::SampleCount() {
@@ -144,58 +178,53 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
 
 template <bool kSends, bool kAutoStop>
 void AudioEngine::MixVoice(Voice& voice, uint32_t frames) {
-    const StoredSample& stored = samples_[static_cast<std::size_t>(voice.sampleIndex)];
-    const SampleData& s = stored.data;
+    const StoredSample& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
     const uint32_t rate = outputRate_;
-    const bool wholeStep = s.sampleRate % rate == 0 && s.sampleRate / rate <= 2 && stored.finite;
     const auto first = static_cast<uint64_t>(voice.position);
-    if (!wholeStep || static_cast<double>(first) != voice.position) {
+    const bool everyOther = s.sampleRate == 2 * static_cast<uint64_t>(rate) && s.finite &&
+                            static_cast<double>(first) == voice.position;
+    if (!everyOther) {
         MixVoiceAnyStep<kSends, kAutoStop>(voice, s, frames);
         return;
     }
-    // Whole steps from a whole position: t is 0 and each frame reads one source frame.
-    // The silence counter decides nothing within this chunk unless it could reach the hold.
-    const uint64_t step = s.sampleRate / rate;
-    const uint64_t n = s.FrameCount();
-    const uint64_t remaining = first < n ? (n - first + step - 1) / step : 0;
+    // Steps of exactly 2 from a whole position: t is 0, and frame f reads source frame
+    // first + 2f, which all lie in the same half. The silence counter decides nothing within
+    // this chunk unless it could reach the hold.
+    const uint64_t remaining = first < s.frames ? (s.frames - first + 1) / 2 : 0;
     const auto playable = static_cast<uint32_t>(std::min<uint64_t>(frames, remaining));
     if (kAutoStop && voice.silentFrames + static_cast<uint64_t>(playable) >= FramesFor(rate, silenceHoldMs_)) {
         MixVoiceAnyStep<kSends, kAutoStop>(voice, s, frames);
         return;
     }
+    const uint64_t half = first & 1;
+    const uint64_t offset = first >> 1;
     const float send = kSends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f;
-    const uint32_t loudAfter = step == 1
-        ? MixWholeSteps<kSends, 1>(s, first, voice.gain, send, playable)
-        : MixWholeSteps<kSends, 2>(s, first, voice.gain, send, playable);
+    const uint32_t loudAfter =
+        MixEveryOtherFrame<kSends>(s.left[half].data() + offset, s.right[half].data() + offset,
+                                   s.left[half].size() - offset, voice.gain, send, playable);
     if (kAutoStop) {
         voice.silentFrames = loudAfter == 0 ? voice.silentFrames + playable : playable - loudAfter;
         voice.ageFrames += playable;
     }
-    voice.position = static_cast<double>(first + step * playable);
+    voice.position = static_cast<double>(first + 2 * static_cast<uint64_t>(playable));
     voice.active = playable == frames;  // fewer only when it played out
 }
 
-// Adds `frames` whole-step frames of one voice into the accumulators. Returns one past the
-// last frame louder than the silence threshold (0 when none was).
-template <bool kSends, uint64_t kStep>
-uint32_t AudioEngine::MixWholeSteps(const SampleData& s, uint64_t first, float gain, float send,
-                                    uint32_t frames) {
-    const float* __restrict left = s.left.data() + first;
-    const float* __restrict right = s.right.data() + first;
+// Adds `frames` frames of one voice, read straight through one half of its sample, into the
+// accumulators. Returns one past the last frame louder than the silence threshold (0: none).
+template <bool kSends>
+uint32_t AudioEngine::MixEveryOtherFrame(const float* __restrict left, const float* __restrict right,
+                                         uint64_t available, float gain, float send, uint32_t frames) {
     float* __restrict dryL = dryL_.data();
     float* __restrict dryR = dryR_.data();
     float* __restrict sendL = sendL_.data();
     float* __restrict sendR = sendR_.data();
     const dsp::Lanes gains = dsp::Broadcast(gain);
     const dsp::Lanes sends = dsp::Broadcast(send);
-    // A group reads 4 * kStep source frames; the last group may not reach past the sample.
-    const uint64_t available = s.FrameCount() - first;
     uint32_t f = 0;
-    for (; f + 4 <= frames && kStep * f + 4 * kStep <= available; f += 4) {
-        const dsp::Lanes l = kStep == 2 ? dsp::LoadEvenLanes(left + 2 * f) : dsp::LoadLanes(left + f);
-        const dsp::Lanes r = kStep == 2 ? dsp::LoadEvenLanes(right + 2 * f) : dsp::LoadLanes(right + f);
-        const dsp::Lanes gl = gains * l;
-        const dsp::Lanes gr = gains * r;
+    for (; f + 4 <= frames && f + 4 <= available; f += 4) {
+        const dsp::Lanes gl = gains * dsp::LoadLanes(left + f);
+        const dsp::Lanes gr = gains * dsp::LoadLanes(right + f);
         dsp::StoreLanes(dryL + f, dsp::LoadLanes(dryL + f) + gl);
         dsp::StoreLanes(dryR + f, dsp::LoadLanes(dryR + f) + gr);
         if constexpr (kSends) {
@@ -204,8 +233,8 @@ uint32_t AudioEngine::MixWholeSteps(const SampleData& s, uint64_t first, float g
         }
     }
     for (; f < frames; ++f) {
-        const float gl = gain * left[kStep * f];
-        const float gr = gain * right[kStep * f];
+        const float gl = gain * left[f];
+        const float gr = gain * right[f];
         dryL[f] += gl;
         dryR[f] += gr;
         if constexpr (kSends) {
@@ -214,19 +243,15 @@ uint32_t AudioEngine::MixWholeSteps(const SampleData& s, uint64_t first, float g
         }
     }
     const float threshold = silenceThreshold_;
-    for (uint32_t f = frames; f > 0; --f) {
-        const float l = left[kStep * (f - 1)];
-        const float r = right[kStep * (f - 1)];
-        if (std::max(std::fabs(l), std::fabs(r)) > threshold) return f;
+    for (uint32_t k = frames; k > 0; --k) {
+        if (std::max(std::fabs(left[k - 1]), std::fabs(right[k - 1])) > threshold) return k;
     }
     return 0;
 }
 
 template <bool kSends, bool kAutoStop>
-void AudioEngine::MixVoiceAnyStep(Voice& voice, const SampleData& s, uint32_t frames) {
-    const float* left = s.left.data();
-    const float* right = s.right.data();
-    const uint64_t n = s.FrameCount();
+void AudioEngine::MixVoiceAnyStep(Voice& voice, const StoredSample& s, uint32_t frames) {
+    const uint64_t n = s.frames;
     const double step = static_cast<double>(s.sampleRate) / static_cast<double>(outputRate_);
     const float gain = voice.gain;
     const float send = kSends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f;
@@ -246,8 +271,9 @@ void AudioEngine::MixVoiceAnyStep(Voice& voice, const SampleData& s, uint32_t fr
         }
         const uint64_t j = std::min(i + 1, n - 1);
         const auto t = static_cast<float>(position - static_cast<double>(i));
-        const float l = left[i] + (left[j] - left[i]) * t;
-        const float r = right[i] + (right[j] - right[i]) * t;
+        const float li = s.Left(i), ri = s.Right(i);
+        const float l = li + (s.Left(j) - li) * t;
+        const float r = ri + (s.Right(j) - ri) * t;
         const float gl = gain * l;
         const float gr = gain * r;
         dryL_[f] += gl;

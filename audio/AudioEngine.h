@@ -1,6 +1,7 @@
 #pragma once
 // The audio engine: sample store, 64 voices, master gain, the reverb send/return path.
 // Sections: SampleData and Voice · reverb presets · AudioEngine.
+// The wave output members are implemented in audio/WaveOutput.cpp.
 
 #include <array>
 #include <atomic>
@@ -9,7 +10,9 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/BlockFifo.h"
 #include "audio/dsp/Plate70Reverb.h"
+#include "platform/AudioOutput.h"
 
 namespace quillmark {
 
@@ -35,6 +38,8 @@ inline constexpr int kVoiceCount = 64;
 inline constexpr int kSendCount = 32;
 inline constexpr uint32_t kOutputRate = 48000;
 inline constexpr uint32_t kBlockFrames = 512;
+// Blocks rendered ahead when the output opens (2 048 frames, about 42.7 ms).
+inline constexpr uint32_t kOutputBlocks = 4;
 
 struct ReverbPreset {
     const char* name;
@@ -51,8 +56,21 @@ extern const std::array<ReverbPreset, kReverbPresetCount> kReverbPresets;
 class AudioEngine {
 public:
     AudioEngine();
+    ~AudioEngine();  // closes the output first
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Wave output on the default device. OpenOutput closes an open output first, renders the
+    // first blocks and starts the device; false (and silence) when there is no usable device.
+    // CloseOutput stops the device and silences every voice; nothing when none is open.
+    bool OpenOutput();
+    void CloseOutput();
+    bool IsOutputOpen() const { return device_ != nullptr; }
+    // The open device's period in frames, its sound system and its health (serverGone once
+    // the server dropped it); 0, empty and noDevice while closed.
+    uint32_t OutputPeriodFrames() const;
+    std::string_view OutputSystemName() const;
+    platform::AudioOutputStatus OutputHealth() const;
 
     // Sample store. LoadSample decodes a RIFF/WAVE block outside the mutex and appends
     // it; it returns the new index, or -1 (and changes nothing) for any bad block.
@@ -98,20 +116,45 @@ public:
     float ReverbWet();
 
 private:
-    // A stored sample; `finite` allows the whole-step fast path (no NaN or infinity in it).
+    // A stored sample with its frames split into even and odd halves: a 96 kHz source played
+    // at 48 kHz then reads one half straight through, half the memory traffic of a stride-2
+    // walk over whole channels. `finite` (no NaN or infinity) allows that fast path.
+    // Leaves new floats uninitialised: every stored frame is written once right after sizing.
+    struct UninitialisedFloats : std::allocator<float> {
+        template <class U>
+        struct rebind {
+            using other = UninitialisedFloats;
+        };
+        void construct(float*) {}
+        void construct(float* p, float v) { *p = v; }
+    };
+    using Frames = std::vector<float, UninitialisedFloats>;
+
     struct StoredSample {
-        SampleData data;
-        bool finite;
+        uint32_t sampleRate = 0;
+        uint64_t frames = 0;
+        std::array<Frames, 2> left;  // [0] even frames, [1] odd frames
+        std::array<Frames, 2> right;
+        bool finite = true;
+
+        float Left(uint64_t i) const { return left[i & 1][i >> 1]; }
+        float Right(uint64_t i) const { return right[i & 1][i >> 1]; }
     };
 
     void MixChunk(int16_t* out, uint32_t frames);
     template <bool kSends, bool kAutoStop>
     void MixVoice(Voice& voice, uint32_t frames);
     template <bool kSends, bool kAutoStop>
-    void MixVoiceAnyStep(Voice& voice, const SampleData& s, uint32_t frames);
-    template <bool kSends, uint64_t kStep>
-    uint32_t MixWholeSteps(const SampleData& s, uint64_t first, float gain, float send,
-                           uint32_t frames);
+    void MixVoiceAnyStep(Voice& voice, const StoredSample& s, uint32_t frames);
+    template <bool kSends>
+    uint32_t MixEveryOtherFrame(const float* left, const float* right, uint64_t available,
+                                float gain, float send, uint32_t frames);
+    int32_t AppendSample(StoredSample stored);
+
+    // The device's pull: serves frames from the FIFO, rendering blocks as it runs dry.
+    static void FillOutput(void* engine, int16_t* out, uint32_t frames);
+    static void RenderInto(void* engine, int16_t* out, uint32_t frames);
+    void DeactivateAllVoices();
 
     std::mutex mutex_;
     std::atomic<bool> muted_{false};
@@ -139,6 +182,12 @@ private:
     // Per-frame accumulators of one chunk: voices add into them slot by slot, which gives
     // the same sums in the same order as a frame-by-frame mix, and never allocates.
     std::array<float, kBlockFrames> dryL_{}, dryR_{}, sendL_{}, sendR_{};
+
+    // Wave output, owned by the GUI thread except where noted. shuttingDown_ is raised before
+    // the device stops, so a late fill call neither renders nor touches the FIFO.
+    platform::AudioOutputHandle device_ = nullptr;
+    std::atomic<bool> shuttingDown_{false};
+    BlockFifo outputFifo_;  // used by the device's thread while the device runs
 };
 
 // The one engine of the running program.

@@ -1,5 +1,6 @@
 #include "audio/WavDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillmark {
@@ -64,9 +65,9 @@ float DecodePcm16(const uint8_t* p) {
 }
 
 float DecodePcm24(const uint8_t* p) {
-    int32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-    if (v & 0x800000) v -= 0x1000000;
-    return static_cast<float>(v) / 8388608.0f;
+    // Sign-extended by shifting, not by a branch: signs of audio are a coin toss.
+    const uint32_t bits = static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) << 8;
+    return static_cast<float>(static_cast<int32_t>(bits) >> 8) / 8388608.0f;
 }
 
 float DecodePcm32(const uint8_t* p) {
@@ -85,20 +86,20 @@ Encoding EncodingFor(uint16_t formatTag, uint16_t bits) {
 
 // One loop per width keeps the per-frame call inlined for the common formats.
 template <float (*Decode)(const uint8_t*)>
-void DecodeFrames(const uint8_t* data, std::size_t frames, std::size_t frameBytes,
-                  std::size_t sampleBytes, bool stereo, SampleData& out) {
-    float* left = out.left.data();
-    float* right = out.right.data();
-    for (std::size_t k = 0; k < frames; ++k) {
-        const uint8_t* frame = data + k * frameBytes;
-        left[k] = Decode(frame);
-        right[k] = stereo ? Decode(frame + sampleBytes) : left[k];
+void DecodeFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right) {
+    const std::size_t sampleBytes = stream.bitsPerSample / 8;
+    const std::size_t frameBytes = stream.channels * sampleBytes;
+    const std::size_t secondChannel = stream.channels == 2 ? sampleBytes : 0;
+    for (std::size_t k = 0; k < stream.frames; ++k) {
+        const uint8_t* frame = stream.data + k * frameBytes;
+        left.part[k & left.partMask][k >> left.partShift] = Decode(frame);
+        right.part[k & right.partMask][k >> right.partShift] = Decode(frame + secondChannel);
     }
 }
 
 }  // namespace
 
-std::optional<SampleData> DecodeWav(const uint8_t* bytes, std::size_t size) {
+std::optional<WavStream> OpenWavStream(const uint8_t* bytes, std::size_t size) {
     if (bytes == nullptr || size < kMinimumWavSize) return std::nullopt;
     if (!IdIs(bytes, "RIFF") || !IdIs(bytes + 8, "WAVE")) return std::nullopt;
 
@@ -109,34 +110,33 @@ std::optional<SampleData> DecodeWav(const uint8_t* bytes, std::size_t size) {
     if (layout.formatTag != kFormatPcm && layout.formatTag != kFormatFloat) return std::nullopt;
     if (layout.bitsPerSample < 8) return std::nullopt;
 
-    const std::size_t sampleBytes = layout.bitsPerSample / 8;
-    const std::size_t frameBytes = layout.channels * sampleBytes;
+    const std::size_t frameBytes = layout.channels * (layout.bitsPerSample / 8u);
     const std::size_t frames = layout.dataLength / frameBytes;
     if (frames == 0) return std::nullopt;
+    return WavStream{bytes + layout.dataOffset, frames, layout.sampleRate, layout.formatTag,
+                     layout.channels, layout.bitsPerSample};
+}
 
-    SampleData sample;
-    sample.sampleRate = layout.sampleRate;
-    sample.left.resize(frames);
-    sample.right.resize(frames);
-
-    const uint8_t* data = bytes + layout.dataOffset;
-    const bool stereo = layout.channels == 2;
-    switch (EncodingFor(layout.formatTag, layout.bitsPerSample)) {
-        case Encoding::Float32:
-            DecodeFrames<DecodeFloat32>(data, frames, frameBytes, sampleBytes, stereo, sample);
-            break;
-        case Encoding::Pcm16:
-            DecodeFrames<DecodePcm16>(data, frames, frameBytes, sampleBytes, stereo, sample);
-            break;
-        case Encoding::Pcm24:
-            DecodeFrames<DecodePcm24>(data, frames, frameBytes, sampleBytes, stereo, sample);
-            break;
-        case Encoding::Pcm32:
-            DecodeFrames<DecodePcm32>(data, frames, frameBytes, sampleBytes, stereo, sample);
-            break;
-        case Encoding::Unconverted:
-            break;  // no conversion for this width: the frames stay at resize()'s zeros
+void DecodeWavFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right) {
+    switch (EncodingFor(stream.formatTag, stream.bitsPerSample)) {
+        case Encoding::Float32: DecodeFrames<DecodeFloat32>(stream, left, right); break;
+        case Encoding::Pcm16: DecodeFrames<DecodePcm16>(stream, left, right); break;
+        case Encoding::Pcm24: DecodeFrames<DecodePcm24>(stream, left, right); break;
+        case Encoding::Pcm32: DecodeFrames<DecodePcm32>(stream, left, right); break;
+        case Encoding::Unconverted: break;  // no conversion for this width
     }
+}
+
+std::optional<SampleData> DecodeWav(const uint8_t* bytes, std::size_t size) {
+    const auto stream = OpenWavStream(bytes, size);
+    if (!stream) return std::nullopt;
+    SampleData sample;
+    sample.sampleRate = stream->sampleRate;
+    sample.left.resize(stream->frames);
+    sample.right.resize(stream->frames);
+    float* left = sample.left.data();
+    float* right = sample.right.data();
+    DecodeWavFrames(*stream, {{left, left}, 0, 0}, {{right, right}, 0, 0});
     return sample;
 }
 

@@ -12,4 +12,29 @@ namespace quillmark {
 // the file's own rate. Never reads outside [bytes, bytes + size); nullopt for any bad block.
 std::optional<SampleData> DecodeWav(const uint8_t* bytes, std::size_t size);
 
+// The two steps of DecodeWav, for callers that keep frames in their own arrays.
+struct WavStream {
+    const uint8_t* data = nullptr;  // first frame
+    std::size_t frames = 0;         // at least 1
+    uint32_t sampleRate = 0;
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint16_t bitsPerSample = 0;
+};
+
+// Checks the block and finds its frames; nullopt when DecodeWav would refuse it.
+std::optional<WavStream> OpenWavStream(const uint8_t* bytes, std::size_t size);
+
+// Where the frames of one channel go: frame k lands in part[k & partMask][k >> partShift].
+// {p, p}, 0, 0 is a plain array; {even, odd}, 1, 1 splits even and odd frames.
+struct ChannelTarget {
+    float* part[2];
+    uint32_t partMask;
+    uint32_t partShift;
+};
+
+// Decodes every frame (a mono stream fills both channels alike). Widths without a
+// conversion write nothing, so the targets keep their zeros.
+void DecodeWavFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right);
+
 }  // namespace quillmark

@@ -21,9 +21,4 @@ inline void StoreLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 inline Lanes Broadcast(float v) { return Lanes{} + v; }
 
-// p[0], p[2], p[4], p[6]: four frames of a source read at twice the output rate.
-inline Lanes LoadEvenLanes(const float* p) {
-    return __builtin_shuffle(LoadLanes(p), LoadLanes(p + 4), LaneBits{0, 2, 4, 6});
-}
-
 }  // namespace quillmark::dsp

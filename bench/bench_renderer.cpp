@@ -1,0 +1,120 @@
+// The panel renderer at the program's usual window size: the scenery rebuilt for a client
+// size (a size seen before, and the first one of a run), a zoom's rebuild with its first
+// paint, a paint of the whole client, and the paint that follows one step key's change.
+// Each reports its median over the repetitions.
+
+#include <benchmark/benchmark.h>
+
+#include "panel/ElementImages.h"
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "panel/Renderer.h"
+#include "platform/Drawing.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepPlayback.h"
+
+namespace {
+
+using namespace quillmark;
+
+constexpr platform::PixelSize kClient{1618, 1040};
+
+struct Scene {
+    platform::WindowHandle window = nullptr;
+    platform::CanvasPtr target;
+};
+
+// A panel in use, drawn into a window-sized canvas; the pictures load once.
+Scene& TheScene() {
+    static Scene scene = [] {
+        LoadElementImages();
+        platform::headless::ResetHeadlessWindows();
+        Scene s;
+        s.window = platform::headless::CreateHeadlessWindow(kClient);
+        s.target = platform::CreateCanvas(kClient.width, kClient.height);
+        ResetSequencerState();
+        ResetPanelState();
+        for (int step = 0; step < kPatternSteps; step += 2) livePattern[step % kPatternLines][step] = true;
+        patternView = true;
+        running = true;
+        sliderOffsets[static_cast<std::size_t>(FindElementRow("slider_002"))] = 400;
+        tempoKnob.value = 0.7;
+        RebuildStaticBackground(s.window);
+        return s;
+    }();
+    return scene;
+}
+
+bool PicturesLoaded() { return ElementImages.size() == kLayoutRowCount && ElementImages[0].normal != nullptr; }
+
+void BM_RebuildStaticBackground(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!PicturesLoaded()) {
+        state.SkipWithError("the panel pictures are not generated in this build");
+        return;
+    }
+    for (auto _ : state) {
+        RebuildStaticBackground(scene.window);
+        benchmark::DoNotOptimize(StaticBackground());
+    }
+}
+BENCHMARK(BM_RebuildStaticBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The first rebuild of a run, or after a zoom to a size that needs other reductions of the
+// big pictures: those are made as well.
+void BM_FirstRebuildStaticBackground(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReleaseStaticBackground();
+        state.ResumeTiming();
+        RebuildStaticBackground(scene.window);
+        benchmark::DoNotOptimize(StaticBackground());
+    }
+}
+BENCHMARK(BM_FirstRebuildStaticBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// A paint of the whole client once the size is settled.
+void BM_PaintWholePanel(benchmark::State& state) {
+    Scene& scene = TheScene();
+    RebuildStaticBackground(scene.window);
+    PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+    for (auto _ : state) {
+        PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintWholePanel)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// What a zoom costs before the user sees it: the size handler's rebuild, then the first
+// paint at the new size, which also scales the controls' pictures.
+void BM_RebuildAndFirstPaint(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        RebuildStaticBackground(scene.window);
+        PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RebuildAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The repaint of one key that changed, as a step or a click asks for it.
+void BM_PaintOneStepKey(benchmark::State& state) {
+    Scene& scene = TheScene();
+    RebuildStaticBackground(scene.window);
+    PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+    const platform::PixelRect rect = GrowRect(ElementClientRect(scene.window, FindElementRow("bottone_001"), 0), 2);
+    for (auto _ : state) {
+        PaintPanel(scene.window, rect, scene.target.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintOneStepKey)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

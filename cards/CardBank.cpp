@@ -1,0 +1,47 @@
+#include "cards/CardBank.h"
+
+#include "cards/CardFile.h"
+#include "platform/Files.h"
+#include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/StepPlayback.h"
+
+namespace quillmark {
+
+CardBank cardBank;
+
+void LoadCardBank(CardBank& bank) {
+    platform::MakeDirectories(kCardFolder);
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        bank.slots[slot] = DefaultCard();
+        ReadCardFile(bank, slot, CardFilePath(kCardFolder, slot));
+    }
+    bank.selectedCard = 0;
+}
+
+void SelectPreviousCard(CardBank& bank) {
+    bank.selectedCard = (bank.selectedCard + kCardSlotCount - 1) % kCardSlotCount;
+}
+
+void SelectNextCard(CardBank& bank) { bank.selectedCard = (bank.selectedCard + 1) % kCardSlotCount; }
+
+void RetitleSelectedCard(CardBank& bank, std::u16string_view text) {
+    if (bank.selectedCard >= kCardSlotCount) return;
+    PunchCard& card = bank.slots[bank.selectedCard];
+    SetCardTitle(card, text);
+    // An empty slot keeps its new title in memory only, until it is saved.
+    if (card.present) WriteCardFile(bank, kCardFolder);
+}
+
+void SaveSelectedCard(CardBank& bank) {
+    if (bank.selectedCard >= kCardSlotCount) return;
+    PunchCard& card = bank.slots[bank.selectedCard];
+    card.present = true;
+    card.grid = livePattern;  // all sixteen steps, whatever the current length
+    CardSettings settings = CaptureCardSettings();
+    settings.hasSettings = true;
+    NormalizeCardSettings(settings);
+    card.settings = settings;
+    WriteCardFile(bank, kCardFolder);
+}
+
+}  // namespace quillmark

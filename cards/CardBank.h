@@ -1,0 +1,37 @@
+#pragma once
+// The ten punch cards of the machine and the slot the card menu acts on. GUI thread only.
+// Slot n lives in PunchCards/card_nn.zelcard; a change reaches disk only when the user
+// saves or retitles a card, one card at a time.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "cards/PunchCard.h"
+
+namespace quillmark {
+
+inline constexpr std::size_t kCardSlotCount = 10;
+inline constexpr const char* kCardFolder = "PunchCards";  // relative: in the current directory
+
+struct CardBank {
+    std::array<PunchCard, kCardSlotCount> slots{};
+    std::size_t selectedCard = 0;
+};
+
+// The bank of the running program.
+extern CardBank cardBank;
+
+// Creates the folder and reads all ten files; a missing or bad file leaves its slot empty.
+void LoadCardBank(CardBank& bank);
+
+void SelectPreviousCard(CardBank& bank);
+void SelectNextCard(CardBank& bank);
+
+// Sets the selected card's title from what the user typed; rewrites the file of a present card.
+void RetitleSelectedCard(CardBank& bank, std::u16string_view text);
+
+// Stores livePattern and the panel's settings in the selected slot and writes its file.
+void SaveSelectedCard(CardBank& bank);
+
+}  // namespace quillmark

@@ -1,0 +1,44 @@
+#pragma once
+// The main window's picture: the static scenery scaled once per client size into a cached
+// bitmap, the controls drawn over it in their current states at every paint, then the
+// overlay. GUI thread only.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Drawing.h"
+#include "platform/Window.h"
+
+namespace quillmark {
+
+// Size handler of the main window (before it invalidates the whole client), and PaintPanel
+// when the cache is missing or of another size: scales every static element of the layout
+// into a new cache of exactly the client size. An empty client releases the cache.
+void RebuildStaticBackground(platform::WindowHandle window);
+
+// Paint handler of the main window. paintRect is the area to paint in client pixels; target
+// is the window's paint canvas with its origin at the client's top-left corner. Every pixel
+// of paintRect (clipped to the client) is written once, from an off-screen frame of that
+// size; nothing outside it is touched.
+void PaintPanel(platform::WindowHandle window, const platform::PixelRect& paintRect, platform::Canvas* target);
+
+// End of the message loop, before the drawing platform stops: releases the cache.
+void ReleaseStaticBackground();
+
+// The cached scenery and the client size it was made for; null and 0 x 0 when there is none.
+const platform::Image* StaticBackground();
+platform::PixelSize StaticBackgroundSize();
+
+// The picture a row shows in the current panel state: its lit picture (or, lacking one, its
+// normal picture) when the lit rule holds, else its normal picture. Null for a row outside
+// ElementImages or one whose picture did not load.
+const platform::Image* ElementImage(int row);
+// The lit rule alone, from the sequencer, panel and held-button state.
+bool IsElementLit(int row);
+
+// Overlay text: "Segoe UI" regular at sizePx pixels in colour argb, centred both ways in rect,
+// one line cut at the rectangle.
+void DrawCenteredText(platform::Canvas* canvas, std::u16string_view text, const platform::PixelRect& rect,
+                      double sizePx, uint32_t argb);
+
+}  // namespace quillmark

@@ -1,0 +1,15 @@
+#pragma once
+// The controls' pictures scaled to their size on screen, made at the first paint that needs
+// them after a size change, so later paints only copy them.
+
+#include "platform/Drawing.h"
+
+namespace quillmark {
+
+// picture scaled with high quality to exactly width x height; picture itself when the copy
+// cannot be made.
+const platform::Image* ScaledControlPicture(const platform::Image* picture, int width, int height);
+// Forgets every scaled copy: the client size changed, or painting is over.
+void ReleaseControlPictures();
+
+}  // namespace quillmark

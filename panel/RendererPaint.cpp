@@ -1,0 +1,101 @@
+// One paint of the main window: the cached scenery for the paint rectangle, the controls
+// that meet it, the overlay, and one copy to the window.
+
+#include <algorithm>
+
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "panel/LayoutTable.h"
+#include "panel/Renderer.h"
+#include "panel/RendererControlPictures.h"
+#include "panel/RendererOverlay.h"
+#include "sequencer/PanelState.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr double kKnobTurnDegrees = 300.0;
+
+bool Meets(const platform::PixelRect& a, const platform::PixelRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+platform::DrawRect ToDraw(const platform::PixelRect& r) {
+    return {static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
+            static_cast<double>(r.bottom - r.top)};
+}
+
+int32_t ExtraX(int row) { return IsFader(row) ? sliderOffsets[static_cast<std::size_t>(row)] : 0; }
+
+const KnobState* KnobOf(int row) {
+    const char* name = LayoutTable[row].name;
+    if (EqualsIgnoringCase(name, "rotary_002")) return &tempoKnob;
+    if (EqualsIgnoringCase(name, "rotary_001")) return &volumeKnob;
+    return nullptr;
+}
+
+void DrawKnob(platform::Canvas* frame, const platform::Image* image, const platform::PixelRect& r, double value) {
+    const double cx = (r.left + r.right) * 0.5;
+    const double cy = (r.top + r.bottom) * 0.5;
+    platform::SaveState(frame);
+    platform::Translate(frame, cx, cy);
+    platform::Rotate(frame, value * kKnobTurnDegrees);
+    platform::Translate(frame, -cx, -cy);
+    platform::DrawImage(frame, image, ToDraw(r));
+    platform::RestoreState(frame);
+}
+
+// The dynamic elements meeting paint, drawn into a frame whose origin is paint's corner.
+void DrawControls(platform::Canvas* frame, platform::WindowHandle window, const platform::PixelRect& paint) {
+    for (int row = 0; row < kLayoutRowCount; ++row) {
+        if (!LayoutTable[row].visible || !IsDynamicElement(row)) continue;
+        platform::PixelRect r = ElementClientRect(window, row, ExtraX(row));
+        if (!Meets(r, paint)) continue;
+        const platform::Image* image = ElementImage(row);
+        if (image == nullptr) continue;
+        r = {r.left - paint.left, r.top - paint.top, r.right - paint.left, r.bottom - paint.top};
+        if (const KnobState* knob = IsKnob(row) ? KnobOf(row) : nullptr; knob != nullptr) {
+            DrawKnob(frame, image, r, knob->value);
+        } else {
+            platform::DrawImage(frame, ScaledControlPicture(image, r.right - r.left, r.bottom - r.top), ToDraw(r));
+        }
+    }
+}
+
+}  // namespace
+
+void PaintPanel(platform::WindowHandle window, const platform::PixelRect& paintRect, platform::Canvas* target) {
+    const platform::PixelSize client = platform::ClientSize(window);
+    if (StaticBackground() == nullptr || StaticBackgroundSize() != client) RebuildStaticBackground(window);
+
+    const platform::PixelRect paint{std::max(paintRect.left, 0), std::max(paintRect.top, 0),
+                                    std::min(paintRect.right, client.width),
+                                    std::min(paintRect.bottom, client.height)};
+    const int32_t width = paint.right - paint.left;
+    const int32_t height = paint.bottom - paint.top;
+    if (width < 1 || height < 1 || target == nullptr) return;
+
+    // The back buffer lives for this paint only.
+    platform::CanvasPtr frame = platform::CreateCanvas(width, height);
+    if (frame == nullptr) return;
+    platform::Canvas* f = frame.get();
+    platform::SetCompositing(f, platform::Compositing::replace);
+    platform::SetInterpolation(f, platform::Interpolation::nearest);
+    platform::DrawImage(f, StaticBackground(), {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
+                        ToDraw(paint));
+
+    platform::SetCompositing(f, platform::Compositing::blend);
+    platform::SetInterpolation(f, platform::Interpolation::highQualityBilinear);
+    DrawControls(f, window, paint);
+    DrawOverlay(f, window, paint);
+
+    // One copy to the window, so it never shows a half-drawn panel.
+    platform::SaveState(target);
+    platform::SetCompositing(target, platform::Compositing::replace);
+    platform::SetInterpolation(target, platform::Interpolation::nearest);
+    platform::DrawImage(target, platform::CanvasImage(f), ToDraw(paint));
+    platform::RestoreState(target);
+}
+
+}  // namespace quillmark

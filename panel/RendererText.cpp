@@ -1,0 +1,21 @@
+#include "panel/Renderer.h"
+
+namespace quillmark {
+
+void DrawCenteredText(platform::Canvas* canvas, std::u16string_view text, const platform::PixelRect& rect,
+                      double sizePx, uint32_t argb) {
+    platform::TextStyle style;
+    style.family = "Segoe UI";
+    style.pixelSize = sizePx;
+    style.weight = 400;
+    style.argb = argb;
+    style.align = platform::TextAlign::centre;
+    style.centreVertically = true;
+    style.flow = platform::TextFlow::singleLine;
+    platform::DrawTextInBox(canvas, text,
+                            {static_cast<double>(rect.left), static_cast<double>(rect.top),
+                             static_cast<double>(rect.right - rect.left), static_cast<double>(rect.bottom - rect.top)},
+                            style);
+}
+
+}  // namespace quillmark

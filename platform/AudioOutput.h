@@ -1,0 +1,65 @@
+#pragma once
+// The audio output stream as the portable code sees it: one stream on the system's default
+// output device, signed 16-bit, two interleaved channels, pulled by the platform. The device
+// calls a fill function on its own thread whenever it wants more sound; the caller decides
+// what goes in. Nothing here throws: every failure comes back as an AudioOutputStatus.
+//
+// Life of a stream: OpenAudioOutput (opened, silent, no calls yet) → StartAudioOutput (fill
+// calls begin) → CloseAudioOutput (stopped; once it returns, fill is never called again).
+// All four functions belong to one thread (the GUI thread); only fill runs elsewhere.
+
+#include <cstdint>
+#include <string_view>
+
+namespace quillmark::platform {
+
+// Each platform defines AudioOutputDevice as it likes; nullptr means "no stream".
+struct AudioOutputDevice;
+using AudioOutputHandle = AudioOutputDevice*;
+
+enum class AudioOutputStatus {
+    ok,
+    noDevice,       // no sound server and no sound card offers an output
+    formatRefused,  // a device exists but will not play this rate and format
+    serverGone,     // the sound server went away (while opening, or later while playing)
+};
+
+inline constexpr uint32_t kAudioOutputChannels = 2;
+
+struct AudioOutputRequest {
+    uint32_t sampleRate = 48000;
+    // Frames per device period and periods queued. Devices that set these themselves (a
+    // JACK server decides its own period) ignore them; the actual period comes back.
+    uint32_t periodFrames = 512;
+    uint32_t bufferCount = 4;
+    // How the stream is named where the sound server shows names (the JACK client name).
+    std::string_view clientName = "Percussomatic";
+};
+
+// Writes `frames` frames of interleaved stereo (2 * frames values) to out. Runs on the
+// platform's audio thread, once per period, with whatever frame count the device asks for.
+using AudioFillFunction = void (*)(void* context, int16_t* out, uint32_t frames);
+
+struct AudioOutputOpened {
+    AudioOutputStatus status = AudioOutputStatus::noDevice;
+    AudioOutputHandle device = nullptr;  // set only when status is ok
+    uint32_t periodFrames = 0;           // the device's own period, in frames
+};
+
+// Opens the default output for the request without starting it.
+AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFunction fill,
+                                  void* context);
+// Starts the fill calls. On failure the stream stays open and silent; close it as usual.
+AudioOutputStatus StartAudioOutput(AudioOutputHandle device);
+// Stops and closes the stream and frees the handle. Waits for a fill call in progress to
+// return; none begins afterwards. Does nothing for nullptr.
+void CloseAudioOutput(AudioOutputHandle device);
+
+// The device's period in frames; 0 for nullptr.
+uint32_t AudioOutputPeriodFrames(AudioOutputHandle device);
+// ok while the stream plays (or waits to be started); serverGone once it stopped by itself.
+AudioOutputStatus AudioOutputHealth(AudioOutputHandle device);
+// Which sound system carries the stream ("jack", "pulse", "alsa", "headless"); empty for nullptr.
+std::string_view AudioOutputSystemName(AudioOutputHandle device);
+
+}  // namespace quillmark::platform

@@ -1,0 +1,50 @@
+#pragma once
+// Files and directories as the portable code sees them. Paths are narrow strings in the
+// platform's own encoding (UTF-8 on Linux); file contents are bytes, never translated.
+// Nothing here throws: every failure comes back as a FileStatus.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillmark::platform {
+
+enum class FileStatus {
+    ok,
+    notFound,       // no such file or folder
+    notAFile,       // the path names a folder or a device, not a regular file
+    tooLarge,       // longer than the caller's limit; nothing was kept
+    accessDenied,
+    ioError,        // any other failure of the system call
+};
+
+struct FileBytes {
+    FileStatus status = FileStatus::ioError;
+    std::string bytes;  // the whole file when status is ok, else empty
+};
+
+// Upper bound for files the program reads as a whole: every file it owns is a few
+// kilobytes, so anything bigger is refused rather than swallowed.
+inline constexpr std::size_t kDefaultReadLimit = 1u << 20;
+
+// Reads a regular file whole. A file longer than maxBytes is refused with tooLarge.
+FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes = kDefaultReadLimit);
+
+// Writes bytes to a temporary file in the same folder, flushes it to disk and renames it
+// over path. On any failure the temporary file is removed and whatever was at path stays.
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes);
+
+// Creates the folder and any missing parents; ok when it already exists as a folder.
+FileStatus MakeDirectories(const std::string& path);
+
+// folder + separator + name; name alone when folder is empty.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The process's current directory; empty when it cannot be found.
+std::string CurrentDirectory();
+
+// The folder holding the program file; the current directory when that cannot be found.
+// The headless build lets tests point it elsewhere (platform/headless/HeadlessDirectories.h).
+std::string ProgramDirectory();
+
+}  // namespace quillmark::platform

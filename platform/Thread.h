@@ -1,0 +1,14 @@
+#pragma once
+// Scheduling hints for the step clock thread. Each may quietly do nothing where the system
+// does not allow it; nothing depends on them except the evenness of the steps.
+
+namespace quillmark::platform {
+
+// Asks for one-millisecond timer resolution until the matching End call.
+void BeginFineTimerResolution();
+void EndFineTimerResolution();
+
+// Raises the calling thread's priority one step above normal.
+void RaiseCurrentThreadPriority();
+
+}  // namespace quillmark::platform

@@ -1,0 +1,135 @@
+// Images on cairo: PNG decoding and encoding through cairo's libpng streams, pixel access.
+
+#include <cairo.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/Drawing.h"
+#include "platform/Files.h"
+#include "platform/cairo/CairoHandles.h"
+
+namespace quillmark::platform {
+
+namespace {
+
+struct ReadCursor {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t position;
+};
+
+cairo_status_t ReadFromMemory(void* closure, unsigned char* data, unsigned int length) {
+    auto* cursor = static_cast<ReadCursor*>(closure);
+    if (length > cursor->size - cursor->position) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, cursor->bytes + cursor->position, length);
+    cursor->position += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// cairo hands back pictures without alpha as RGB24, whose unused byte is undefined; the
+// rest of the program relies on ARGB32 everywhere.
+cairo_surface_t* AsArgb32(cairo_surface_t* surface) {
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) return surface;
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(converted) == CAIRO_STATUS_SUCCESS) {
+        cairo_t* cr = cairo_create(converted);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(surface);
+    return converted;
+}
+
+bool IsImage(const Image* image) { return image != nullptr && image->surface != nullptr; }
+
+}  // namespace
+
+ImagePtr AdoptSurface(cairo_surface_t* surface) {
+    if (surface == nullptr) return nullptr;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return ImagePtr(new Image{surface});
+}
+
+void DestroyImage(Image* image) {
+    if (image == nullptr) return;
+    if (image->surface != nullptr) cairo_surface_destroy(image->surface);
+    delete image;
+}
+
+ImagePtr DecodePng(const void* bytes, std::size_t size) {
+    if (bytes == nullptr || size == 0) return nullptr;
+    ReadCursor cursor{static_cast<const unsigned char*>(bytes), size, 0};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadFromMemory, &cursor);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return AdoptSurface(AsArgb32(surface));
+}
+
+int ImageWidth(const Image* image) {
+    return IsImage(image) ? cairo_image_surface_get_width(image->surface) : 0;
+}
+
+int ImageHeight(const Image* image) {
+    return IsImage(image) ? cairo_image_surface_get_height(image->surface) : 0;
+}
+
+uint32_t ReadPixel(const Image* image, int x, int y) {
+    if (x < 0 || y < 0 || x >= ImageWidth(image) || y >= ImageHeight(image)) return 0;
+    cairo_surface_flush(image->surface);
+    const unsigned char* row = cairo_image_surface_get_data(image->surface) +
+                               static_cast<std::size_t>(y) * cairo_image_surface_get_stride(image->surface);
+    uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), sizeof pixel);
+    return pixel;
+}
+
+std::vector<uint32_t> ReadPixels(const Image* image) {
+    const int width = ImageWidth(image);
+    const int height = ImageHeight(image);
+    std::vector<uint32_t> pixels;
+    if (width == 0 || height == 0) return pixels;
+    cairo_surface_flush(image->surface);
+    const unsigned char* data = cairo_image_surface_get_data(image->surface);
+    const std::size_t stride = cairo_image_surface_get_stride(image->surface);
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width, data + y * stride,
+                    4 * static_cast<std::size_t>(width));
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> EncodePng(const Image* image) {
+    std::vector<uint8_t> out;
+    if (!IsImage(image)) return out;
+    if (cairo_surface_write_to_png_stream(image->surface, AppendToVector, &out) != CAIRO_STATUS_SUCCESS) {
+        out.clear();
+    }
+    return out;
+}
+
+bool WritePng(const Image* image, const std::string& path) {
+    const std::vector<uint8_t> png = EncodePng(image);
+    if (png.empty()) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    return WriteFileReplacing(path, bytes) == FileStatus::ok;
+}
+
+}  // namespace quillmark::platform

@@ -1,0 +1,175 @@
+// Audio output on RtAudio 5.2. RtAudio reports failures by throwing RtAudioError (or, once a
+// stream is open, through its error callback); both stop here and come back as statuses.
+//
+// The sound systems are tried in RtAudio's own order (JACK, then PulseAudio, then ALSA); the
+// first that offers an output and accepts the format carries the stream. Under JACK the
+// server decides the period and RtAudio connects our two ports to the server's playback
+// ports when the stream starts. When a JACK server goes away RtAudio closes the stream on a
+// thread of its own; the fill calls simply stop and the program plays on in silence.
+#include <RtAudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AudioOutput.h"
+
+namespace quillmark::platform {
+
+struct AudioOutputDevice {
+    std::unique_ptr<RtAudio> audio;
+    AudioFillFunction fill = nullptr;
+    void* context = nullptr;
+    uint32_t periodFrames = 0;
+    std::string systemName;
+    bool started = false;
+    std::atomic<bool> failed{false};  // RtAudio reported a stream error after opening
+};
+
+namespace {
+
+// RtAudio's error callback carries no user data; the program has one stream at a time.
+std::atomic<AudioOutputDevice*> errorTarget{nullptr};
+
+void OnStreamError(RtAudioError::Type type, const std::string& /*text*/) {
+    // Warnings are passed here instead of being printed; only real errors count.
+    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
+    if (AudioOutputDevice* device = errorTarget.load()) device->failed.store(true);
+}
+
+int OnStreamPull(void* out, void* /*in*/, unsigned int frames, double /*time*/,
+                 RtAudioStreamStatus /*status*/, void* user) {
+    auto* device = static_cast<AudioOutputDevice*>(user);
+    device->fill(device->context, static_cast<int16_t*>(out), frames);
+    return 0;
+}
+
+bool OffersFormat(const RtAudio::DeviceInfo& info, uint32_t sampleRate) {
+    if (!info.probed) return true;  // not probed: let the open decide
+    const bool rate = std::find(info.sampleRates.begin(), info.sampleRates.end(), sampleRate) !=
+                      info.sampleRates.end();
+    return rate && info.outputChannels >= kAudioOutputChannels;
+}
+
+// Opens the default output of one sound system into device.audio.
+AudioOutputStatus OpenOnSystem(RtAudio::Api api, const AudioOutputRequest& request,
+                               AudioOutputDevice& device) {
+    device.audio = std::make_unique<RtAudio>(api);
+    RtAudio& audio = *device.audio;
+    audio.showWarnings(false);
+    if (audio.getDeviceCount() == 0) return AudioOutputStatus::noDevice;
+
+    const unsigned int id = audio.getDefaultOutputDevice();
+    if (!OffersFormat(audio.getDeviceInfo(id), request.sampleRate)) {
+        return AudioOutputStatus::formatRefused;
+    }
+
+    RtAudio::StreamParameters output;
+    output.deviceId = id;
+    output.nChannels = kAudioOutputChannels;
+    output.firstChannel = 0;
+    RtAudio::StreamOptions options;
+    options.flags = RTAUDIO_ALSA_USE_DEFAULT;  // ALSA's "default" is what the desktop routes
+    options.numberOfBuffers = request.bufferCount;
+    options.streamName = std::string(request.clientName);
+    unsigned int frames = request.periodFrames;
+    try {
+        audio.openStream(&output, nullptr, RTAUDIO_SINT16, request.sampleRate, &frames,
+                         &OnStreamPull, &device, &options, &OnStreamError);
+    } catch (...) {
+        // A server that vanished meanwhile has no devices left; anything else refused us.
+        return audio.getDeviceCount() == 0 ? AudioOutputStatus::serverGone
+                                           : AudioOutputStatus::formatRefused;
+    }
+    if (!audio.isStreamOpen()) return AudioOutputStatus::formatRefused;
+    device.periodFrames = frames;
+    device.systemName = RtAudio::getApiName(api);
+    return AudioOutputStatus::ok;
+}
+
+// A refusal says more than "nothing there": keep the most telling failure.
+AudioOutputStatus Worse(AudioOutputStatus a, AudioOutputStatus b) {
+    return a == AudioOutputStatus::noDevice ? b : a;
+}
+
+}  // namespace
+
+AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFunction fill,
+                                  void* context) {
+    if (fill == nullptr) return {};
+    std::vector<RtAudio::Api> apis;
+    try {
+        RtAudio::getCompiledApi(apis);
+    } catch (...) {
+        return {};
+    }
+    AudioOutputStatus failure = AudioOutputStatus::noDevice;
+    for (const RtAudio::Api api : apis) {
+        auto device = std::make_unique<AudioOutputDevice>();
+        device->fill = fill;
+        device->context = context;
+        AudioOutputStatus status = AudioOutputStatus::noDevice;
+        try {
+            status = OpenOnSystem(api, request, *device);
+        } catch (...) {
+            status = AudioOutputStatus::noDevice;
+        }
+        if (status == AudioOutputStatus::ok) {
+            errorTarget.store(device.get());
+            const uint32_t period = device->periodFrames;
+            return {AudioOutputStatus::ok, device.release(), period};
+        }
+        failure = Worse(failure, status);
+    }
+    return {failure, nullptr, 0};
+}
+
+AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
+    if (device == nullptr) return AudioOutputStatus::noDevice;
+    try {
+        device->audio->startStream();
+    } catch (...) {
+        return AudioOutputStatus::serverGone;
+    }
+    // With an error callback installed RtAudio reports a failed start there, not by throwing.
+    if (device->failed.load() || !device->audio->isStreamRunning()) return AudioOutputStatus::serverGone;
+    device->started = true;
+    return AudioOutputStatus::ok;
+}
+
+void CloseAudioOutput(AudioOutputHandle device) {
+    if (device == nullptr) return;
+    RtAudio& audio = *device->audio;
+    // Abort, not stop: stopping waits for the server to drain, and a dead server never does.
+    // A stopped stream also keeps RtAudio from closing it on its own thread meanwhile.
+    try {
+        if (audio.isStreamRunning()) audio.abortStream();
+    } catch (...) {
+    }
+    try {
+        if (audio.isStreamOpen()) audio.closeStream();
+    } catch (...) {
+    }
+    AudioOutputDevice* expected = device;
+    errorTarget.compare_exchange_strong(expected, nullptr);
+    delete device;
+}
+
+uint32_t AudioOutputPeriodFrames(AudioOutputHandle device) {
+    return device == nullptr ? 0 : device->periodFrames;
+}
+
+AudioOutputStatus AudioOutputHealth(AudioOutputHandle device) {
+    if (device == nullptr) return AudioOutputStatus::noDevice;
+    if (device->failed.load()) return AudioOutputStatus::serverGone;
+    if (device->started && !device->audio->isStreamRunning()) return AudioOutputStatus::serverGone;
+    return AudioOutputStatus::ok;
+}
+
+std::string_view AudioOutputSystemName(AudioOutputHandle device) {
+    return device == nullptr ? std::string_view{} : std::string_view{device->systemName};
+}
+
+}  // namespace quillmark::platform

@@ -1,0 +1,186 @@
+// Headless audio output: devices are records, and sound moves only when a test pulls it.
+// One mutex guards the records and is held across each fill call, so a close waits for a
+// pull in progress and no pull reaches a closed device, as a real server's thread behaves.
+#include "platform/headless/HeadlessAudio.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace quillmark::platform {
+
+struct AudioOutputDevice {
+    AudioFillFunction fill = nullptr;
+    void* context = nullptr;
+    uint32_t periodFrames = 0;
+    std::string clientName;
+    bool started = false;
+    bool dropped = false;
+};
+
+namespace {
+
+struct HeadlessAudioState {
+    std::mutex mutex;
+    uint32_t periodFrames = 512;
+    AudioOutputStatus openResult = AudioOutputStatus::ok;
+    AudioOutputStatus startResult = AudioOutputStatus::ok;
+    std::function<void()> closeHook;
+    headless::HeadlessAudioRecord record;
+    AudioOutputDevice* current = nullptr;
+};
+
+// Never destroyed: an engine closing its output during static destruction still finds it.
+HeadlessAudioState& State() {
+    static auto* state = new HeadlessAudioState;
+    return *state;
+}
+
+}  // namespace
+
+AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFunction fill,
+                                  void* context) {
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.record.lastRequest = request;
+    s.record.lastRequest.clientName = {};  // the caller's text need not outlive the call
+    if (s.openResult != AudioOutputStatus::ok || fill == nullptr) {
+        ++s.record.refusedOpens;
+        return {s.openResult == AudioOutputStatus::ok ? AudioOutputStatus::noDevice : s.openResult,
+                nullptr, 0};
+    }
+    auto* device = new AudioOutputDevice{fill, context, s.periodFrames,
+                                         std::string(request.clientName), false, false};
+    s.current = device;
+    ++s.record.opens;
+    ++s.record.openDevices;
+    s.record.mostOpenDevices = std::max(s.record.mostOpenDevices, s.record.openDevices);
+    return {AudioOutputStatus::ok, device, device->periodFrames};
+}
+
+AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
+    if (device == nullptr) return AudioOutputStatus::noDevice;
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.startResult != AudioOutputStatus::ok) return s.startResult;
+    device->started = true;
+    ++s.record.starts;
+    return AudioOutputStatus::ok;
+}
+
+void CloseAudioOutput(AudioOutputHandle device) {
+    if (device == nullptr) return;
+    HeadlessAudioState& s = State();
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(s.mutex);
+        hook = std::exchange(s.closeHook, nullptr);
+    }
+    if (hook) hook();
+    std::lock_guard lock(s.mutex);
+    if (s.current == device) s.current = nullptr;
+    ++s.record.closes;
+    --s.record.openDevices;
+    delete device;
+}
+
+uint32_t AudioOutputPeriodFrames(AudioOutputHandle device) {
+    return device == nullptr ? 0 : device->periodFrames;
+}
+
+AudioOutputStatus AudioOutputHealth(AudioOutputHandle device) {
+    if (device == nullptr) return AudioOutputStatus::noDevice;
+    std::lock_guard lock(State().mutex);
+    return device->dropped ? AudioOutputStatus::serverGone : AudioOutputStatus::ok;
+}
+
+std::string_view AudioOutputSystemName(AudioOutputHandle device) {
+    return device == nullptr ? std::string_view{} : std::string_view{"headless"};
+}
+
+namespace headless {
+
+void ResetHeadlessAudio() {
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.periodFrames = 512;
+    s.openResult = AudioOutputStatus::ok;
+    s.startResult = AudioOutputStatus::ok;
+    s.closeHook = nullptr;
+    const int stillOpen = s.record.openDevices;
+    s.record = {};
+    s.record.openDevices = stillOpen;
+    s.record.mostOpenDevices = stillOpen;
+}
+
+void SetHeadlessAudioPeriod(uint32_t frames) {
+    std::lock_guard lock(State().mutex);
+    State().periodFrames = frames;
+}
+
+void SetHeadlessAudioOpenResult(AudioOutputStatus status) {
+    std::lock_guard lock(State().mutex);
+    State().openResult = status;
+}
+
+void SetHeadlessAudioStartResult(AudioOutputStatus status) {
+    std::lock_guard lock(State().mutex);
+    State().startResult = status;
+}
+
+void DropHeadlessAudioServer() {
+    std::lock_guard lock(State().mutex);
+    if (State().current != nullptr) State().current->dropped = true;
+}
+
+void SetHeadlessAudioCloseHook(std::function<void()> hook) {
+    std::lock_guard lock(State().mutex);
+    State().closeHook = std::move(hook);
+}
+
+std::vector<int16_t> PullHeadlessAudio(uint32_t frames) {
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    AudioOutputDevice* device = s.current;
+    if (device == nullptr || !device->started || device->dropped) return {};
+    std::vector<int16_t> out(kAudioOutputChannels * static_cast<std::size_t>(frames), int16_t{0x5A5A});
+    device->fill(device->context, out.data(), frames);
+    ++s.record.fillCalls;
+    return out;
+}
+
+std::vector<int16_t> PullHeadlessAudioPeriods(uint32_t count) {
+    std::vector<int16_t> all;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t period = 0;
+        {
+            std::lock_guard lock(State().mutex);
+            if (State().current == nullptr) break;
+            period = State().current->periodFrames;
+        }
+        const std::vector<int16_t> one = PullHeadlessAudio(period);
+        if (one.empty()) break;
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+HeadlessAudioRecord HeadlessAudioRecordNow() {
+    std::lock_guard lock(State().mutex);
+    return State().record;
+}
+
+AudioOutputHandle OpenHeadlessAudioDevice() {
+    std::lock_guard lock(State().mutex);
+    return State().current;
+}
+
+bool HeadlessAudioRunning() {
+    std::lock_guard lock(State().mutex);
+    return State().current != nullptr && State().current->started && !State().current->dropped;
+}
+
+}  // namespace headless
+}  // namespace quillmark::platform

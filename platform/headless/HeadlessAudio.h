@@ -1,0 +1,58 @@
+#pragma once
+// Test-facing side of the headless audio output (platform/AudioOutput.h). A device here is a
+// record with a chosen period; nothing plays by itself. A test pulls frames through the open
+// device's fill function by hand, as a sound server's thread would, from any thread. Opens,
+// starts and closes are counted, and opening or starting can be made to fail.
+// Sections: set-up · pulling · records.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/AudioOutput.h"
+
+namespace quillmark::platform::headless {
+
+// --- set-up ---
+
+// Closes nothing, forgets every record and hook: the next open succeeds with a 512-frame
+// period. A test that leaves a device open must close it through its owner first.
+void ResetHeadlessAudio();
+// Period that devices opened from now on report and are pulled with.
+void SetHeadlessAudioPeriod(uint32_t frames);
+// Status that every following open (or start) answers; ok lets them succeed again.
+void SetHeadlessAudioOpenResult(AudioOutputStatus status);
+void SetHeadlessAudioStartResult(AudioOutputStatus status);
+// Marks the running device as dropped by its server: pulls give nothing from now on and its
+// health is serverGone; it still has to be closed.
+void DropHeadlessAudioServer();
+// Runs once inside the next CloseAudioOutput, before the device stops calling its fill
+// function: pulls made from the hook arrive while the close is under way.
+void SetHeadlessAudioCloseHook(std::function<void()> hook);
+
+// --- pulling ---
+
+// Calls the running device's fill function for `frames` frames and returns what it wrote
+// (2 × frames values). Empty when no device is running. Waits for a close in progress.
+std::vector<int16_t> PullHeadlessAudio(uint32_t frames);
+// `count` periods of the running device, one fill call each, concatenated.
+std::vector<int16_t> PullHeadlessAudioPeriods(uint32_t count);
+
+// --- records ---
+
+struct HeadlessAudioRecord {
+    int opens = 0;       // successful opens
+    int refusedOpens = 0;
+    int starts = 0;      // successful starts
+    int closes = 0;
+    int openDevices = 0;      // open now
+    int mostOpenDevices = 0;  // the most that were ever open at once
+    int fillCalls = 0;
+    AudioOutputRequest lastRequest{};
+};
+HeadlessAudioRecord HeadlessAudioRecordNow();
+// The device that is open now (the last opened), nullptr when none is.
+AudioOutputHandle OpenHeadlessAudioDevice();
+bool HeadlessAudioRunning();
+
+}  // namespace quillmark::platform::headless

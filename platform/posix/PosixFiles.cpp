@@ -1,0 +1,219 @@
+// Files and directories over POSIX calls: whole-file reads with a size cap, replacing
+// writes through a temporary file, folder creation, current and program directories.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/posix/ExecutableDirectory.h"
+
+namespace quillmark::platform {
+namespace {
+
+FileStatus StatusFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileStatus::notFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileStatus::accessDenied;
+    case EISDIR:
+        return FileStatus::notAFile;
+    default:
+        return FileStatus::ioError;
+    }
+}
+
+// close() that keeps errno of an earlier failure intact.
+void CloseQuietly(int fd) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string ParentFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no failure of the write.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Opens a fresh file beside path, with a name no other writer of this process or another
+// one picks at the same time. O_EXCL keeps it from following or reusing anything there.
+int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(counter.fetch_add(1));
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+    FileBytes result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        result.status = StatusFromErrno(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.status = StatusFromErrno(errno);
+        CloseQuietly(fd);
+        return result;
+    }
+    // Folders, pipes and devices are refused: a FIFO would block and a device never ends.
+    if (!S_ISREG(info.st_mode)) {
+        result.status = FileStatus::notAFile;
+        ::close(fd);
+        return result;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        result.status = FileStatus::tooLarge;
+        ::close(fd);
+        return result;
+    }
+
+    // The size is only a hint (the file may grow while read): read until the end, one byte
+    // past the limit at most, so a growing file is refused too.
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > maxBytes) break;
+            bytes.resize(bytes.size() < 4096 ? 4096 : bytes.size() * 2);
+            if (bytes.size() > maxBytes + 1) bytes.resize(maxBytes + 1);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result.status = StatusFromErrno(errno);
+            CloseQuietly(fd);
+            return result;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (filled > maxBytes) {
+        result.status = FileStatus::tooLarge;
+        return result;
+    }
+    bytes.resize(filled);
+    result.status = FileStatus::ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return FileStatus::notFound;
+    std::string temporaryPath;
+    const int fd = CreateTemporaryBeside(path, temporaryPath);
+    if (fd < 0) return StatusFromErrno(errno);
+
+    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+    }
+    if (!written) {
+        ::unlink(temporaryPath.c_str());
+        return StatusFromErrno(writeError);
+    }
+    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporaryPath.c_str());
+        return StatusFromErrno(renameError);
+    }
+    SyncFolder(ParentFolder(path));
+    return FileStatus::ok;
+}
+
+FileStatus MakeDirectories(const std::string& path) {
+    if (path.empty()) return FileStatus::notFound;
+    // Walk the parents from the top, so each mkdir finds its parent in place.
+    std::size_t position = 0;
+    for (;;) {
+        position = path.find('/', position + 1);
+        const std::string prefix = path.substr(0, position);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            return StatusFromErrno(errno);
+        }
+        if (position == std::string::npos) break;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return StatusFromErrno(errno);
+    return S_ISDIR(info.st_mode) ? FileStatus::ok : FileStatus::notAFile;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return {};
+}
+
+std::string ExecutableDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) break;
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            const std::string path(buffer.data(), static_cast<std::size_t>(length));
+            if (path.empty() || path.front() != '/') break;
+            return ParentFolder(path);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return CurrentDirectory();
+}
+
+}  // namespace quillmark::platform

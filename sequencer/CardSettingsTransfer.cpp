@@ -1,0 +1,140 @@
+#include "sequencer/CardSettingsTransfer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/Instruments.h"
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepClock.h"
+#include "sequencer/StepPlayback.h"
+
+namespace quillmark {
+namespace {
+
+// Row of entry i of a card's switch list (switch order, not instrument-number order).
+int CardSwitchRow(std::size_t i) {
+    const int number = InstrumentSwitchOrder(static_cast<int>(i));
+    const LineControlRows& rows = LineControls(InstrumentLineOf(number));
+    return InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
+}
+
+platform::PixelRect UnionRect(const platform::PixelRect& a, const platform::PixelRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+void SetKnob(KnobState& knob, double value) { knob = {value, value, 0, false}; }
+
+void ApplyFaders(platform::WindowHandle window, const CardSettings& settings) {
+    for (int line = 0; line < kInstrumentLineCount; ++line) {
+        const int row = LineControls(line).slider;
+        if (row < 0 || row >= kLayoutRowCount) continue;
+        int32_t& offset = sliderOffsets[static_cast<std::size_t>(row)];
+        const int32_t moved = FaderOffsetForVolume(settings.lineVolumes[static_cast<std::size_t>(line)]);
+        if (moved == offset) continue;
+        const platform::PixelRect handles =
+            UnionRect(ElementClientRect(window, row, offset), ElementClientRect(window, row, moved));
+        platform::InvalidateWindowRect(window, GrowRect(handles, 2));
+        offset = moved;
+    }
+}
+
+void ApplySwitches(platform::WindowHandle window, const CardSettings& settings) {
+    for (std::size_t i = 0; i < kCardInstrumentCount; ++i) {
+        const int row = CardSwitchRow(i);
+        if (row < 0 || row >= kLayoutRowCount) continue;
+        const bool on = settings.instrumentEnabled[i];
+        if (toggleBits.test(static_cast<std::size_t>(row)) == on) continue;
+        toggleBits.set(static_cast<std::size_t>(row), on);
+        InvalidateElement(window, row, 0, false);
+    }
+}
+
+void ApplyLength(platform::WindowHandle window, const CardSettings& settings) {
+    if (settings.sequenceLength == sequenceLength) return;
+    for (int row = 0; row < kLayoutRowCount; ++row) {
+        if (IsLengthSwitch(row)) InvalidateElement(window, row, 0, false);
+    }
+    sequenceLength = settings.sequenceLength;
+    if (currentStep >= sequenceLength) currentStep = 0;
+}
+
+void ApplyReverb(const CardSettings& settings, AudioEngine& engine, EffectsWindow& effects) {
+    // The preset first, so the card's own values override what it sets.
+    SelectPreset(effects, settings.effectPreset);
+    for (std::size_t k = 0; k < kCardInstrumentCount; ++k) {
+        engine.SetSend(static_cast<uint32_t>(k), settings.effectSends[k]);  // instrument-number order
+    }
+    engine.SetReturn(settings.effectReturn);
+    engine.SetRoomSize(settings.effectRoomSize);
+    engine.SetDamping(settings.effectDamping);
+    engine.SetWidth(settings.effectWidth);
+    engine.SetPreDelay(settings.effectPreDelayMs);
+    engine.SetReverbEnabled(settings.effectEnabled);
+    SyncFromEngine(effects);
+}
+
+}  // namespace
+
+int32_t FaderOffsetForVolume(float volume) {
+    const double travel = static_cast<double>(volume) * kFaderTravel + 0.5;
+    if (!(travel >= 0.0)) return 0;  // below the bottom, or not a number
+    return static_cast<int32_t>(std::min(std::trunc(travel), static_cast<double>(kFaderTravel)));
+}
+
+CardSettings CaptureCardSettings(AudioEngine& engine, const EffectsWindow& effects) {
+    CardSettings settings;
+    settings.hasSettings = true;
+    for (int line = 0; line < kInstrumentLineCount; ++line) {
+        settings.lineVolumes[static_cast<std::size_t>(line)] = LineVolume(line);
+    }
+    settings.masterVolume = static_cast<float>(volumeKnob.value);
+    settings.tempoNormalized = static_cast<float>(tempoKnob.value);
+    for (std::size_t i = 0; i < kCardInstrumentCount; ++i) {
+        const int row = CardSwitchRow(i);
+        settings.instrumentEnabled[i] = row >= 0 && row < kLayoutRowCount && toggleBits.test(static_cast<std::size_t>(row));
+    }
+    settings.sequenceLength = sequenceLength;
+    settings.effectEnabled = engine.IsReverbEnabled();
+    settings.effectPreset = CurrentPreset(effects);
+    for (std::size_t k = 0; k < kCardInstrumentCount; ++k) {
+        settings.effectSends[k] = engine.GetSend(static_cast<uint32_t>(k));
+    }
+    settings.effectReturn = engine.GetReturn();
+    settings.effectRoomSize = engine.GetRoomSize();
+    settings.effectDamping = engine.GetDamping();
+    settings.effectWidth = engine.GetWidth();
+    settings.effectPreDelayMs = engine.GetPreDelay();
+    return settings;
+}
+
+void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, AudioEngine& engine,
+                       EffectsWindow& effects) {
+    if (!card.present || !card.settings.hasSettings) return;
+    // A card built in memory may hold anything; the panel and the sequencer only take
+    // values in range (a length of 0 would stop the step counter's modulo).
+    CardSettings settings = card.settings;
+    NormalizeCardSettings(settings);
+
+    ApplyFaders(window, settings);
+
+    SetKnob(volumeKnob, settings.masterVolume);
+    engine.SetMasterVolume(MasterGainForKnob(volumeKnob.value));
+    SetKnob(tempoKnob, settings.tempoNormalized);
+    tempoBpm = TempoForKnob(tempoKnob.value);
+    for (int row = 0; row < kLayoutRowCount; ++row) {
+        if (IsKnob(row)) InvalidateElement(window, row, 0, false);
+    }
+
+    ApplySwitches(window, settings);
+    ApplyLength(window, settings);
+    ApplyReverb(settings, engine, effects);
+
+    if (!midiClockSync) SyncStepClock(window);
+    UpdateBeatLamp(window);
+    platform::PaintWindowNow(window);
+}
+
+}  // namespace quillmark

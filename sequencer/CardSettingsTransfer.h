@@ -1,0 +1,28 @@
+#pragma once
+// Copies the panel and the engine's reverb into a card's settings (SAVE) and sets them
+// from a card at the end of its insertion. GUI thread only.
+//
+// The engine and the Effects controller default to the program's own; the controller must
+// be bound to the same engine.
+
+#include "audio/AudioEngine.h"
+#include "audio/EffectsWindow.h"
+#include "cards/PunchCard.h"
+#include "platform/Window.h"
+
+namespace quillmark {
+
+// The panel as a card keeps it, hasSettings set. Each engine value is read under the
+// engine's lock, one at a time.
+CardSettings CaptureCardSettings(AudioEngine& engine = audioEngine, const EffectsWindow& effects = effectsWindow);
+
+// Sets faders, knobs, instrument switches, pattern length and reverb from the card, repaints
+// what changed and lets a running clock continue at the card's tempo. A card that is not
+// present or carries no settings changes nothing. The grid is not touched.
+void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, AudioEngine& engine = audioEngine,
+                       EffectsWindow& effects = effectsWindow);
+
+// The fader offset that shows a line volume: round to the nearest design pixel of the travel.
+int32_t FaderOffsetForVolume(float volume);
+
+}  // namespace quillmark

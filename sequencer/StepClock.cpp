@@ -1,0 +1,150 @@
+#include "sequencer/StepClock.h"
+
+#include <cmath>
+
+#include "app/AppMessages.h"
+#include "platform/Thread.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepPlayback.h"
+
+namespace quillmark {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::steady_clock;
+
+StepClock stepClock;
+
+std::chrono::nanoseconds StepPeriod(double bpm) {
+    // Not-a-number and infinity count as 1 BPM too: an infinite tempo would post without end.
+    const double beats = (std::isfinite(bpm) && bpm >= 1.0) ? bpm : 1.0;
+    return nanoseconds(static_cast<int64_t>(60.0 / (beats * 4.0) * 1e9));
+}
+
+std::chrono::milliseconds ClockWaitTimeout(std::chrono::nanoseconds remaining) {
+    if (remaining <= nanoseconds::zero()) return milliseconds::zero();
+    if (remaining >= kLongestClockWait) return kLongestClockWait;
+    return std::chrono::ceil<milliseconds>(remaining);
+}
+
+ClockTime NextStepBase(ClockTime deadline, ClockTime now, std::chrono::nanoseconds period) {
+    const double late = static_cast<double>((now - deadline).count());
+    return late > static_cast<double>(period.count()) ? now : deadline;
+}
+
+namespace {
+
+// Body of the worker. It holds the mutex except while waiting and while posting.
+void RunStepClock(StepClock& clock) {
+    platform::BeginFineTimerResolution();
+    platform::RaiseCurrentThreadPriority();
+    std::unique_lock lock(clock.mutex);
+    while (!clock.quit) {
+        while (clock.clockRunning && !clock.quit) {
+            const uint64_t start = clock.startCount;
+            // A quit, a stop, or a stop and a new start since this grid began.
+            const auto interrupted = [&] { return clock.quit || !clock.clockRunning || clock.startCount != start; };
+            ClockTime base = steady_clock::now();
+            while (!interrupted()) {
+                const nanoseconds period = StepPeriod(clock.bpm);
+                const ClockTime deadline = base + period;
+                // Re-measured after every wake-up: early signals and spurious wake-ups keep
+                // the deadline as it is.
+                clock.waitingFor = deadline;
+                while (!interrupted()) {
+                    const nanoseconds remaining = deadline - steady_clock::now();
+                    if (remaining <= nanoseconds::zero()) break;
+                    clock.wake.wait_for(lock, ClockWaitTimeout(remaining));
+                    ++clock.wakeCount;
+                }
+                clock.waitingFor = ClockTime{};
+                if (interrupted()) break;
+
+                const platform::WindowHandle target = clock.targetWindow;
+                lock.unlock();
+                // A window that is gone refuses the post; the grid goes on regardless.
+                platform::PostAppMessage(target, WM_APP_STEP, 0, 0);
+                lock.lock();
+                base = NextStepBase(deadline, steady_clock::now(), period);
+            }
+        }
+        if (clock.quit) break;
+        clock.wake.wait(lock, [&] { return clock.quit || clock.clockRunning; });
+        ++clock.wakeCount;
+    }
+    lock.unlock();
+    platform::EndFineTimerResolution();
+}
+
+// Sets the flags of a quit and wakes the thread; returns the thread to join, if any.
+std::thread RequestQuit(StepClock& clock) {
+    std::thread worker;
+    {
+        std::lock_guard lock(clock.mutex);
+        clock.clockRunning = false;
+        clock.quit = true;
+        worker = std::move(clock.thread);
+    }
+    clock.wake.notify_all();
+    return worker;
+}
+
+}  // namespace
+
+StepClock::~StepClock() {
+    std::thread worker = RequestQuit(*this);
+    if (worker.joinable()) worker.join();
+}
+
+void SetStepClockWindow(platform::WindowHandle window) {
+    std::lock_guard lock(stepClock.mutex);
+    stepClock.targetWindow = window;
+}
+
+void SyncStepClock(platform::WindowHandle window) {
+    {
+        std::lock_guard lock(stepClock.mutex);
+        stepClock.targetWindow = window;
+    }
+    if (!running || midiClockSync) {
+        StopStepClock();
+        return;
+    }
+    {
+        std::lock_guard lock(stepClock.mutex);
+        stepClock.bpm = tempoBpm;
+        if (!stepClock.clockRunning) ++stepClock.startCount;
+        stepClock.clockRunning = true;
+        if (!stepClock.thread.joinable()) {
+            stepClock.quit = false;
+            stepClock.thread = std::thread(RunStepClock, std::ref(stepClock));
+        }
+    }
+    stepClock.wake.notify_all();
+}
+
+void StopStepClock() {
+    {
+        std::lock_guard lock(stepClock.mutex);
+        stepClock.clockRunning = false;
+    }
+    stepClock.wake.notify_all();
+}
+
+void SetStepClockTempo(double bpm) {
+    if (!running || midiClockSync) return;
+    std::lock_guard lock(stepClock.mutex);
+    stepClock.bpm = bpm;
+}
+
+void QuitStepClock() {
+    std::thread worker = RequestQuit(stepClock);
+    if (worker.joinable()) worker.join();
+}
+
+bool StepClockThreadExists() {
+    std::lock_guard lock(stepClock.mutex);
+    return stepClock.thread.joinable();
+}
+
+}  // namespace quillmark

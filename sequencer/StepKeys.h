@@ -1,0 +1,23 @@
+#pragma once
+// The presses that edit the live pattern — a step key, the clear-all button, a line-clear
+// button — and the release that ends their hold. Each holds its button down (lit) and
+// captures the mouse until the next left-button release, wherever it happens. Editing never
+// sounds anything. GUI thread only. The held markers are in panel/RendererHeldButtons.h.
+
+#include "platform/Window.h"
+
+namespace quillmark {
+
+// Punches or unpunches the key's hole; a key whose name has no valid number only takes the
+// press.
+void PressStepKey(platform::WindowHandle window, int row);
+// Empties the whole pattern.
+void PressClearAll(platform::WindowHandle window, int row);
+// Empties the line of a line-clear button.
+void PressLineClear(platform::WindowHandle window, int row);
+
+// Lets go of a held step key, clear-all or line-clear button and repaints it at once; true
+// when something was held.
+bool ReleaseHeldButtons(platform::WindowHandle window);
+
+}  // namespace quillmark

@@ -1,0 +1,20 @@
+#pragma once
+// Presses on the buttons with a role of their own — run, pattern view, the length switches,
+// clear-all, line-clear — and on the step keys. The plain on/off switches are
+// HandleToggleClick's. GUI thread only.
+
+#include <cstdint>
+
+#include "platform/Window.h"
+
+namespace quillmark {
+
+// Tries the roles in a fixed order (run, pattern view, length, clear-all, line-clear, step
+// key); the topmost button of the first role under the client point acts. False when the
+// point is on none of them.
+bool HandleSwitchClick(platform::WindowHandle window, int32_t x, int32_t y);
+
+// Deferred repaint of the run switch, after `running` changed elsewhere.
+void RedrawRunSwitch(platform::WindowHandle window);
+
+}  // namespace quillmark

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "audio/AudioEngine.h"
+#include "audio/EffectsWindow.h"
+#include "cards/CardBank.h"
+#include "cards/CardFile.h"
+#include "panel/LayoutRoles.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepPlayback.h"
+#include "tests/cards/CardSamples.h"
+#include "tests/files/TempFolder.h"
+
+namespace quillmark {
+namespace {
+
+using testing::SampleCard;
+using testing::SampleCardText;
+using testing::TempFolder;
+
+// A machine just started in an empty temporary working directory.
+class CardBankTest : public ::testing::Test {
+protected:
+    CardBankTest() {
+        folder.Enter();
+        ResetPanelState();
+        ResetSequencerState();
+        AttachEngine(effectsWindow, &audioEngine);
+        SelectPreset(effectsWindow, 0);
+        audioEngine.SetReverbEnabled(false);
+        for (uint32_t i = 0; i < kCardInstrumentCount; ++i) audioEngine.SetSend(i, 0.0f);
+    }
+
+    static std::string CardFile(std::size_t slot) { return TempFolder::Read(CardFilePath(kCardFolder, slot)); }
+    static bool CardFileExists(std::size_t slot) { return std::filesystem::exists(CardFilePath(kCardFolder, slot)); }
+
+    TempFolder folder;
+    CardBank bank;
+};
+
+TEST_F(CardBankTest, WithoutAFolderTheBankStartsEmptyAndTheFirstSaveWritesIntoIt) {
+    bank.slots[7] = SampleCard();  // whatever the slots held before is replaced
+    bank.selectedCard = 5;
+    LoadCardBank(bank);
+    EXPECT_TRUE(std::filesystem::is_directory(kCardFolder));
+    for (const PunchCard& card : bank.slots) EXPECT_EQ(card, DefaultCard());
+    EXPECT_EQ(bank.selectedCard, 0u);
+
+    SaveSelectedCard(bank);
+    EXPECT_TRUE(CardFileExists(0));
+    EXPECT_EQ(folder.Listing(), "PunchCards\n");
+}
+
+TEST_F(CardBankTest, ABadFileEmptiesOnlyItsOwnSlot) {
+    std::filesystem::create_directory(kCardFolder);
+    TempFolder::Write(CardFilePath(kCardFolder, 3), SampleCardText());
+    TempFolder::Write(CardFilePath(kCardFolder, 4), "_PERCUSSOMATIC_CARD_V9\n" + SampleCardText());
+    TempFolder::Write(CardFilePath(kCardFolder, 5), SampleCardText());
+    LoadCardBank(bank);
+    EXPECT_EQ(bank.slots[3], SampleCard());
+    EXPECT_EQ(bank.slots[4], DefaultCard());
+    EXPECT_EQ(bank.slots[5], SampleCard());
+    EXPECT_FALSE(bank.slots[0].present);
+}
+
+TEST_F(CardBankTest, SelectionWrapsAroundBothWays) {
+    const struct { std::size_t from; void (*move)(CardBank&); std::size_t to; } cases[] = {
+        {0, SelectPreviousCard, 9}, {9, SelectNextCard, 0}, {4, SelectNextCard, 5}, {4, SelectPreviousCard, 3},
+    };
+    for (const auto& c : cases) {
+        bank.selectedCard = c.from;
+        c.move(bank);
+        EXPECT_EQ(bank.selectedCard, c.to) << c.from;
+    }
+}
+
+TEST_F(CardBankTest, RetitlingAnEmptySlotStaysInMemoryUntilSaved) {
+    LoadCardBank(bank);
+    bank.selectedCard = 2;
+    RetitleSelectedCard(bank, u"  Mambo\r\n ");
+    EXPECT_EQ(bank.slots[2].title, u"Mambo");
+    EXPECT_FALSE(bank.slots[2].present);
+    EXPECT_FALSE(CardFileExists(2));
+
+    CardBank restarted;
+    LoadCardBank(restarted);
+    EXPECT_EQ(DisplayTitle(restarted.slots[2], 2), u"PUNCH CARD 03");
+
+    SaveSelectedCard(bank);
+    ASSERT_TRUE(CardFileExists(2));
+    LoadCardBank(restarted);
+    EXPECT_EQ(restarted.slots[2].title, u"Mambo");
+}
+
+TEST_F(CardBankTest, RetitlingAPresentCardRewritesItsFile) {
+    std::filesystem::create_directory(kCardFolder);
+    TempFolder::Write(CardFilePath(kCardFolder, 0), SampleCardText());
+    LoadCardBank(bank);
+    RetitleSelectedCard(bank, u"Cha-cha");
+
+    PunchCard expected = SampleCard();
+    expected.title = u"Cha-cha";
+    CardBank restarted;
+    LoadCardBank(restarted);
+    EXPECT_EQ(restarted.slots[0], expected);
+}
+
+TEST_F(CardBankTest, SavingStoresAllSixteenStepsWhateverTheLength) {
+    LoadCardBank(bank);
+    bank.selectedCard = 9;
+    sequenceLength = 12;
+    livePattern[0][15] = true;
+    livePattern[5][13] = true;
+    livePattern[2][0] = true;
+    SaveSelectedCard(bank);
+
+    EXPECT_TRUE(bank.slots[9].present);
+    EXPECT_EQ(bank.slots[9].grid, livePattern);
+    EXPECT_EQ(bank.slots[9].settings.sequenceLength, 12u);
+    CardBank restarted;
+    LoadCardBank(restarted);
+    EXPECT_EQ(restarted.slots[9].grid, livePattern);
+    EXPECT_EQ(restarted.slots[9].settings, bank.slots[9].settings);
+}
+
+TEST_F(CardBankTest, SavingStoresTheSnapshotNormalisedAndKeepsTheTitle) {
+    LoadCardBank(bank);
+    bank.selectedCard = 1;
+    RetitleSelectedCard(bank, u"Kept");
+    tempoKnob.value = 1.0;
+    volumeKnob.value = 1.25;  // beyond the knob's range: stored clamped
+    sequenceLength = 7;       // no length switch has it
+    SaveSelectedCard(bank);
+
+    const CardSettings& s = bank.slots[1].settings;
+    EXPECT_TRUE(s.hasSettings);
+    EXPECT_EQ(s.masterVolume, 1.0f);
+    EXPECT_EQ(s.sequenceLength, 16u);
+    EXPECT_EQ(bank.slots[1].title, u"Kept");
+    const std::string text = CardFile(1);
+    EXPECT_NE(text.find("\nTITLE=Kept\n"), std::string::npos);
+    EXPECT_NE(text.find("\nTEMPO_NORMALIZED=1.000000\n"), std::string::npos);
+    EXPECT_NE(text.find("\nMASTER_VOLUME=1.000000\n"), std::string::npos);
+    EXPECT_NE(text.find("\nSEQUENCE_LENGTH=16\n"), std::string::npos);
+}
+
+TEST_F(CardBankTest, AFailedSaveStillChangesTheCardInMemory) {
+    TempFolder::Write(kCardFolder, "a file where the folder belongs");
+    LoadCardBank(bank);
+    livePattern[1][1] = true;
+    SaveSelectedCard(bank);
+    EXPECT_TRUE(bank.slots[0].present);
+    EXPECT_TRUE(bank.slots[0].grid[1][1]);
+    EXPECT_EQ(TempFolder::Read(kCardFolder), "a file where the folder belongs");
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,254 @@
+// The tempo and master volume knobs: drags, wheel turns, the typed tempo, and what each one
+// changes in the sound, the clock and the picture.
+
+#include <cmath>
+#include <limits>
+
+#include "sequencer/Tempo.h"
+#include "tests/controls/ControlsFixture.h"
+
+namespace quillmark::controls_test {
+namespace {
+
+class Knobs : public ControlsTest {
+protected:
+    void GrabTempoKnob() {
+        grab_ = Centre("rotary_002");
+        ASSERT_TRUE(Press(grab_));
+    }
+    void DragBy(int32_t up) { KnobDrag(window_, grab_.y - up); }
+
+    bool Wheel(const char* name, int32_t delta, uint32_t flags) {
+        const platform::PixelRect outer = platform::WindowScreenRect(window_);
+        const Point p = Centre(name);
+        return KnobWheel(window_, delta, flags, outer.left + p.x, outer.top + p.y);
+    }
+
+    PixelRect TempoReadout() const { return GrowRect(TempoReadoutRect(), 2); }
+
+    Point grab_{};
+};
+
+TEST_F(Knobs, DraggingTheTempoKnobUpRaisesTheTempo) {
+    const struct {
+        bool shift;
+        int32_t up;
+        double value;
+        double bpm;
+    } cases[] = {
+        {false, 84, 0.6, 160.0},
+        {true, 84, 0.45, 130.0},
+        {false, -42, 0.3, 100.0},
+        {false, 5000, 1.0, 240.0},  // far beyond the ends stops there
+        {false, -5000, 0.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.up);
+        SCOPED_TRACE(c.shift);
+        tempoKnob = {0.4, 0.4, 0, false};
+        tempoBpm = 120.0;
+        headless::SetKeyModifiers({c.shift, false});
+        GrabTempoKnob();
+        EXPECT_EQ(headless::MouseCaptureOwner(), window_);
+        DragBy(c.up);
+        EXPECT_DOUBLE_EQ(tempoKnob.value, c.value);
+        EXPECT_DOUBLE_EQ(tempoBpm, c.bpm);
+        Release();
+        EXPECT_FALSE(tempoKnob.dragging);
+        EXPECT_EQ(controlDrag.knobDragRow, -1);
+    }
+}
+
+TEST_F(Knobs, AGrabAfterAClampedDragStartsFromTheClampedValue) {
+    GrabTempoKnob();
+    DragBy(5000);
+    Release();
+    ASSERT_EQ(tempoKnob.value, 1.0);
+    GrabTempoKnob();
+    DragBy(-42);
+    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.9);
+    EXPECT_DOUBLE_EQ(tempoBpm, 220.0);
+}
+
+TEST_F(Knobs, ADragReachesTheRunningClockAndTheReadoutAtEveryMove) {
+    running = true;
+    SyncStepClock(window_);
+    GrabTempoKnob();
+    ClearRecords();
+    for (int32_t up = 4; up <= 12; up += 4) DragBy(up);
+    EXPECT_EQ(TimesInvalidated(TempoReadout()), 3);
+    std::lock_guard lock(stepClock.mutex);
+    EXPECT_DOUBLE_EQ(stepClock.bpm, tempoBpm);
+    EXPECT_DOUBLE_EQ(tempoBpm, 120.0 + 200.0 * 12.0 / 420.0);
+}
+
+uint64_t fakeNow = 0;
+uint64_t FakeClock() { return fakeNow; }
+
+TEST_F(Knobs, TheDraggedKnobIsRepaintedAtMostEveryEightMilliseconds) {
+    SetControlClock(FakeClock);
+    fakeNow = 1000;
+    GrabTempoKnob();
+    const PixelRect knob = RepaintOf(Row("rotary_002"));
+    const struct {
+        uint64_t now;
+        int repaints;  // so far
+    } moves[] = {{1000, 1}, {1003, 1}, {1007, 1}, {1008, 2}, {1015, 2}, {1016, 3}};
+    int32_t up = 0;
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.now);
+        fakeNow = m.now;
+        DragBy(up += 2);
+        EXPECT_EQ(TimesInvalidated(knob), m.repaints);
+    }
+    // Every move still changed the tempo and its read-out.
+    EXPECT_EQ(TimesInvalidated(TempoReadout()), 6);
+    KnobRelease(window_);
+    EXPECT_EQ(TimesInvalidated(knob), 4);  // the release shows where it stopped
+}
+
+TEST_F(Knobs, AMoveThatChangesNothingRepaintsNothing) {
+    tempoKnob = {1.0, 1.0, 0, false};
+    tempoBpm = 240.0;
+    GrabTempoKnob();
+    ClearRecords();
+    DragBy(0);
+    DragBy(100);  // already at the top
+    EXPECT_EQ(tempoKnob.value, 1.0);
+    EXPECT_EQ(InvalidationCount(), 0u);
+}
+
+TEST_F(Knobs, TheVolumeKnobSetsTheSquareOfItsPositionAsMasterGain) {
+    Punch(0, 0);
+    SetBit("sw_001", true);
+    SetFader(0, 650);
+    TriggerStep(0);
+    const int32_t full = NextBlockPeak();
+    ASSERT_GT(full, 1000);
+
+    grab_ = Centre("rotary_001");
+    ASSERT_TRUE(Press(grab_));
+    DragBy(-210);  // from 1.0 down by half the range
+    EXPECT_DOUBLE_EQ(volumeKnob.value, 0.5);
+    EXPECT_NEAR(NextBlockPeak(), full * 0.25, 1.0);
+    DragBy(-420);
+    EXPECT_EQ(NextBlockPeak(), 0);
+}
+
+TEST_F(Knobs, WheelNotchesTurnTheKnobUnderTheCursor) {
+    const struct {
+        const char* knob;
+        double start;
+        int32_t delta;
+        uint32_t flags;
+        double value;
+    } cases[] = {
+        {"rotary_002", 0.4, kWheelNotch, 0, 0.425},                 // 120 -> 125 BPM
+        {"rotary_002", 0.4, kWheelNotch, kWheelShiftFlag, 0.405},   // 120 -> 121 BPM
+        {"rotary_002", 0.4, -2 * kWheelNotch, 0, 0.35},
+        {"rotary_002", 0.4, kWheelNotch / 2, 0, 0.4125},            // a fine wheel's half notch
+        {"rotary_002", 0.99, 3 * kWheelNotch, 0, 1.0},
+        {"rotary_001", 0.0, -kWheelNotch, 0, 0.0},
+        {"rotary_001", 0.5, kWheelNotch, kWheelShiftFlag, 0.505},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.knob);
+        SCOPED_TRACE(c.delta);
+        KnobState& knob = EqualsIgnoringCase(c.knob, "rotary_002") ? tempoKnob : volumeKnob;
+        knob = {c.start, c.start, 0, false};
+        EXPECT_TRUE(Wheel(c.knob, c.delta, c.flags));
+        EXPECT_DOUBLE_EQ(knob.value, c.value);
+        EXPECT_DOUBLE_EQ(knob.dragStartValue, c.value);
+    }
+    tempoKnob = {0.4, 0.4, 0, false};
+    EXPECT_TRUE(Wheel("rotary_002", kWheelNotch, 0));
+    EXPECT_DOUBLE_EQ(tempoBpm, 125.0);
+    tempoKnob = {0.4, 0.4, 0, false};
+    EXPECT_TRUE(Wheel("rotary_002", kWheelNotch, kWheelShiftFlag));
+    EXPECT_DOUBLE_EQ(tempoBpm, 121.0);
+}
+
+TEST_F(Knobs, AWheelTurnThatMovesNothingIsTakenAndRepaintsNothing) {
+    for (int32_t delta : {0, kWheelNotch}) {
+        SCOPED_TRACE(delta);
+        ClearRecords();
+        EXPECT_TRUE(Wheel("rotary_001", delta, 0));  // the volume knob starts at 1.0
+        EXPECT_EQ(volumeKnob.value, 1.0);
+        EXPECT_EQ(InvalidationCount(), 0u);
+    }
+}
+
+TEST_F(Knobs, TheWheelFindsTheKnobFromScreenCoordinates) {
+    headless::ResetHeadlessWindows();
+    window_ = headless::CreateHeadlessWindow(PixelRect{151, 20, 151 + kUsualClient.width, 20 + kUsualClient.height});
+    const Point knob = Centre("rotary_002");
+    EXPECT_FALSE(KnobWheel(window_, kWheelNotch, 0, knob.x, knob.y));  // client coordinates: the wrong place
+    EXPECT_EQ(tempoKnob.value, 0.4);
+    EXPECT_TRUE(KnobWheel(window_, kWheelNotch, 0, knob.x + 151, knob.y + 20));
+    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.425);
+}
+
+TEST_F(Knobs, AWheelTurnDuringADragLeavesTheDragItsStart) {
+    GrabTempoKnob();
+    EXPECT_TRUE(Wheel("rotary_002", kWheelNotch, 0));
+    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.425);
+    EXPECT_DOUBLE_EQ(tempoKnob.dragStartValue, 0.4);
+    DragBy(42);
+    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.5);
+}
+
+TEST_F(Knobs, ATypedTempoIsLimitedAndKeptAsTyped) {
+    const struct {
+        double typed;
+        double bpm;
+        double value;
+    } cases[] = {
+        {300.0, 240.0, 1.0},
+        {10.0, 40.0, 0.0},
+        {133.3, 133.3, (133.3 - 40.0) / 200.0},
+        {40.0, 40.0, 0.0},
+        {240.0, 240.0, 1.0},
+        {std::numeric_limits<double>::infinity(), 240.0, 1.0},
+        {-std::numeric_limits<double>::infinity(), 40.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        tempoKnob = {0.7, 0.2, 33, true};
+        ClearRecords();
+        SetTempoBpm(window_, c.typed);
+        EXPECT_EQ(tempoBpm, c.bpm);
+        EXPECT_DOUBLE_EQ(tempoKnob.value, c.value);
+        EXPECT_DOUBLE_EQ(tempoKnob.dragStartValue, c.value);
+        EXPECT_EQ(tempoKnob.dragStartY, 0);
+        EXPECT_FALSE(tempoKnob.dragging);
+        EXPECT_TRUE(Invalidated(TempoReadout()));
+        EXPECT_TRUE(Invalidated(RepaintOf(Row("rotary_002"))));
+    }
+}
+
+TEST_F(Knobs, ATypedTempoThatIsNotANumberChangesNothing) {
+    SetTempoBpm(window_, 133.3);
+    ClearRecords();
+    SetTempoBpm(window_, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(tempoBpm, 133.3);
+    EXPECT_DOUBLE_EQ(tempoKnob.value, (133.3 - 40.0) / 200.0);
+    EXPECT_EQ(InvalidationCount(), 0u);
+}
+
+TEST_F(Knobs, ATypedTempoReachesTheClockOnlyWhileItRunsOnTheInternalClock) {
+    SetTempoBpm(window_, 90.0);
+    running = true;
+    SyncStepClock(window_);
+    SetTempoBpm(window_, 200.0);
+    {
+        std::lock_guard lock(stepClock.mutex);
+        EXPECT_EQ(stepClock.bpm, 200.0);
+    }
+    midiClockSync = true;
+    SetTempoBpm(window_, 50.0);
+    std::lock_guard lock(stepClock.mutex);
+    EXPECT_EQ(stepClock.bpm, 200.0);
+}
+
+}  // namespace
+}  // namespace quillmark::controls_test

@@ -1,0 +1,92 @@
+// A rhythm played with the real instruments through the real engine, worked from the panel
+// as a musician would: what the output blocks hold after each press and step.
+
+#include "tests/controls/ControlsFixture.h"
+
+namespace quillmark::controls_test {
+namespace {
+
+class Playing : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        static const LineSamples real = [] {
+            LoadInstruments();
+            return LineSampleTable;
+        }();
+        LineSampleTable = real;
+        ASSERT_GE(Sample(5, kSideB), 0) << "the bass drum did not load";
+    }
+
+    // Fader slider_006 to the top, bass drum sw_017 on, keys 81 and 85 punched (line 5,
+    // steps 0 and 4), all from the panel.
+    void PunchTheBassDrumRhythm() {
+        const Point fader = Centre("slider_006");
+        ASSERT_TRUE(Press(fader));
+        FaderDrag(window_, fader.x + 5000);  // far past the top of the travel
+        Release();
+        ASSERT_EQ(LineVolume(5), 1.0f);
+        ASSERT_TRUE(Press("sw_017"));
+        for (const char* key : {"bottone_081", "bottone_085"}) {
+            ASSERT_TRUE(Press(key));
+            Release();
+        }
+    }
+
+    // The onset's loudest sample: the first block after a start.
+    int32_t OnsetPeak() {
+        SilenceEngine();
+        currentStep = 15;
+        running = true;
+        AdvanceStep(window_);
+        return NextBlockPeak();
+    }
+};
+
+TEST_F(Playing, TheRunSwitchPlaysTheBassDrumOnItsStepsOnly) {
+    ASSERT_NO_FATAL_FAILURE(PunchTheBassDrumRhythm());
+    ASSERT_TRUE(Press("sw_007"));
+    EXPECT_GT(NextBlockPeak(), 1000);  // the first beat sounds in the block after the press
+    EXPECT_EQ(Triggers().size(), 1u);
+    for (uint64_t step = 1; step <= 3; ++step) {
+        AdvanceStep(window_);
+        EXPECT_EQ(Triggers().size(), 1u) << step;  // steps without a hole start nothing
+    }
+    AdvanceStep(window_);
+    EXPECT_EQ(currentStep, 4u);
+    EXPECT_EQ(Triggers().size(), 2u);
+    EXPECT_EQ(Triggers().back().sample, Sample(5, kSideB));
+
+    ASSERT_TRUE(Press("sw_008"));
+    EXPECT_EQ(NextBlockPeak(), 0);
+    for (int step = 0; step < 16; ++step) AdvanceStep(window_);
+    EXPECT_EQ(NextBlockPeak(), 0);
+}
+
+TEST_F(Playing, TheFaderAndTheVolumeKnobSetTheLevel) {
+    UseDesignSizedWindow();  // so the fader can stop on any design pixel
+    ASSERT_NO_FATAL_FAILURE(PunchTheBassDrumRhythm());
+    const int32_t full = OnsetPeak();
+    ASSERT_GT(full, 1000);
+
+    // Half travel is half the amplitude (6 dB down).
+    const int fader = Row("slider_006");
+    const Point handle = Centre(fader);
+    ASSERT_TRUE(Press(handle));
+    FaderDrag(window_, handle.x - 325);
+    Release();
+    ASSERT_EQ(sliderOffsets[fader], 325);
+    const int32_t half = OnsetPeak();
+    EXPECT_NEAR(half, full * 0.5, 1.0);
+
+    // The volume knob at 0.5 is a quarter of that (another 12 dB down).
+    const Point knob = Centre("rotary_001");
+    ASSERT_TRUE(Press(knob));
+    KnobDrag(window_, knob.y + 210);
+    Release();
+    ASSERT_EQ(volumeKnob.value, 0.5);
+    EXPECT_NEAR(OnsetPeak(), half * 0.25, 1.0);
+}
+
+}  // namespace
+}  // namespace quillmark::controls_test

@@ -1,0 +1,252 @@
+// The buttons with a role of their own: run, pattern view, length, clear-all, line-clear, and
+// the step keys — what they change, what they sound and what they light.
+
+#include <chrono>
+
+#include "app/AppMessages.h"
+#include "panel/Renderer.h"
+#include "tests/controls/ControlsFixture.h"
+
+namespace quillmark::controls_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Switches : public ControlsTest {};
+
+TEST_F(Switches, RunSwitchSoundsStepZeroAtOnceAndTheFirstStepMessagePlaysStepOne) {
+    Punch(0, 0);
+    Punch(3, 1);
+    SetBit("sw_001", true);
+    SetBit("sw_004", true);
+    SetFader(0, 650);
+    SetFader(3, 325);
+    currentStep = 7;
+
+    ASSERT_TRUE(Press("sw_007"));
+    EXPECT_TRUE(running);
+    EXPECT_EQ(currentStep, 0u);
+    EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideA), 1.0f}}));
+    EXPECT_GT(NextBlockPeak(), 0);
+    EXPECT_TRUE(IsElementLit(Row("sw_007")));
+    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
+    EXPECT_GE(headless::PaintNowCount(window_), 1);
+
+    // The clock runs on its own thread and posts the next step.
+    ASSERT_TRUE(headless::WaitForPostedMessages(1, 20s));
+    const auto message = headless::PopPostedMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->message, WM_APP_STEP);
+    EXPECT_EQ(message->window, window_);
+    SilenceEngine();
+    AdvanceStep(window_);
+    EXPECT_EQ(currentStep, 1u);
+    EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(3, kSideA), 0.5f}}));
+}
+
+TEST_F(Switches, RunSwitchStopsDarkeningThePlayingColumnAndRestartsFromStepZero) {
+    Punch(2, 5);
+    Punch(4, 0);
+    running = true;
+    currentStep = 5;
+
+    ASSERT_TRUE(Press("sw_007"));
+    EXPECT_FALSE(running);
+    EXPECT_EQ(currentStep, 5u);  // a stop keeps the counter
+    EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(2, 5))));
+    EXPECT_FALSE(IsElementLit(KeyRow(2, 5)));
+    EXPECT_FALSE(IsElementLit(Row("sw_007")));
+    EXPECT_FALSE(IsElementLit(FindBeatLampRow()));
+    EXPECT_TRUE(Triggers().empty());
+    {
+        std::lock_guard lock(stepClock.mutex);
+        EXPECT_FALSE(stepClock.clockRunning);
+    }
+
+    ClearRecords();
+    ASSERT_TRUE(Press("sw_007"));
+    EXPECT_TRUE(running);
+    EXPECT_EQ(currentStep, 0u);
+    EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(4, 0))));
+    EXPECT_TRUE(IsElementLit(KeyRow(4, 0)));
+    // The lamp shows the first beat of the restart, not the step the stop left behind.
+    EXPECT_TRUE(beatLampLit);
+    EXPECT_TRUE(Invalidated(RepaintOf(FindBeatLampRow())));
+}
+
+TEST_F(Switches, PatternViewLightsThePatternAndSilencesUntilSwitchedOff) {
+    Punch(1, 3);
+    Punch(5, 9);
+    SetBit("sw_002", true);
+    SetFader(1, 650);
+    running = true;
+    TriggerStep(3);
+    ASSERT_FALSE(Triggers().empty());
+
+    ASSERT_TRUE(Press("sw_008"));
+    EXPECT_TRUE(patternView);
+    EXPECT_TRUE(audioEngine.IsMuted());
+    EXPECT_EQ(NextBlockPeak(), 0);
+    EXPECT_TRUE(Triggers().empty());  // the voices were stopped, not only muted
+    EXPECT_TRUE(IsElementLit(KeyRow(1, 3)));
+    EXPECT_TRUE(IsElementLit(KeyRow(5, 9)));
+    EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(1, 3))));
+    EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(5, 9))));
+    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_008"))));
+
+    currentStep = 2;
+    AdvanceStep(window_);
+    EXPECT_TRUE(Triggers().empty());
+
+    ASSERT_TRUE(Press("sw_008"));
+    EXPECT_FALSE(patternView);
+    EXPECT_FALSE(audioEngine.IsMuted());
+    currentStep = 2;
+    AdvanceStep(window_);
+    EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(1, kSideA), 1.0f}}));
+}
+
+TEST_F(Switches, LengthSwitchResetsTheCounterOnlyWhenItIsBeyondTheNewEnd) {
+    const struct {
+        const char* name;
+        uint64_t length;
+        uint64_t step;
+        uint64_t expectedLength;
+        uint64_t expectedStep;
+    } cases[] = {
+        {"sw_009", 16, 9, 5, 0},   // beyond the end: back to 0
+        {"sw_009", 16, 5, 5, 0},   // on the end: back to 0
+        {"sw_009", 16, 3, 5, 3},   // inside: goes on
+        {"sw_013", 5, 4, 12, 4},   // longer
+        {"sw_016", 16, 11, 16, 11},  // the length it has: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.step);
+        sequenceLength = c.length;
+        currentStep = c.step;
+        running = true;
+        ClearRecords();
+        ASSERT_TRUE(Press(c.name));
+        EXPECT_EQ(sequenceLength, c.expectedLength);
+        EXPECT_EQ(currentStep, c.expectedStep);
+        AdvanceStep(window_);
+        EXPECT_EQ(currentStep, (c.expectedStep + 1) % c.expectedLength);
+    }
+}
+
+TEST_F(Switches, LengthSwitchLightsTheNewLengthAndDarkensTheOld) {
+    ASSERT_TRUE(Press("sw_011"));
+    EXPECT_EQ(sequenceLength, 9u);
+    EXPECT_TRUE(IsElementLit(Row("sw_011")));
+    EXPECT_FALSE(IsElementLit(Row("sw_016")));
+    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_011"))));
+    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_016"))));
+    EXPECT_EQ(InvalidationCount(), 2u);  // stopped at step 0: nothing else changes
+
+    ClearRecords();
+    ASSERT_TRUE(Press("sw_011"));  // its own length again
+    EXPECT_EQ(InvalidationCount(), 0u);
+    EXPECT_EQ(headless::PaintNowCount(window_), 0);
+}
+
+TEST_F(Switches, ClearAllEmptiesThePatternLitWhileHeldAndReleasedAnywhere) {
+    Punch(0, 0);
+    Punch(5, 15);
+    const int button = Row("sw_018");
+    ASSERT_TRUE(Press("sw_018"));
+    EXPECT_EQ(livePattern, Pattern{});
+    EXPECT_TRUE(clearAllHeld);
+    EXPECT_TRUE(IsElementLit(button));
+    EXPECT_EQ(headless::MouseCaptureOwner(), window_);
+    EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(0, 0))));
+    EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(5, 15))));
+    EXPECT_TRUE(Triggers().empty());
+
+    // The release comes wherever the mouse is; it needs no point.
+    ClearRecords();
+    EXPECT_TRUE(ReleaseHeldButtons(window_));
+    EXPECT_FALSE(IsElementLit(button));
+    EXPECT_TRUE(Invalidated(RepaintOf(button)));
+    EXPECT_GE(headless::PaintNowCount(window_), 1);
+    EXPECT_FALSE(ReleaseHeldButtons(window_));
+}
+
+TEST_F(Switches, LineClearEmptiesOnlyItsLineWhileItLightsWhenHeld) {
+    const struct {
+        const char* name;
+        int line;
+    } cases[] = {{"sw_029", 0}, {"sw_027", 1}, {"sw_025", 2}, {"sw_023", 3}, {"sw_021", 4}, {"sw_019", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& line : livePattern) line.fill(true);
+        ASSERT_TRUE(Press(c.name));
+        for (int line = 0; line < kPatternLines; ++line) {
+            const bool expected = line != c.line;
+            for (int step = 0; step < kPatternSteps; ++step) {
+                ASSERT_EQ(livePattern[line][step], expected) << line << ", " << step;
+            }
+        }
+        EXPECT_EQ(heldLineClear, Row(c.name));
+        EXPECT_TRUE(IsElementLit(Row(c.name)));
+        Release();
+        EXPECT_FALSE(IsElementLit(Row(c.name)));
+    }
+}
+
+TEST_F(Switches, AStepKeyTogglesItsHoleAndLightsOnlyWhileHeld) {
+    SetBit("sw_002", true);
+    SetFader(1, 650);
+    const int key = Row("bottone_017");  // line 1, step 0
+    ASSERT_TRUE(Press("bottone_017"));
+    EXPECT_TRUE(livePattern[1][0]);
+    EXPECT_EQ(heldStepKey, key);
+    EXPECT_TRUE(IsElementLit(key));
+    EXPECT_TRUE(Invalidated(RepaintOf(key)));
+    EXPECT_EQ(headless::MouseCaptureOwner(), window_);
+    EXPECT_TRUE(Triggers().empty());  // punching never sounds
+
+    Release();
+    EXPECT_FALSE(IsElementLit(key));
+    ASSERT_TRUE(Press("bottone_017"));
+    EXPECT_FALSE(livePattern[1][0]);
+    Release();
+    EXPECT_EQ(livePattern, Pattern{});
+}
+
+TEST_F(Switches, APunchedKeyWhileRunningIsHeardWhenItsStepComesUp) {
+    SetBit("sw_028", true);
+    SetFader(0, 650);
+    running = true;
+    currentStep = 2;
+    ASSERT_TRUE(Press("bottone_004"));  // line 0, step 3
+    Release();
+    EXPECT_TRUE(Triggers().empty());
+    AdvanceStep(window_);
+    EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideB), 1.0f}}));
+}
+
+TEST_F(Switches, TheLengthSwitchOverThePlainToggleWinsWhereTheyOverlap) {
+    UseDesignSizedWindow();  // one client pixel per design pixel
+    const struct {
+        Point at;
+        uint64_t length;
+        bool toggled;
+    } cases[] = {
+        {{5300, 4600}, 15, false},  // under both: sw_015
+        {{5401, 4600}, 16, true},   // only sw_014, right of sw_015
+        {{5300, 4700}, 16, true},   // only sw_014, below sw_015
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.x);
+        SCOPED_TRACE(c.at.y);
+        sequenceLength = 16;
+        SetBit("sw_014", false);
+        ASSERT_TRUE(Press(c.at));
+        EXPECT_EQ(sequenceLength, c.length);
+        EXPECT_EQ(Bit("sw_014"), c.toggled);
+    }
+}
+
+}  // namespace
+}  // namespace quillmark::controls_test

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "DemoCard.h"
+#include "OfflineRender.h"
+#include "audio/AudioEngine.h"
+#include "audio/Instruments.h"
+#include "cards/CardFile.h"
+#include "tests/render/StepGrid.h"
+
+namespace quillmark {
+namespace {
+
+using testing::ExpectedOnsetFrames;
+
+// Instruments of one frame each: a render of them is silent except where a voice starts,
+// so every step shows as single frames exactly where it sounded.
+class OfflineRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (int line = 0; line < kInstrumentLineCount; ++line) {
+            for (int side = 0; side < 2; ++side) {
+                const float amplitude = 0.02f * static_cast<float>(InstrumentNumber(line, side) + 1);
+                SampleData click{kOutputRate, {amplitude}, {amplitude}};
+                LineSampleTable[static_cast<std::size_t>(line)][static_cast<std::size_t>(side)] =
+                    audioEngine.AddSample(std::move(click));
+            }
+        }
+    }
+
+    static std::set<uint64_t> SoundingFrames(const std::vector<int16_t>& stereo) {
+        std::set<uint64_t> frames;
+        for (std::size_t i = 0; i < stereo.size(); ++i) {
+            if (stereo[i] != 0) frames.insert(i / 2);
+        }
+        return frames;
+    }
+
+    static std::set<uint64_t> Expected(const PunchCard& card, uint64_t frames) {
+        const std::vector<uint64_t> onsets = ExpectedOnsetFrames(card, frames);
+        return {onsets.begin(), onsets.end()};
+    }
+};
+
+TEST_F(OfflineRenderTest, DemoStepsSoundExactlyAtTheStartOfTheirBlocks) {
+    auto card = ParseCardFile(render::kDemoCardText);
+    ASSERT_TRUE(card);
+    card->settings.effectEnabled = false;  // the reverb would smear the clicks
+    render::StartMachineWithCard(*card);
+    const uint64_t frames = 8 * kOutputRate;
+    const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
+    ASSERT_EQ(samples.size(), 2 * frames);
+    const std::set<uint64_t> expected = Expected(*card, frames);
+    ASSERT_GT(expected.size(), 40u);
+    EXPECT_EQ(SoundingFrames(samples), expected);
+}
+
+TEST_F(OfflineRenderTest, TempoAndLengthOfTheCardSetTheGrid) {
+    const struct { float tempo; uint64_t length; } cases[] = {
+        {0.4f, 16}, {1.0f, 5}, {0.0f, 12}, {0.123f, 6}, {0.77f, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tempo);
+        PunchCard card;
+        card.present = true;
+        card.settings.hasSettings = true;
+        card.settings.tempoNormalized = c.tempo;
+        card.settings.sequenceLength = c.length;
+        card.settings.lineVolumes[2] = 1.0f;
+        card.settings.instrumentEnabled[8] = true;  // line 2, second instrument
+        card.grid[2][0] = true;
+        card.grid[2][3] = true;
+        card.grid[2][7] = true;  // beyond a length of 5 or 6: never reached there
+        render::StartMachineWithCard(card);
+        const uint64_t frames = 6 * kOutputRate;
+        const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
+        EXPECT_EQ(SoundingFrames(samples), Expected(card, frames));
+    }
+}
+
+TEST_F(OfflineRenderTest, APartialLastBlockIsRenderedToTheExactLength) {
+    auto card = ParseCardFile(render::kDemoCardText);
+    ASSERT_TRUE(card);
+    render::StartMachineWithCard(*card);
+    EXPECT_EQ(render::RenderRunningMachine(1000).size(), 2000u);
+}
+
+}  // namespace
+}  // namespace quillmark

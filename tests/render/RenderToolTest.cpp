@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DemoCard.h"
+#include "cards/CardFile.h"
+#include "tests/files/TempFolder.h"
+#include "tests/render/RenderProcess.h"
+#include "tests/render/StepGrid.h"
+#include "tests/render/WavData.h"
+
+namespace quillmark {
+namespace {
+
+using testing::ExpectedOnsetFrames;
+using testing::ReadStereo48k16;
+using testing::RunRenderTool;
+using testing::TempFolder;
+
+PunchCard DemoCard() {
+    auto card = ParseCardFile(render::kDemoCardText);
+    EXPECT_TRUE(card);
+    return card.value_or(PunchCard{});
+}
+
+// Frames where the sound jumps: the squared first difference of the mono sum rises far
+// above its mean over the 256 frames before. One onset per 256 frames at most.
+std::vector<uint64_t> DetectOnsets(const std::vector<int16_t>& stereo) {
+    const std::size_t frames = stereo.size() / 2;
+    std::vector<double> energy(frames, 0.0);
+    for (std::size_t i = 1; i < frames; ++i) {
+        const double now = static_cast<double>(stereo[2 * i]) + stereo[2 * i + 1];
+        const double before = static_cast<double>(stereo[2 * i - 2]) + stereo[2 * i - 1];
+        energy[i] = (now - before) * (now - before);
+    }
+    constexpr std::size_t kWindow = 256;
+    std::vector<uint64_t> onsets;
+    double windowSum = 0.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double mean = windowSum / kWindow;
+        if (energy[i] > 30.0 * mean + 2000.0 && (onsets.empty() || i - onsets.back() >= kWindow)) {
+            onsets.push_back(i);
+        }
+        windowSum += energy[i];
+        if (i >= kWindow) windowSum -= energy[i - kWindow];
+    }
+    return onsets;
+}
+
+class RenderToolTest : public ::testing::Test {
+protected:
+    TempFolder work;     // inputs and outputs of the tool
+    TempFolder scratch;  // the captured standard error
+};
+
+TEST_F(RenderToolTest, DemoRenderIsAStandardWavWhoseOnsetsFallOnTheStepGrid) {
+    const auto run = RunRenderTool({work / "demo.wav"}, scratch);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(work.Listing(), "demo.wav\n");
+    const auto samples = ReadStereo48k16(TempFolder::Read(work / "demo.wav"));
+    ASSERT_TRUE(samples);
+    ASSERT_EQ(samples->size(), 2u * 8 * 48000);  // eight seconds by default
+
+    const std::vector<uint64_t> expected = ExpectedOnsetFrames(DemoCard(), 8 * 48000);
+    const std::vector<uint64_t> found = DetectOnsets(*samples);
+    ASSERT_GT(expected.size(), 40u);
+    EXPECT_EQ(expected.front(), 0u);  // the run switch sounds step 0 at once
+    // Every step that sounds starts in the first frames of its block: a recording's attack
+    // may take a few frames to rise, but never starts before the block or a block late.
+    const auto near = [](uint64_t onset, uint64_t blockStart) { return onset >= blockStart && onset < blockStart + 32; };
+    for (uint64_t block : expected) {
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](uint64_t onset) { return near(onset, block); }))
+            << "no onset at the block of frame " << block;
+    }
+    const auto strays = std::count_if(found.begin(), found.end(), [&](uint64_t onset) {
+        return std::none_of(expected.begin(), expected.end(), [&](uint64_t block) { return near(onset, block); });
+    });
+    EXPECT_LE(static_cast<std::size_t>(strays) * 10, found.size()) << strays << " onsets off the grid";
+}
+
+TEST_F(RenderToolTest, CardWithAllFadersDownRendersExactSilence) {
+    PunchCard card = DemoCard();
+    card.settings.lineVolumes = {};
+    TempFolder::Write(work / "quiet.zelcard", CardFileText(card, 0));
+    const auto run = RunRenderTool({"--card", work / "quiet.zelcard", "--seconds", "3.5", work / "quiet.wav"}, scratch);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const auto samples = ReadStereo48k16(TempFolder::Read(work / "quiet.wav"));
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(samples->size(), 2u * 168000);
+    EXPECT_TRUE(std::all_of(samples->begin(), samples->end(), [](int16_t s) { return s == 0; }));
+}
+
+TEST_F(RenderToolTest, CardFromAFileIsPlayedAtItsOwnTempo) {
+    PunchCard card = DemoCard();
+    card.settings.tempoNormalized = 1.0f;  // 240 BPM: every 62.5 ms
+    card.settings.effectEnabled = false;
+    TempFolder::Write(work / "fast.zelcard", CardFileText(card, 0));
+    const auto run = RunRenderTool({"--card", work / "fast.zelcard", "--seconds", "2", work / "fast.wav"}, scratch);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const auto samples = ReadStereo48k16(TempFolder::Read(work / "fast.wav"));
+    ASSERT_TRUE(samples);
+    const std::vector<uint64_t> found = DetectOnsets(*samples);
+    for (uint64_t block : ExpectedOnsetFrames(card, 2 * 48000)) {
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](uint64_t onset) {
+            return onset >= block && onset < block + 32;
+        })) << block;
+    }
+}
+
+TEST_F(RenderToolTest, EveryFailureIsOneLineAndExitTwoWithNoFileLeft) {
+    TempFolder::Write(work / "garbage.zelcard", std::string("\x7f" "ELF\0\0\0", 7));
+    const std::string out = work / "out.wav";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* mentions;
+    } cases[] = {
+        {"no arguments", {}, "no output file"},
+        {"seconds without a value", {out, "--seconds"}, "--seconds"},
+        {"seconds not a number", {"--seconds", "abc", out}, "abc"},
+        {"seconds with a unit", {"--seconds", "8s", out}, "8s"},
+        {"zero seconds", {"--seconds", "0", out}, "--seconds"},
+        {"negative seconds", {"--seconds", "-1", out}, "--seconds"},
+        {"too many seconds", {"--seconds", "601", out}, "--seconds"},
+        {"seconds not finite", {"--seconds", "inf", out}, "--seconds"},
+        {"seconds twice", {"--seconds", "1", "--seconds", "2", out}, "twice"},
+        {"card without a value", {out, "--card"}, "--card"},
+        {"unknown option", {"--loud", out}, "--loud"},
+        {"two outputs", {out, work / "second.wav"}, "second.wav"},
+        {"missing card", {"--card", work / "missing.zelcard", out}, "no such file"},
+        {"card that is a folder", {"--card", work.Path(), out}, "not a regular file"},
+        {"invalid card", {"--card", work / "garbage.zelcard", out}, "not a valid card"},
+        {"output in a missing folder", {"--seconds", "0.1", work / "no/such/out.wav"}, "cannot write"},
+        {"output that is a folder", {"--seconds", "0.1", work.Path()}, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = RunRenderTool(c.arguments, scratch);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1) << run.standardError;
+        EXPECT_TRUE(run.standardError.starts_with("percussomatic-render: ")) << run.standardError;
+        EXPECT_NE(run.standardError.find(c.mentions), std::string::npos) << run.standardError;
+        EXPECT_EQ(work.Listing(), "garbage.zelcard\n");
+    }
+}
+
+TEST_F(RenderToolTest, AFailedRunLeavesAnEarlierOutputAsItWas) {
+    TempFolder::Write(work / "out.wav", "earlier render");
+    TempFolder::Write(work / "bad.zelcard", "_PERCUSSOMATIC_CARD_V4\nTITLE=cut short\n");
+    const auto run = RunRenderTool({"--card", work / "bad.zelcard", work / "out.wav"}, scratch);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(TempFolder::Read(work / "out.wav"), "earlier render");
+}
+
+TEST_F(RenderToolTest, HelpPrintsTheUsageAndRendersNothing) {
+    const auto run = RunRenderTool({"--help", work / "out.wav"}, scratch);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(work.Listing(), "");
+}
+
+}  // namespace
+}  // namespace quillmark

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <mutex>
+
+#include "audio/AudioEngine.h"
+#include "audio/EffectsWindow.h"
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepClock.h"
+#include "sequencer/StepPlayback.h"
+
+namespace quillmark {
+namespace {
+
+namespace headless = platform::headless;
+
+// The card's switch order, written out here rather than derived, so a mix-up of the two
+// instrument orders in the code cannot hide in the test.
+constexpr std::array<const char*, 12> kSwitchOrderNames = {
+    "sw_001", "sw_002", "sw_003", "sw_004", "sw_005", "sw_006",
+    "sw_028", "sw_026", "sw_024", "sw_022", "sw_020", "sw_017",
+};
+constexpr std::array<const char*, 6> kSliderNames = {"slider_001", "slider_002", "slider_003",
+                                                     "slider_004", "slider_005", "slider_006"};
+
+bool SwitchBit(const char* name) { return toggleBits.test(static_cast<std::size_t>(FindElementRow(name))); }
+int32_t& Offset(const char* slider) { return sliderOffsets[static_cast<std::size_t>(FindElementRow(slider))]; }
+
+// A machine just started, with a window at the scale of a 1920 x 1080 screen.
+class CardSettingsTransferTest : public ::testing::Test {
+protected:
+    CardSettingsTransferTest() {
+        headless::ResetHeadlessWindows();
+        window = headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
+        ResetPanelState();
+        ResetSequencerState();
+        AttachEngine(effects, &engine);
+        SelectPreset(effects, 0);
+        engine.SetReverbEnabled(false);
+        SyncFromEngine(effects);
+    }
+    ~CardSettingsTransferTest() override {
+        running = false;
+        StopStepClock();
+    }
+
+    // A card whose every value survives the panel's resolution (fader steps of 1/650).
+    static PunchCard CardWithSettings() {
+        PunchCard card;
+        card.present = true;
+        CardSettings& s = card.settings;
+        s.hasSettings = true;
+        s.lineVolumes = {0.0f, 0.5f, 1.0f, 0.2f, 0.1f, 0.8f};
+        s.masterVolume = 0.5f;
+        s.tempoNormalized = 0.6f;
+        s.instrumentEnabled = {true, false, false, true, false, false, true, true, false, false, false, true};
+        s.sequenceLength = 12;
+        s.effectEnabled = true;
+        s.effectPreset = 2;
+        s.effectSends = {0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f, 0.09f, 0.10f, 0.11f, 0.12f};
+        s.effectReturn = 0.1f;
+        s.effectRoomSize = 0.3f;
+        s.effectDamping = 0.7f;
+        s.effectWidth = 0.5f;
+        s.effectPreDelayMs = 74.0f;
+        return card;
+    }
+
+    AudioEngine engine;
+    EffectsWindow effects;
+    platform::WindowHandle window = nullptr;
+};
+
+TEST_F(CardSettingsTransferTest, CaptureRightAfterStartGivesTheCardDefaults) {
+    CardSettings expected;
+    expected.hasSettings = true;  // the defaults of a card are the start state with preset 0
+    EXPECT_EQ(CaptureCardSettings(engine, effects), expected);
+}
+
+TEST_F(CardSettingsTransferTest, CaptureKeepsSwitchOrderAndInstrumentNumberOrderApart) {
+    toggleBits.set(static_cast<std::size_t>(FindElementRow("sw_028")));  // line 0, second instrument
+    toggleBits.set(static_cast<std::size_t>(FindElementRow("sw_003")));  // line 2, first instrument
+    engine.SetSend(1, 0.5f);    // instrument 1: line 0, second instrument
+    engine.SetSend(10, 0.25f);  // instrument 10: line 5, first instrument
+    Offset("slider_004") = 325;
+    SelectPreset(effects, 3);
+
+    const CardSettings s = CaptureCardSettings(engine, effects);
+    EXPECT_EQ(s.instrumentEnabled,
+              (std::array<bool, 12>{false, false, true, false, false, false, true, false, false, false, false, false}));
+    EXPECT_EQ(s.effectSends, (std::array<float, 12>{0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0.25f, 0}));
+    EXPECT_EQ(s.lineVolumes, (std::array<float, 6>{0, 0, 0, 0.5f, 0, 0}));
+    EXPECT_EQ(s.effectPreset, 3);
+    EXPECT_FLOAT_EQ(s.effectReturn, 0.38f);
+    EXPECT_FLOAT_EQ(s.effectPreDelayMs, 32.0f);
+}
+
+TEST_F(CardSettingsTransferTest, CardsWithoutSettingsChangeNothing) {
+    PunchCard emptySlot;  // not present
+    PunchCard oldFormat = CardWithSettings();
+    oldFormat.settings.hasSettings = false;  // read from a version 1 or 2 file
+    PunchCard typedOnly = CardWithSettings();
+    typedOnly.present = false;
+    for (const PunchCard* card : {&emptySlot, &oldFormat, &typedOnly}) {
+        ApplyCardSettings(window, *card, engine, effects);
+        CardSettings start;
+        start.hasSettings = true;
+        EXPECT_EQ(CaptureCardSettings(engine, effects), start);
+        EXPECT_EQ(tempoBpm, 120.0);
+        EXPECT_TRUE(headless::InvalidatedRects(window).empty());
+        EXPECT_EQ(headless::PaintNowCount(window), 0);
+    }
+}
+
+TEST_F(CardSettingsTransferTest, ApplySetsThePanelAndTheEngineFromTheCard) {
+    const PunchCard card = CardWithSettings();
+    ApplyCardSettings(window, card, engine, effects);
+    const CardSettings& s = card.settings;
+
+    const std::array<int32_t, 6> offsets = {0, 325, 650, 130, 65, 520};
+    for (std::size_t line = 0; line < 6; ++line) EXPECT_EQ(Offset(kSliderNames[line]), offsets[line]) << line;
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(SwitchBit(kSwitchOrderNames[i]), s.instrumentEnabled[i]) << i;
+    EXPECT_EQ(volumeKnob.value, 0.5);
+    EXPECT_EQ(tempoKnob.value, static_cast<double>(0.6f));
+    EXPECT_EQ(tempoKnob.dragStartValue, tempoKnob.value);
+    EXPECT_NEAR(tempoBpm, 160.0, 1e-4);
+    EXPECT_EQ(sequenceLength, 12u);
+
+    for (uint32_t k = 0; k < 12; ++k) EXPECT_EQ(engine.GetSend(k), s.effectSends[k]) << k;
+    EXPECT_EQ(engine.GetReturn(), 0.1f);      // the card's own values, not the preset's
+    EXPECT_EQ(engine.GetRoomSize(), 0.3f);
+    EXPECT_EQ(engine.GetDamping(), 0.7f);
+    EXPECT_EQ(engine.GetWidth(), 0.5f);
+    EXPECT_EQ(engine.GetPreDelay(), 74.0f);
+    EXPECT_TRUE(engine.IsReverbEnabled());
+    EXPECT_EQ(CurrentPreset(effects), 2);
+
+    EXPECT_TRUE(effects.view.reverbEnabled);
+    EXPECT_EQ(effects.view.parameterPositions, (std::array<int32_t, 5>{10, 30, 70, 50, 37}));
+    EXPECT_EQ(effects.view.sendPositions, (std::array<int32_t, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(effects.view.text->parameterCaptions[1], u"Hall Size");
+
+    EXPECT_FALSE(headless::InvalidatedRects(window).empty());
+    EXPECT_EQ(headless::PaintNowCount(window), 1);
+
+    // What was applied is what a save right after it would store.
+    EXPECT_EQ(CaptureCardSettings(engine, effects), s);
+}
+
+TEST_F(CardSettingsTransferTest, ApplyingTheSameCardAgainRepaintsOnlyTheKnobs) {
+    const PunchCard card = CardWithSettings();
+    ApplyCardSettings(window, card, engine, effects);
+    headless::ClearWindowRecords(window);
+    ApplyCardSettings(window, card, engine, effects);
+
+    std::vector<platform::PixelRect> knobs;
+    for (int row = 0; row < kLayoutRowCount; ++row) {
+        if (IsKnob(row)) knobs.push_back(GrowRect(ElementClientRect(window, row, 0), 2));
+    }
+    ASSERT_EQ(knobs.size(), 2u);
+    EXPECT_EQ(headless::InvalidatedRects(window), knobs);
+}
+
+TEST_F(CardSettingsTransferTest, FaderMoveRepaintsBothHandlePositions) {
+    PunchCard card = CardWithSettings();
+    card.settings.lineVolumes = {0.5f, 0, 0, 0, 0, 0};
+    card.settings.instrumentEnabled = {};
+    card.settings.sequenceLength = 16;
+    ApplyCardSettings(window, card, engine, effects);
+
+    const int row = FindElementRow("slider_001");
+    const platform::PixelRect before = ElementClientRect(window, row, 0);
+    const platform::PixelRect after = ElementClientRect(window, row, 325);
+    const platform::PixelRect expected = GrowRect({before.left, std::min(before.top, after.top), after.right,
+                                                   std::max(before.bottom, after.bottom)}, 2);
+    const auto rects = headless::InvalidatedRects(window);
+    ASSERT_FALSE(rects.empty());
+    EXPECT_EQ(rects.front(), expected);  // faders come first
+}
+
+TEST_F(CardSettingsTransferTest, AShorterLengthRestartsACounterBeyondIt) {
+    const struct { uint64_t length; uint64_t stepBefore; uint64_t stepAfter; } cases[] = {
+        {5, 9, 0}, {5, 5, 0}, {5, 4, 4}, {12, 9, 9}, {16, 15, 15},
+        {0, 15, 15},  // a card built in memory with no legal length plays 16 steps
+    };
+    for (const auto& c : cases) {
+        sequenceLength = 16;
+        currentStep = c.stepBefore;
+        PunchCard card = CardWithSettings();
+        card.settings.sequenceLength = c.length;
+        ApplyCardSettings(window, card, engine, effects);
+        EXPECT_EQ(currentStep, c.stepAfter) << c.length << " from step " << c.stepBefore;
+        EXPECT_EQ(sequenceLength, c.length == 0 ? 16u : c.length);
+    }
+}
+
+TEST_F(CardSettingsTransferTest, ValuesOutsideTheirRangesAreClamped) {
+    PunchCard card = CardWithSettings();
+    card.settings.lineVolumes = {1.5f, -1.0f, 0, 0, 0, 0};
+    card.settings.masterVolume = 3.0f;
+    card.settings.tempoNormalized = -1.0f;
+    card.settings.effectPreset = 12;
+    card.settings.effectPreDelayMs = 999.0f;
+    ApplyCardSettings(window, card, engine, effects);
+    EXPECT_EQ(Offset("slider_001"), 650);
+    EXPECT_EQ(Offset("slider_002"), 0);
+    EXPECT_EQ(volumeKnob.value, 1.0);
+    EXPECT_EQ(tempoBpm, 40.0);
+    EXPECT_EQ(CurrentPreset(effects), 3);
+    EXPECT_EQ(engine.GetPreDelay(), 200.0f);
+}
+
+TEST_F(CardSettingsTransferTest, FaderOffsetsRoundToTheNearestPixel) {
+    const std::pair<float, int32_t> cases[] = {{0.0f, 0}, {1.0f, 650}, {0.25f, 163}, {0.5f, 325},
+                                               {0.0007f, 0}, {0.0008f, 1}, {2.0f, 650}, {-0.5f, 0}};
+    for (auto [volume, offset] : cases) EXPECT_EQ(FaderOffsetForVolume(volume), offset) << volume;
+}
+
+TEST_F(CardSettingsTransferTest, ClockFollowsTheCardUnlessTheMidiClockLeads) {
+    {
+        std::lock_guard lock(stepClock.mutex);
+        stepClock.targetWindow = nullptr;
+    }
+    midiClockSync = true;
+    ApplyCardSettings(window, CardWithSettings(), engine, effects);
+    {
+        std::lock_guard lock(stepClock.mutex);
+        EXPECT_EQ(stepClock.targetWindow, nullptr);
+    }
+
+    midiClockSync = false;
+    running = true;
+    ApplyCardSettings(window, CardWithSettings(), engine, effects);
+    std::lock_guard lock(stepClock.mutex);
+    EXPECT_EQ(stepClock.targetWindow, window);
+    EXPECT_TRUE(stepClock.clockRunning);
+    EXPECT_EQ(stepClock.bpm, tempoBpm);
+}
+
+}  // namespace
+}  // namespace quillmark

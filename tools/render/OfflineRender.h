@@ -1,0 +1,23 @@
+#pragma once
+// Plays a card through the program's own sequencer and engine without a device or a clock
+// thread: steps come from a simulated clock at the card's tempo and, as in the running
+// program, sound from the first 512-frame block that starts after they are due.
+
+#include <cstdint>
+#include <vector>
+
+#include "cards/PunchCard.h"
+
+namespace quillmark::render {
+
+// Prepares the global engine as opening the output and start-up would (48 000 Hz, reverb
+// preset 0 and off, sends 0, silence detection on), puts the panel in its start state,
+// inserts the card (grid into the live pattern, then its settings) and starts the transport
+// as the run switch does, sounding step 0 at once. The instruments must be loaded already.
+void StartMachineWithCard(const PunchCard& card);
+
+// Renders frames of interleaved 16-bit stereo from the machine StartMachineWithCard left
+// running, stepping the sequencer on the simulated clock.
+std::vector<int16_t> RenderRunningMachine(uint64_t frames);
+
+}  // namespace quillmark::render
