@@ -86,48 +86,40 @@ BENCHMARK(BM_RenderBlock64VoicesReverbOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBlock1VoiceReverbOn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBlock1VoiceReverbOff)->Unit(benchmark::kMicrosecond);
 
-void BM_ReverbOneSecond(benchmark::State& state) {
+// One second of noise through the drum-room reverb, frame by frame or a block at a time.
+void ReverbOneSecond(benchmark::State& state, bool inBlocks) {
     dsp::Plate70Reverb reverb;
     reverb.Prepare(48000.0);
     reverb.SetAll(0.42f, 0.58f, 0.92f, 5.0f, 1.0f);
     uint64_t seed = 99;
-    std::vector<float> inL(48000), inR(48000), outL(48000), outR(48000);
-    for (int i = 0; i < 48000; ++i) {
+    constexpr uint32_t kFrames = 48000;
+    constexpr uint32_t kPadded = (kFrames + kBlockFrames - 1) / kBlockFrames * kBlockFrames;
+    std::vector<float> inL(kPadded), inR(kPadded), outL(kPadded), outR(kPadded);
+    for (uint32_t i = 0; i < kFrames; ++i) {
         inL[i] = Noise(seed);
         inR[i] = Noise(seed);
     }
     for (auto _ : state) {
-        for (int i = 0; i < 48000; ++i) {
-            const dsp::StereoFrame f = reverb.Process(inL[i], inR[i]);
-            outL[i] = f.left;
-            outR[i] = f.right;
+        if (inBlocks) {
+            for (uint32_t at = 0; at < kFrames; at += kBlockFrames) {
+                reverb.ProcessBlock(&inL[at], &inR[at], &outL[at], &outR[at], kBlockFrames);
+            }
+        } else {
+            for (uint32_t i = 0; i < kFrames; ++i) {
+                const dsp::StereoFrame f = reverb.Process(inL[i], inR[i]);
+                outL[i] = f.left;
+                outR[i] = f.right;
+            }
         }
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 48000);  // frames
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);  // frames
 }
-BENCHMARK(BM_ReverbOneSecond)->Unit(benchmark::kMillisecond);
 
-void BM_ReverbOneSecondInBlocks(benchmark::State& state) {
-    dsp::Plate70Reverb reverb;
-    reverb.Prepare(48000.0);
-    reverb.SetAll(0.42f, 0.58f, 0.92f, 5.0f, 1.0f);
-    uint64_t seed = 99;
-    std::vector<float> inL(48128), inR(48128), outL(48128), outR(48128);
-    for (int i = 0; i < 48000; ++i) {
-        inL[i] = Noise(seed);
-        inR[i] = Noise(seed);
-    }
-    for (auto _ : state) {
-        for (uint32_t at = 0; at < 48000; at += kBlockFrames) {
-            reverb.ProcessBlock(&inL[at], &inR[at], &outL[at], &outR[at], kBlockFrames);
-        }
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 48000);  // frames
-}
+void BM_ReverbOneSecond(benchmark::State& s) { ReverbOneSecond(s, false); }
+void BM_ReverbOneSecondInBlocks(benchmark::State& s) { ReverbOneSecond(s, true); }
+BENCHMARK(BM_ReverbOneSecond)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReverbOneSecondInBlocks)->Unit(benchmark::kMillisecond);
 
 std::vector<uint8_t> TenSecondWav() {

@@ -1,9 +1,9 @@
-# Runs GENERATOR into two fresh folders under WORK_DIR, once with its default thread count
-# and once on two threads, and compares every file of FILES between the runs and with the
-# build's copy in ASSET_DIR.
+# Runs GENERATOR into two fresh folders under WORK_DIR (the second run with the extra
+# arguments SECOND_ARGS, if any) and compares every file of FILES between the two runs and
+# with the build's copy in ASSET_DIR: a generator must give the same bytes every time.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(first_args "")
-set(second_args --threads 2)
+set(second_args ${SECOND_ARGS})
 foreach(run first second)
   file(MAKE_DIRECTORY ${WORK_DIR}/${run})
   execute_process(COMMAND ${GENERATOR} ${WORK_DIR}/${run} ${${run}_args} RESULT_VARIABLE status)
