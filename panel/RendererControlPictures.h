@@ -9,7 +9,8 @@ namespace quillmark {
 // picture scaled with high quality to exactly width x height; picture itself when the copy
 // cannot be made.
 const platform::Image* ScaledControlPicture(const platform::Image* picture, int width, int height);
-// Forgets every scaled copy: the client size changed, or painting is over.
+// Forgets every scaled copy: the client size changed, or painting is over. Copies are known
+// by their picture, so they must go before the pictures do.
 void ReleaseControlPictures();
 
 }  // namespace quillmark

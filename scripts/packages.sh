@@ -1,12 +1,13 @@
 # Debian packages the project needs, and one way to install the missing ones.
 # Sourced by scripts/run and scripts/test.
 
+# The configure step builds the tests and benchmarks too, so their libraries belong here.
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev librtaudio-dev librtmidi-dev libpng-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
 )
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
 )
 

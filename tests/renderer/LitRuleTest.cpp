@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
 #include "panel/LayoutRoles.h"
 #include "panel/Renderer.h"
@@ -67,7 +68,32 @@ const LitCase kLitCases[] = {
     {"scenery never lights", "mobile_001", [] { toggleBits.set(0); }, false},
 };
 
-class LitRuleTest : public PanelRenderTest, public ::testing::WithParamInterface<LitCase> {};
+// The choice between the pictures of a pair needs pictures, not the real ones: small
+// stand-ins, a pair for every row, unless the real ones are already loaded.
+class PictureChoiceTest : public PanelStateTest {
+protected:
+    void SetUp() override {
+        PanelStateTest::SetUp();
+        if (!ElementImages.empty()) return;
+        standIns_ = true;
+        ElementImages.resize(kLayoutRowCount);
+        for (ElementImagePair& pair : ElementImages) {
+            pair.normal = LoadEmbeddedImage("hole.PNG");
+            pair.lit = LoadEmbeddedImage("hole.PNG");
+            ASSERT_NE(pair.normal, nullptr);
+            ASSERT_NE(pair.lit, nullptr);
+        }
+    }
+    void TearDown() override {
+        if (standIns_) ReleaseElementImages();
+        PanelStateTest::TearDown();
+    }
+
+private:
+    bool standIns_ = false;
+};
+
+class LitRuleTest : public PictureChoiceTest, public ::testing::WithParamInterface<LitCase> {};
 
 TEST_P(LitRuleTest, ElementShowsThePictureOfItsState) {
     const LitCase& c = GetParam();
@@ -86,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LitRuleTest, ::testing::ValuesIn(kLitCases),
                              return name;
                          });
 
-TEST_F(PanelRenderTest, LitElementWithoutLitPictureShowsItsNormalPicture) {
-    const int row = Row("sw_001");
+TEST_F(PictureChoiceTest, LitElementWithoutLitPictureShowsItsNormalPicture) {
+    const int row = RowOf("sw_001");
     toggleBits.set(static_cast<std::size_t>(row));
     ElementImagePair& pair = ElementImages[static_cast<std::size_t>(row)];
     platform::ImagePtr lit = std::move(pair.lit);
@@ -97,7 +123,7 @@ TEST_F(PanelRenderTest, LitElementWithoutLitPictureShowsItsNormalPicture) {
     EXPECT_EQ(ElementImage(row), pair.lit.get());
 }
 
-TEST_F(PanelRenderTest, RowsOutsideThePicturesHaveNone) {
+TEST_F(PictureChoiceTest, RowsOutsideThePicturesHaveNone) {
     EXPECT_EQ(ElementImage(-1), nullptr);
     EXPECT_EQ(ElementImage(kLayoutRowCount), nullptr);
     EXPECT_FALSE(IsElementLit(-1));

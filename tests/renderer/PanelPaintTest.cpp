@@ -1,6 +1,7 @@
 // What a paint of the whole client shows: keys, switches and the beat lamp in their lit or
 // dark picture, knobs turned by their value, faders at their offset.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -8,7 +9,6 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/Renderer.h"
-#include "panel/RendererHeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/renderer/RenderFixture.h"

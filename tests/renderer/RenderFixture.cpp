@@ -15,10 +15,11 @@ namespace quillmark::testing {
 
 namespace {
 
-// Decoding the cabinet takes a while; one load serves every test.
+bool realPicturesLoaded = false;
+
+// Whatever pictures are left go at the end, before the leak checker looks.
 class PanelPictures : public ::testing::Environment {
 public:
-    void SetUp() override { LoadElementImages(); }
     void TearDown() override {
         ReleaseStaticBackground();
         ReleaseElementImages();
@@ -26,6 +27,12 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const kPictures = ::testing::AddGlobalTestEnvironment(new PanelPictures);
+
+void ResetAllState() {
+    ResetSequencerState();
+    ResetPanelState();
+    ResetHeldButtons();
+}
 
 uint32_t Pack(double a, double r, double g, double b) {
     auto channel = [](double v) { return static_cast<uint32_t>(v + 0.5) & 0xFFu; };
@@ -80,22 +87,26 @@ double RegionDifference(const platform::Image* a, const platform::PixelRect& ra,
     return w > 0 && h > 0 ? sum / (static_cast<double>(w) * h) : 0.0;
 }
 
+void PanelStateTest::SetUp() { ResetAllState(); }
+
+void PanelStateTest::TearDown() { ResetAllState(); }
+
 void PanelRenderTest::SetUp() {
+    PanelStateTest::SetUp();
+    if (!realPicturesLoaded) {
+        LoadElementImages();
+        realPicturesLoaded = true;
+    }
     ASSERT_EQ(ElementImages.size(), static_cast<std::size_t>(kLayoutRowCount));
     platform::headless::ResetHeadlessWindows();
     window_ = platform::headless::CreateHeadlessWindow(kClientSize);
-    ResetSequencerState();
-    ResetPanelState();
-    ResetHeldButtons();
 }
 
 void PanelRenderTest::TearDown() {
     target_.reset();
     ReleaseStaticBackground();
-    ResetSequencerState();
-    ResetPanelState();
-    ResetHeldButtons();
     platform::headless::ResetHeadlessWindows();
+    PanelStateTest::TearDown();
 }
 
 void PanelRenderTest::Paint() {

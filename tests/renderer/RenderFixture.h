@@ -1,6 +1,7 @@
 #pragma once
 // A headless main window of the program's usual size, the embedded panel pictures loaded
 // once for the whole test program, and readers of what a paint left on the window.
+// Decoding the big pictures takes a while, so only tests that paint load them.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,16 @@ platform::PixelRect MiddleThird(const platform::PixelRect& rect);
 double RegionDifference(const platform::Image* a, const platform::PixelRect& ra, const platform::Image* b,
                         const platform::PixelRect& rb);
 
-class PanelRenderTest : public ::testing::Test {
+// The sequencer, panel and held-button state at their start values before and after each
+// test.
+class PanelStateTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The same, with the real panel pictures loaded (once per test program) and a main window.
+class PanelRenderTest : public PanelStateTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,0 +1,506 @@
+"""End-to-end harness: the real program on its own X server and JACK server.
+
+One Session per test. It starts Xvfb (1920 x 1080) on a display number the server picks
+itself, a JACK server on the dummy backend under a name no one else uses, and the program in
+a fresh working directory; it finds the window, clicks and drags where layout elements are,
+takes screenshots, records what reaches the JACK playback ports, and stops every process it
+started, by PID, whatever happens. Standard library only.
+
+Paths come from the environment CTest sets:
+  PERCUSSOMATIC_PROGRAM       the program
+  PERCUSSOMATIC_LAYOUT_DUMP   tools/layout-dump (client rectangles of the layout elements)
+  PERCUSSOMATIC_E2E_ARTIFACTS folder where screenshots and recordings are kept (optional)
+
+Sections: errors and waiting · processes · pictures · sound · the session.
+"""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import uuid
+import zlib
+
+SCREEN_WIDTH = 1920
+SCREEN_HEIGHT = 1080
+WINDOW_TITLE = "Percussomatic"
+
+
+# --- errors and waiting ---------------------------------------------------------------
+
+class InfrastructureError(RuntimeError):
+    """Something the test needs (a server, a tool) could not be started."""
+
+
+def wait_for(condition, timeout, what, interval=0.02):
+    """Polls condition() until it returns a true value, which is returned; raises on timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def require_tools(*names):
+    missing = [name for name in names if shutil.which(name) is None]
+    if missing:
+        raise InfrastructureError("missing tools: %s (scripts/test installs them)" % ", ".join(missing))
+
+
+def _env_path(name):
+    path = os.environ.get(name)
+    if not path or not os.path.exists(path):
+        raise InfrastructureError("%s is not set to an existing file (run through CTest)" % name)
+    return path
+
+
+# --- processes ------------------------------------------------------------------------
+
+def stop_process(process, grace=3.0):
+    """Ends one process we started: SIGTERM, then SIGKILL after `grace` seconds."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.kill(process.pid, signal.SIGTERM)
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        os.kill(process.pid, signal.SIGKILL)
+        process.wait()
+    except ProcessLookupError:
+        pass
+
+
+# --- pictures -------------------------------------------------------------------------
+
+class Picture:
+    """An RGB picture, 8 bits a channel, rows from the top."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self._data = data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return self._data[i], self._data[i + 1], self._data[i + 2]
+
+    def write_png(self, path):
+        """A plain RGB PNG, for a person to look at."""
+        stride = self.width * 3
+        raw = b"".join(b"\x00" + self._data[y * stride:(y + 1) * stride] for y in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+def read_ppm(path):
+    """A binary PPM (P6, maximum 255), as import writes it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("%s is not an 8-bit binary PPM" % path)
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise ValueError("%s is cut short" % path)
+    return Picture(width, height, pixels)
+
+
+# --- sound ----------------------------------------------------------------------------
+
+def read_float_wav(path):
+    """(rate, channels, samples) of a 32-bit float WAV as jack_capture writes it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise ValueError("%s is not a WAV file" % path)
+    pos, fmt, samples = 12, None, None
+    while pos + 8 <= len(data):
+        kind, length = struct.unpack("<4sI", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif kind == b"data":
+            samples = body
+        pos += 8 + length + (length & 1)
+    if fmt is None or samples is None:
+        raise ValueError("%s has no fmt or data block" % path)
+    tag, channels, rate, _, _, bits = fmt
+    if bits != 32 or tag not in (3, 0xFFFE):
+        raise ValueError("%s is not 32-bit float (tag %d, %d bits)" % (path, tag, bits))
+    count = len(samples) // 4
+    return rate, channels, struct.unpack("<%df" % count, samples[:count * 4])
+
+
+# --- the session ----------------------------------------------------------------------
+
+class Session:
+    """Xvfb, optionally jackd, and the program, for one test. Use as a context manager."""
+
+    def __init__(self, name, with_jack=True):
+        require_tools("Xvfb", "xdotool", "import")
+        if with_jack:
+            require_tools("jackd", "jack_lsp", "jack_capture")
+        self.name = name
+        self.program_path = _env_path("PERCUSSOMATIC_PROGRAM")
+        self.layout_dump_path = _env_path("PERCUSSOMATIC_LAYOUT_DUMP")
+        self.with_jack = with_jack
+        self.workdir = tempfile.mkdtemp(prefix="percussomatic-e2e-")
+        # Unique on a shared machine: a client on another name would join someone else's server.
+        self.jack_name = "pm-%d-%s" % (os.getpid(), uuid.uuid4().hex[:10])
+        self.display = None
+        self.xvfb = None
+        self.jackd = None
+        self.program = None
+        self._logs = []
+        self._layouts = {}
+
+    def __enter__(self):
+        try:
+            self._start_xvfb()
+            if self.with_jack:
+                self._start_jackd()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        # The program first, so it lets go of the sound server before the server ends.
+        stop_process(self.program, grace=10.0)
+        self._stop_jackd()
+        stop_process(self.xvfb)
+        for log in self._logs:
+            log.close()
+        self._logs = []
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    # environment every client of this session gets
+    def env(self):
+        env = dict(os.environ)
+        env.pop("WAYLAND_DISPLAY", None)
+        env["DISPLAY"] = self.display
+        env["JACK_DEFAULT_SERVER"] = self.jack_name
+        env["JACK_NO_START_SERVER"] = "1"  # never a server of the library's own making
+        env["NO_AT_BRIDGE"] = "1"          # no accessibility bus to look for
+        return env
+
+    def _log(self, what):
+        log = open(os.path.join(self.workdir, what + ".log"), "wb")
+        self._logs.append(log)
+        return log
+
+    def log_text(self, what):
+        path = os.path.join(self.workdir, what + ".log")
+        for log in self._logs:
+            log.flush()
+        if not os.path.exists(path):
+            return ""
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def _start_xvfb(self):
+        # The server chooses a free display itself and names it once it accepts clients.
+        read_end, write_end = os.pipe()
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self._log("xvfb"))
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.monotonic() + 20.0
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                    raise InfrastructureError("Xvfb did not start: %s" % self.log_text("xvfb").strip())
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise InfrastructureError("Xvfb exited: %s" % self.log_text("xvfb").strip())
+                number += chunk
+            self.display = ":" + number.decode().strip()
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+
+    def _start_jackd(self):
+        # A machine holds at most 8 JACK servers at once, whoever started them: when all are
+        # taken, wait for one of the other tests' servers to end.
+        deadline = time.monotonic() + 90.0
+        while True:
+            self.jackd = subprocess.Popen(
+                ["jackd", "--no-realtime", "-n", self.jack_name, "-d", "dummy", "-r", "48000", "-p", "512"],
+                env=self.env(), stdout=self._log("jackd"), stderr=subprocess.STDOUT)
+
+            def ready():
+                return self.jackd.poll() is not None or "system:playback_1" in self.jack_ports()
+            try:
+                wait_for(ready, 20.0, "the JACK server %s" % self.jack_name, interval=0.05)
+            except TimeoutError as error:
+                raise InfrastructureError(str(error))
+            if self.jackd.poll() is None:
+                return
+            log = self.log_text("jackd")
+            if "Too many servers" not in log or time.monotonic() > deadline:
+                raise InfrastructureError("jackd exited: %s" % log.strip())
+            time.sleep(0.5)
+
+    def _stop_jackd(self):
+        if self.jackd is None or self.jackd.poll() is not None:
+            return
+        stop_process(self.jackd, grace=10.0)
+        if self.jackd.returncode == -signal.SIGKILL:
+            # A killed server leaves its slot in JACK's registry of 8 for good; a server of the
+            # same name takes the slot over and gives it back when it ends.
+            cleaner = subprocess.Popen(
+                ["jackd", "--no-realtime", "-n", self.jack_name, "-d", "dummy", "-r", "48000", "-p", "512"],
+                env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_for(lambda: cleaner.poll() is not None or "system:" in self.jack_ports(), 10.0,
+                         "the JACK slot to be taken back")
+            except TimeoutError:
+                pass
+            stop_process(cleaner, grace=10.0)
+
+    def jack_ports(self, connections=False):
+        args = ["jack_lsp"] + (["-c"] if connections else [])
+        result = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=10)
+        return result.stdout if result.returncode == 0 else ""
+
+    # --- the program ---
+
+    def start_program(self, env_changes=None):
+        env = self.env()
+        for key, value in (env_changes or {}).items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        self.started_at = time.monotonic()
+        self.program = subprocess.Popen([self.program_path], cwd=self.workdir, env=env,
+                                        stdout=self._log("program-out"), stderr=self._log("program"))
+        return self.program
+
+    def wait_for_exit(self, timeout):
+        try:
+            return self.program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("the program did not end within %.1f s" % timeout)
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env(),
+                                capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr.strip()))
+        return result.stdout
+
+    def find_window(self, timeout=20.0):
+        """The id of the program's visible main window, once it is mapped."""
+        def search():
+            if self.program.poll() is not None:
+                raise RuntimeError("the program exited with %d before showing a window: %s"
+                                   % (self.program.returncode, self.log_text("program").strip()))
+            found = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % WINDOW_TITLE, check=False).split()
+            return found[0] if found else None
+        self.window = wait_for(search, timeout, "the main window")
+        return self.window
+
+    def geometry(self):
+        """(left, top, width, height) of the main window on the screen."""
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", self.window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def wait_for_geometry(self, expected, timeout=10.0):
+        return wait_for(lambda: self.geometry() == tuple(expected), timeout,
+                        "the window at %s (it is at %s)" % (expected, self.geometry()))
+
+    def write_file(self, name, data):
+        """Puts a file into the program's working directory."""
+        with open(os.path.join(self.workdir, name), "wb") as f:
+            f.write(data)
+
+    def file_text(self, name):
+        path = os.path.join(self.workdir, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    # --- layout ---
+
+    def layout(self, width, height):
+        """name -> (left, top, right, bottom, visible, dynamic) for a client of that size."""
+        key = (width, height)
+        if key not in self._layouts:
+            output = subprocess.run([self.layout_dump_path, str(width), str(height)], capture_output=True,
+                                    text=True, check=True, timeout=20).stdout
+            rows = []
+            for line in output.splitlines():
+                row, name, left, top, right, bottom, visible, dynamic = line.split("\t")
+                rows.append((name, int(left), int(top), int(right), int(bottom), visible == "1", dynamic == "1"))
+            self._layouts[key] = rows
+        return self._layouts[key]
+
+    def element_rect(self, name):
+        _, _, width, height = self.geometry()
+        for row in self.layout(width, height):
+            if row[0].lower() == name.lower():
+                return row[1:5]
+        raise KeyError(name)
+
+    def element_centre_on_screen(self, name):
+        left, top, right, bottom = self.element_rect(name)
+        x, y, _, _ = self.geometry()
+        return x + (left + right) // 2, y + (top + bottom) // 2
+
+    def elements_at(self, x, y):
+        """Names of the visible elements whose rectangles hold the client point, in row order."""
+        _, _, width, height = self.geometry()
+        return [row[0] for row in self.layout(width, height)
+                if row[5] and row[1] <= x < row[3] and row[2] <= y < row[4]]
+
+    def bare_point(self, name, below=60, step=8):
+        """A client point inside the named element that no later visible element covers, below
+        the top bar: where a press reaches that element and nothing else. Of all such points
+        (on a grid of `step` pixels) the one farthest from anything else, so edges and shadows
+        of the pictures are avoided."""
+        _, _, width, height = self.geometry()
+        rows = self.layout(width, height)
+        index = next(i for i, row in enumerate(rows) if row[0].lower() == name.lower())
+        left, top, right, bottom = rows[index][1:5]
+        covers = [row[1:5] for row in rows[index + 1:] if row[5]]
+        xs = list(range(max(left, 0), min(right, width), step))
+        ys = list(range(max(top, below), min(bottom, height), step))
+        bare = [[True] * len(xs) for _ in ys]
+        for l, t, r, b in covers:
+            cols = [i for i, x in enumerate(xs) if l <= x < r]
+            for j, y in enumerate(ys):
+                if t <= y < b:
+                    for i in cols:
+                        bare[j][i] = False
+        # Bare neighbours in a straight line each way; the point's clearance is the least of four.
+        n_rows, n_cols = len(ys), len(xs)
+        reach = [[[0] * 4 for _ in range(n_cols)] for _ in range(n_rows)]
+        for j in range(n_rows):
+            for i in range(n_cols):
+                if bare[j][i]:
+                    reach[j][i][0] = reach[j][i - 1][0] + 1 if i > 0 and bare[j][i - 1] else 0
+                    reach[j][i][1] = reach[j - 1][i][1] + 1 if j > 0 and bare[j - 1][i] else 0
+        for j in reversed(range(n_rows)):
+            for i in reversed(range(n_cols)):
+                if bare[j][i]:
+                    reach[j][i][2] = reach[j][i + 1][2] + 1 if i + 1 < n_cols and bare[j][i + 1] else 0
+                    reach[j][i][3] = reach[j + 1][i][3] + 1 if j + 1 < n_rows and bare[j + 1][i] else 0
+        best, point = -1, None
+        for j in range(n_rows):
+            for i in range(n_cols):
+                if bare[j][i] and min(reach[j][i]) > best:
+                    best, point = min(reach[j][i]), (xs[i], ys[j])
+        if point is None:
+            raise LookupError("no bare point on %s" % name)
+        return point
+
+    # --- input ---
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def drag(self, start, end, steps=8):
+        self.xdotool("mousemove", start[0], start[1], "mousedown", "1")
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            self.xdotool("mousemove", x, y)
+        self.xdotool("mouseup", "1")
+
+    # --- pictures ---
+
+    def screenshot(self, label):
+        """The whole screen as a Picture; also kept as a PNG among the artifacts."""
+        path = os.path.join(self.workdir, "%s.ppm" % label)
+        subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:" + path], env=self.env(),
+                       check=True, capture_output=True, timeout=30)
+        picture = read_ppm(path)
+        artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
+        if artifacts:
+            os.makedirs(artifacts, exist_ok=True)
+            picture.write_png(os.path.join(artifacts, "%s-%s.png" % (self.name, label)))
+        return picture
+
+    # --- sound ---
+
+    def connections(self, port):
+        """Ports connected to `port`, from jack_lsp -c."""
+        lines = self.jack_ports(connections=True).splitlines()
+        found, inside = [], False
+        for line in lines:
+            if not line.startswith((" ", "\t")):
+                inside = line.strip() == port
+            elif inside:
+                found.append(line.strip())
+        return found
+
+    def record(self, seconds, label):
+        """What reaches system:playback_1 and _2 for `seconds`: (rate, channels, samples)."""
+        path = os.path.join(self.workdir, "%s.wav" % label)
+        capture = subprocess.Popen(
+            ["jack_capture", "-d", str(seconds), "-ns", "-dc", "--port", "system:playback_1",
+             "--port", "system:playback_2", path],
+            env=self.env(), stdout=self._log("jack_capture"), stderr=subprocess.STDOUT)
+        try:
+            capture.wait(timeout=seconds + 20)
+        except subprocess.TimeoutExpired:
+            raise InfrastructureError("jack_capture did not finish: %s" % self.log_text("jack_capture"))
+        finally:
+            stop_process(capture)
+        if capture.returncode != 0 or not os.path.exists(path):
+            raise InfrastructureError("jack_capture failed (%s): %s" % (capture.returncode,
+                                                                     self.log_text("jack_capture").strip()))
+        artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
+        if artifacts:
+            os.makedirs(artifacts, exist_ok=True)
+            shutil.copy(path, os.path.join(artifacts, "%s-%s.wav" % (self.name, label)))
+        return read_float_wav(path)
+
+    # --- measurements ---
+
+    def peak_resident_kib(self):
+        """VmHWM of the running program, in KiB; None once it has gone."""
+        try:
+            with open("/proc/%d/status" % self.program.pid) as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except OSError:
+            return None
+        return None
