@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "audio/WavDecoder.h"
 #include "audio/dsp/Lanes.h"
@@ -60,17 +62,45 @@ int32_t AudioEngine::AddSample(SampleData sample) {
     return AppendSample(std::move(stored));
 }
 
-int32_t AudioEngine::LoadSample(const void* bytes, std::size_t size) {
-    // Decoded straight into the halves, outside the mutex; decoded values are always finite.
+bool AudioEngine::DecodeStored(const void* bytes, std::size_t size, StoredSample& stored) {
+    // Decoded straight into the halves; decoded values are always finite.
     const auto stream = OpenWavStream(static_cast<const uint8_t*>(bytes), size);
-    if (!stream) return -1;
-    StoredSample stored;
+    if (!stream) return false;
     stored.sampleRate = stream->sampleRate;
     stored.frames = stream->frames;
     SizeHalves(stored.left, stream->frames);
     SizeHalves(stored.right, stream->frames);
     DecodeWavFrames(*stream, HalvesTarget(stored.left), HalvesTarget(stored.right));
+    return true;
+}
+
+int32_t AudioEngine::LoadSample(const void* bytes, std::size_t size) {
+    StoredSample stored;
+    if (!DecodeStored(bytes, size, stored)) return -1;
     return AppendSample(std::move(stored));
+}
+
+std::vector<int32_t> AudioEngine::LoadSamples(const std::vector<SampleBlock>& blocks) {
+    std::vector<StoredSample> decoded(blocks.size());
+    std::vector<char> ok(blocks.size(), 0);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < blocks.size(); i = next++) {
+            ok[i] = DecodeStored(blocks[i].bytes, blocks[i].size, decoded[i]);
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(blocks.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+
+    std::vector<int32_t> indexes(blocks.size(), -1);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (ok[i]) indexes[i] = AppendSample(std::move(decoded[i]));
+    }
+    return indexes;
 }
 
 int32_t AudioEngine::AppendSample(StoredSample stored) {
@@ -150,15 +180,33 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     std::fill_n(sendL_.begin(), frames, 0.0f);
     std::fill_n(sendR_.begin(), frames, 0.0f);
 
+    // Streamed voices are mixed two to a pass, which halves the accumulator traffic; each
+    // frame still receives them in slot order, and a voice on the general path first flushes
+    // the one waiting for a partner.
+    std::optional<VoiceStream> waiting;
     for (Voice& voice : voices_) {
         if (!voice.active || voice.sampleIndex < 0) continue;
         const bool sends = reverbEnabled_ && voice.sampleIndex < kSendCount;
+        VoiceStream stream;
+        if (StreamVoice(voice, frames, sends, stream)) {
+            if (waiting && waiting->sends == stream.sends) {
+                MixStreams(*waiting, &stream);
+                waiting.reset();
+            } else {
+                if (waiting) MixStreams(*waiting, nullptr);
+                waiting = stream;
+            }
+            continue;
+        }
+        if (waiting) MixStreams(*waiting, nullptr);
+        waiting.reset();
         if (sends) {
-            autoStopEnabled_ ? MixVoice<true, true>(voice, frames) : MixVoice<true, false>(voice, frames);
+            autoStopEnabled_ ? MixVoiceAnyStep<true, true>(voice, frames) : MixVoiceAnyStep<true, false>(voice, frames);
         } else {
-            autoStopEnabled_ ? MixVoice<false, true>(voice, frames) : MixVoice<false, false>(voice, frames);
+            autoStopEnabled_ ? MixVoiceAnyStep<false, true>(voice, frames) : MixVoiceAnyStep<false, false>(voice, frames);
         }
     }
+    if (waiting) MixStreams(*waiting, nullptr);
 
     if (reverbEnabled_) {
         // The sends are consumed here, so the wet signal can take their place.
@@ -176,81 +224,111 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     }
 }
 
-template <bool kSends, bool kAutoStop>
-void AudioEngine::MixVoice(Voice& voice, uint32_t frames) {
+// A voice stepping by exactly 2 from a whole position reads source frame first + 2f at
+// output frame f (t is 0), all in one half of its sample: it is streamed. Advances the voice
+// past this chunk and describes what it adds; false leaves the voice to the general path
+// (other steps, non-finite samples, or a silence hold that could end it within the chunk).
+bool AudioEngine::StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceStream& stream) {
     const StoredSample& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
     const uint32_t rate = outputRate_;
     const auto first = static_cast<uint64_t>(voice.position);
-    const bool everyOther = s.sampleRate == 2 * static_cast<uint64_t>(rate) && s.finite &&
-                            static_cast<double>(first) == voice.position;
-    if (!everyOther) {
-        MixVoiceAnyStep<kSends, kAutoStop>(voice, s, frames);
-        return;
+    if (s.sampleRate != 2 * static_cast<uint64_t>(rate) || !s.finite ||
+        static_cast<double>(first) != voice.position) {
+        return false;
     }
-    // Steps of exactly 2 from a whole position: t is 0, and frame f reads source frame
-    // first + 2f, which all lie in the same half. The silence counter decides nothing within
-    // this chunk unless it could reach the hold.
     const uint64_t remaining = first < s.frames ? (s.frames - first + 1) / 2 : 0;
     const auto playable = static_cast<uint32_t>(std::min<uint64_t>(frames, remaining));
-    if (kAutoStop && voice.silentFrames + static_cast<uint64_t>(playable) >= FramesFor(rate, silenceHoldMs_)) {
-        MixVoiceAnyStep<kSends, kAutoStop>(voice, s, frames);
-        return;
+    if (autoStopEnabled_ &&
+        voice.silentFrames + static_cast<uint64_t>(playable) >= FramesFor(rate, silenceHoldMs_)) {
+        return false;
     }
     const uint64_t half = first & 1;
-    const uint64_t offset = first >> 1;
-    const float send = kSends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f;
-    const uint32_t loudAfter =
-        MixEveryOtherFrame<kSends>(s.left[half].data() + offset, s.right[half].data() + offset,
-                                   s.left[half].size() - offset, voice.gain, send, playable);
-    if (kAutoStop) {
+    const uint64_t offset = first >> 1;  // playable frames never reach past the half's end
+    stream = {s.left[half].data() + offset, s.right[half].data() + offset, voice.gain,
+              sends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f, playable, sends};
+    if (autoStopEnabled_) {
+        const uint32_t loudAfter = LoudFramesEnd(stream);
         voice.silentFrames = loudAfter == 0 ? voice.silentFrames + playable : playable - loudAfter;
         voice.ageFrames += playable;
     }
     voice.position = static_cast<double>(first + 2 * static_cast<uint64_t>(playable));
     voice.active = playable == frames;  // fewer only when it played out
+    return true;
 }
 
-// Adds `frames` frames of one voice, read straight through one half of its sample, into the
-// accumulators. Returns one past the last frame louder than the silence threshold (0: none).
-template <bool kSends>
-uint32_t AudioEngine::MixEveryOtherFrame(const float* __restrict left, const float* __restrict right,
-                                         uint64_t available, float gain, float send, uint32_t frames) {
-    float* __restrict dryL = dryL_.data();
-    float* __restrict dryR = dryR_.data();
-    float* __restrict sendL = sendL_.data();
-    float* __restrict sendR = sendR_.data();
-    const dsp::Lanes gains = dsp::Broadcast(gain);
-    const dsp::Lanes sends = dsp::Broadcast(send);
-    uint32_t f = 0;
-    for (; f + 4 <= frames && f + 4 <= available; f += 4) {
-        const dsp::Lanes gl = gains * dsp::LoadLanes(left + f);
-        const dsp::Lanes gr = gains * dsp::LoadLanes(right + f);
-        dsp::StoreLanes(dryL + f, dsp::LoadLanes(dryL + f) + gl);
-        dsp::StoreLanes(dryR + f, dsp::LoadLanes(dryR + f) + gr);
-        if constexpr (kSends) {
-            dsp::StoreLanes(sendL + f, dsp::LoadLanes(sendL + f) + sends * gl);
-            dsp::StoreLanes(sendR + f, dsp::LoadLanes(sendR + f) + sends * gr);
-        }
-    }
-    for (; f < frames; ++f) {
-        const float gl = gain * left[f];
-        const float gr = gain * right[f];
-        dryL[f] += gl;
-        dryR[f] += gr;
-        if constexpr (kSends) {
-            sendL[f] += send * gl;
-            sendR[f] += send * gr;
-        }
-    }
-    const float threshold = silenceThreshold_;
-    for (uint32_t k = frames; k > 0; --k) {
-        if (std::max(std::fabs(left[k - 1]), std::fabs(right[k - 1])) > threshold) return k;
+// One past the last frame louder than the silence threshold; 0 when none is.
+uint32_t AudioEngine::LoudFramesEnd(const VoiceStream& s) const {
+    for (uint32_t k = s.frames; k > 0; --k) {
+        if (std::max(std::fabs(s.left[k - 1]), std::fabs(s.right[k - 1])) > silenceThreshold_) return k;
     }
     return 0;
 }
 
+void AudioEngine::MixStreams(const VoiceStream& a, const VoiceStream* b) {
+    a.sends ? MixStreamsWith<true>(a, b) : MixStreamsWith<false>(a, b);
+}
+
+// Adds stream a, then stream b (if any) in the same pass, then whatever the longer one has
+// left alone.
+template <bool kSends>
+void AudioEngine::MixStreamsWith(const VoiceStream& a, const VoiceStream* b) {
+    float* __restrict dryL = dryL_.data();
+    float* __restrict dryR = dryR_.data();
+    float* __restrict sendL = sendL_.data();
+    float* __restrict sendR = sendR_.data();
+    const uint32_t both = b ? std::min(a.frames, b->frames) : 0;
+    uint32_t f = 0;
+    if (b) {
+        const float* __restrict la = a.left;
+        const float* __restrict ra = a.right;
+        const float* __restrict lb = b->left;
+        const float* __restrict rb = b->right;
+        const dsp::Lanes ga = dsp::Broadcast(a.gain), gb = dsp::Broadcast(b->gain);
+        const dsp::Lanes sa = dsp::Broadcast(a.send), sb = dsp::Broadcast(b->send);
+        for (; f + 4 <= both; f += 4) {
+            const dsp::Lanes gla = ga * dsp::LoadLanes(la + f), gra = ga * dsp::LoadLanes(ra + f);
+            const dsp::Lanes glb = gb * dsp::LoadLanes(lb + f), grb = gb * dsp::LoadLanes(rb + f);
+            dsp::StoreLanes(dryL + f, (dsp::LoadLanes(dryL + f) + gla) + glb);
+            dsp::StoreLanes(dryR + f, (dsp::LoadLanes(dryR + f) + gra) + grb);
+            if constexpr (kSends) {
+                dsp::StoreLanes(sendL + f, (dsp::LoadLanes(sendL + f) + sa * gla) + sb * glb);
+                dsp::StoreLanes(sendR + f, (dsp::LoadLanes(sendR + f) + sa * gra) + sb * grb);
+            }
+        }
+        for (; f < both; ++f) {
+            AddFrame<kSends>(a, f);
+            AddFrame<kSends>(*b, f);
+        }
+    }
+    const VoiceStream& rest = b && b->frames > a.frames ? *b : a;
+    const dsp::Lanes g = dsp::Broadcast(rest.gain), sg = dsp::Broadcast(rest.send);
+    for (; f + 4 <= rest.frames; f += 4) {
+        const dsp::Lanes gl = g * dsp::LoadLanes(rest.left + f), gr = g * dsp::LoadLanes(rest.right + f);
+        dsp::StoreLanes(dryL + f, dsp::LoadLanes(dryL + f) + gl);
+        dsp::StoreLanes(dryR + f, dsp::LoadLanes(dryR + f) + gr);
+        if constexpr (kSends) {
+            dsp::StoreLanes(sendL + f, dsp::LoadLanes(sendL + f) + sg * gl);
+            dsp::StoreLanes(sendR + f, dsp::LoadLanes(sendR + f) + sg * gr);
+        }
+    }
+    for (; f < rest.frames; ++f) AddFrame<kSends>(rest, f);
+}
+
+template <bool kSends>
+void AudioEngine::AddFrame(const VoiceStream& s, uint32_t f) {
+    const float gl = s.gain * s.left[f];
+    const float gr = s.gain * s.right[f];
+    dryL_[f] += gl;
+    dryR_[f] += gr;
+    if constexpr (kSends) {
+        sendL_[f] += s.send * gl;
+        sendR_[f] += s.send * gr;
+    }
+}
+
 template <bool kSends, bool kAutoStop>
-void AudioEngine::MixVoiceAnyStep(Voice& voice, const StoredSample& s, uint32_t frames) {
+void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t frames) {
+    const StoredSample& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
     const uint64_t n = s.frames;
     const double step = static_cast<double>(s.sampleRate) / static_cast<double>(outputRate_);
     const float gain = voice.gain;

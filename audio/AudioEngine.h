@@ -76,6 +76,13 @@ public:
     // it; it returns the new index, or -1 (and changes nothing) for any bad block.
     int32_t AddSample(SampleData sample);
     int32_t LoadSample(const void* bytes, std::size_t size);
+    // Loads several blocks as LoadSample one after another would (same indexes, -1 for a bad
+    // block), decoding them side by side on a few threads.
+    struct SampleBlock {
+        const void* bytes;
+        std::size_t size;
+    };
+    std::vector<int32_t> LoadSamples(const std::vector<SampleBlock>& blocks);
     int32_t SampleCount();
 
     // Voices and mix.
@@ -142,13 +149,26 @@ private:
     };
 
     void MixChunk(int16_t* out, uint32_t frames);
-    template <bool kSends, bool kAutoStop>
-    void MixVoice(Voice& voice, uint32_t frames);
-    template <bool kSends, bool kAutoStop>
-    void MixVoiceAnyStep(Voice& voice, const StoredSample& s, uint32_t frames);
+    // One voice's part of a chunk, read straight through one half of its sample.
+    struct VoiceStream {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        float gain = 0.0f;
+        float send = 0.0f;
+        uint32_t frames = 0;
+        bool sends = false;
+    };
+
+    bool StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceStream& stream);
+    uint32_t LoudFramesEnd(const VoiceStream& stream) const;
+    void MixStreams(const VoiceStream& a, const VoiceStream* b);
     template <bool kSends>
-    uint32_t MixEveryOtherFrame(const float* left, const float* right, uint64_t available,
-                                float gain, float send, uint32_t frames);
+    void MixStreamsWith(const VoiceStream& a, const VoiceStream* b);
+    template <bool kSends>
+    void AddFrame(const VoiceStream& stream, uint32_t frame);
+    template <bool kSends, bool kAutoStop>
+    void MixVoiceAnyStep(Voice& voice, uint32_t frames);
+    static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);
     int32_t AppendSample(StoredSample stored);
 
     // The device's pull: serves frames from the FIFO, rendering blocks as it runs dry.

@@ -1,6 +1,7 @@
 #include "audio/Instruments.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "audio/AudioEngine.h"
 #include "panel/AssetDirectory.h"
@@ -15,11 +16,10 @@ LineSamples NoSamples() {
     return table;
 }
 
-int32_t LoadOne(AudioEngine& engine, AssetFinder findAsset, const char* fileName) {
+AudioEngine::SampleBlock BlockOf(AssetFinder findAsset, const char* fileName) {
     const EmbeddedAsset* asset = findAsset(fileName);
-    if (asset == nullptr) return engine.LoadSample(nullptr, 0);
-    const std::size_t size = asset->size < 0 ? 0 : static_cast<std::size_t>(asset->size);
-    return engine.LoadSample(asset->bytes, size);
+    if (asset == nullptr) return {nullptr, 0};
+    return {asset->bytes, asset->size < 0 ? 0 : static_cast<std::size_t>(asset->size)};
 }
 
 }  // namespace
@@ -27,10 +27,17 @@ int32_t LoadOne(AudioEngine& engine, AssetFinder findAsset, const char* fileName
 LineSamples LineSampleTable = NoSamples();
 
 LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) {
+    // Line order, side A before B: a complete load gives index = instrument number.
+    std::vector<AudioEngine::SampleBlock> blocks;
+    for (int line = 0; line < kInstrumentLineCount; ++line) {
+        blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileA));
+        blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileB));
+    }
+    const std::vector<int32_t> indexes = engine.LoadSamples(blocks);
     LineSamples table = NoSamples();
     for (int line = 0; line < kInstrumentLineCount; ++line) {
-        table[line][kSideA] = LoadOne(engine, findAsset, InstrumentLineTable[line].fileA);
-        table[line][kSideB] = LoadOne(engine, findAsset, InstrumentLineTable[line].fileB);
+        table[line][kSideA] = indexes[2 * static_cast<std::size_t>(line)];
+        table[line][kSideB] = indexes[2 * static_cast<std::size_t>(line) + 1];
     }
     return table;
 }

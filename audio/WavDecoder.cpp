@@ -84,16 +84,51 @@ Encoding EncodingFor(uint16_t formatTag, uint16_t bits) {
     return Encoding::Unconverted;
 }
 
-// One loop per width keeps the per-frame call inlined for the common formats.
+// One loop per width keeps the per-frame call inlined for the common formats; the plain
+// and the even/odd layouts get loops of their own, since the general index costs as much as
+// the decoding.
 template <float (*Decode)(const uint8_t*)>
 void DecodeFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right) {
     const std::size_t sampleBytes = stream.bitsPerSample / 8;
     const std::size_t frameBytes = stream.channels * sampleBytes;
-    const std::size_t secondChannel = stream.channels == 2 ? sampleBytes : 0;
-    for (std::size_t k = 0; k < stream.frames; ++k) {
-        const uint8_t* frame = stream.data + k * frameBytes;
-        left.part[k & left.partMask][k >> left.partShift] = Decode(frame);
-        right.part[k & right.partMask][k >> right.partShift] = Decode(frame + secondChannel);
+    const std::size_t second = stream.channels == 2 ? sampleBytes : 0;
+    const uint8_t* data = stream.data;
+    const std::size_t frames = stream.frames;
+    const bool plain = left.partMask == 0 && left.partShift == 0 && right.partMask == 0 &&
+                       right.partShift == 0 && left.part[0] == left.part[1] &&
+                       right.part[0] == right.part[1];
+    const bool halves = left.partMask == 1 && left.partShift == 1 && right.partMask == 1 &&
+                        right.partShift == 1;
+    if (plain) {
+        float* __restrict l = left.part[0];
+        float* __restrict r = right.part[0];
+        for (std::size_t k = 0; k < frames; ++k) {
+            l[k] = Decode(data + k * frameBytes);
+            r[k] = Decode(data + k * frameBytes + second);
+        }
+    } else if (halves) {
+        float* __restrict evenL = left.part[0];
+        float* __restrict oddL = left.part[1];
+        float* __restrict evenR = right.part[0];
+        float* __restrict oddR = right.part[1];
+        for (std::size_t m = 0; m < frames / 2; ++m) {
+            const uint8_t* pair = data + 2 * m * frameBytes;
+            evenL[m] = Decode(pair);
+            evenR[m] = Decode(pair + second);
+            oddL[m] = Decode(pair + frameBytes);
+            oddR[m] = Decode(pair + frameBytes + second);
+        }
+        if (frames & 1) {
+            const uint8_t* last = data + (frames - 1) * frameBytes;
+            evenL[frames / 2] = Decode(last);
+            evenR[frames / 2] = Decode(last + second);
+        }
+    } else {
+        for (std::size_t k = 0; k < frames; ++k) {
+            const uint8_t* frame = data + k * frameBytes;
+            left.part[k & left.partMask][k >> left.partShift] = Decode(frame);
+            right.part[k & right.partMask][k >> right.partShift] = Decode(frame + second);
+        }
     }
 }
 

@@ -77,6 +77,29 @@ void RenderBlock(benchmark::State& state, int voices, bool reverb) {
     }
 }
 
+// A new voice every 12 blocks (a step at 120 BPM), cycling through the twelve instruments,
+// as a busy pattern leaves them: the voices stand far apart in memory instead of sharing
+// cache lines with their neighbours. Reported per block.
+void BM_RenderBlockStepsReverbOn(benchmark::State& state) {
+    AudioEngine& engine = LoadedEngine();
+    engine.RequestStopAll();
+    std::vector<int16_t> out(2 * kBlockFrames);
+    engine.RenderBlock(out.data(), kBlockFrames);
+    engine.SetReverbEnabled(true);
+    int step = 0;
+    for (int warm = 0; warm < 64 * 12; ++warm) {  // until every slot is taken
+        if (warm % 12 == 0) engine.TriggerVoice(step++ % 12, 0.5f);
+        engine.RenderBlock(out.data(), kBlockFrames);
+    }
+    for (auto _ : state) {
+        engine.TriggerVoice(step++ % 12, 0.5f);
+        for (int block = 0; block < 12; ++block) engine.RenderBlock(out.data(), kBlockFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 12);  // blocks
+}
+BENCHMARK(BM_RenderBlockStepsReverbOn)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderBlock64VoicesReverbOn(benchmark::State& s) { RenderBlock(s, 64, true); }
 void BM_RenderBlock64VoicesReverbOff(benchmark::State& s) { RenderBlock(s, 64, false); }
 void BM_RenderBlock1VoiceReverbOn(benchmark::State& s) { RenderBlock(s, 1, true); }
