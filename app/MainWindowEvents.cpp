@@ -8,6 +8,7 @@
 
 #include "app/AppMessages.h"
 #include "audio/AudioEngine.h"
+#include "cards/CardInsertion.h"
 #include "panel/LayoutScale.h"
 #include "panel/Renderer.h"
 #include "sequencer/ControlDrag.h"
@@ -82,6 +83,8 @@ void EndPress(WindowHandle window) {
 
 bool TurnWheel(WindowHandle window, const WheelEvent& wheel) {
     if (wheel.modifiers.ctrl) {
+        // Only the wheel zoom takes the resting card out of the slot; the keys leave it there.
+        EjectSlotCard(window);
         ChangeLayoutScale(window, wheel.delta > 0 ? kZoomStep : -kZoomStep);
         return true;
     }

@@ -11,13 +11,17 @@ Paths come from the environment CTest sets:
   PERCUSSOMATIC_LAYOUT_DUMP   tools/layout-dump (client rectangles of the layout elements)
   PERCUSSOMATIC_E2E_ARTIFACTS folder where screenshots and recordings are kept (optional)
 
-Sections: errors and waiting · processes · pictures · sound · the session.
+Sections: errors and waiting · processes · pictures · sound · timed presses · the session.
 """
 
+import ctypes
+import ctypes.util
+import math
 import os
 import shutil
 import signal
 import struct
+import socket
 import subprocess
 import tempfile
 import time
@@ -154,6 +158,170 @@ def read_float_wav(path):
     return rate, channels, struct.unpack("<%df" % count, samples[:count * 4])
 
 
+JACK_RATE = 48000
+JACK_PERIOD = 512  # frames; the server runs with the program's own block size
+
+
+def frame_levels(samples, channels):
+    """The louder channel's magnitude, frame by frame."""
+    if channels == 1:
+        return [abs(v) for v in samples]
+    return list(map(max, *(map(abs, samples[c::channels]) for c in range(channels))))
+
+
+def find_onsets(levels, rate, quiet_ms=50.0):
+    """Frames where a hit starts: the level rises to a tenth of the recording's peak after at
+    least `quiet_ms` below it, taken back to where the attack leaves the floor (at most 1 ms
+    earlier). A hit already sounding when the recording began is not an onset."""
+    peak = max(levels, default=0.0)
+    threshold = max(0.1 * peak, 0.001)
+    quiet = int(rate * quiet_ms / 1000.0)
+    attack = rate // 1000
+    found, last_loud = [], 0
+    for i, level in enumerate(levels):
+        if level < threshold:
+            continue
+        if i - last_loud > quiet:
+            start = i
+            while start > 0 and i - start < attack and levels[start - 1] > 0.0:
+                start -= 1
+            found.append(start)
+        last_loud = i
+    return found
+
+
+class Recording:
+    """jack_capture in the background on system:playback_1 and _2. Its .tme file gives the
+    system time of the first frame, so a moment of the test (a press) can be placed among the
+    frames; the frames are whole server periods from there on."""
+
+    def __init__(self, session, seconds, label):
+        self.session = session
+        self.seconds = seconds
+        self.label = label
+        self.path = os.path.join(session.workdir, "%s.wav" % label)
+        self.start_time = None
+        self.rate = self.channels = self.samples = None
+        self.process = subprocess.Popen(
+            ["jack_capture", "-d", str(seconds), "-ns", "-dc", "-S", "--port", "system:playback_1",
+             "--port", "system:playback_2", self.path],
+            env=session.env(), stdout=session._log("jack_capture-" + label), stderr=subprocess.STDOUT)
+        session._recordings.append(self)
+
+    def _log(self):
+        return self.session.log_text("jack_capture-" + self.label).strip()
+
+    def wait_started(self, timeout=20.0):
+        """Waits for the first frame; returns its system time (time.time() clock)."""
+        def stamped():
+            if self.process.poll() is not None and not os.path.exists(self.path + ".tme"):
+                raise InfrastructureError("jack_capture ended (%s) before recording: %s"
+                                          % (self.process.returncode, self._log()))
+            try:
+                with open(self.path + ".tme") as f:
+                    first = f.readline()
+            except OSError:
+                return None
+            if not first.endswith("\n"):
+                return None
+            # Written as seconds "." nanoseconds, the nanoseconds without leading zeros.
+            sec, _, nsec = first.strip().partition(".")
+            return int(sec) + int(nsec) / 1e9
+        try:
+            self.start_time = wait_for(stamped, timeout, "jack_capture to start recording", interval=0.002)
+        except TimeoutError as error:
+            raise InfrastructureError("%s: %s" % (error, self._log()))
+        return self.start_time
+
+    def frame_at(self, when):
+        """The frame (fractional) that was being recorded at system time `when`."""
+        return (when - self.start_time) * JACK_RATE
+
+    def time_at(self, frame):
+        return self.start_time + frame / JACK_RATE
+
+    def next_mid_period(self, after):
+        """The first system time after `after` that lies halfway through a server period: a
+        press there has half a period either way before the next block is rendered."""
+        period = JACK_PERIOD / JACK_RATE
+        k = math.ceil((after - self.start_time) / period - 0.5)
+        return self.start_time + (k + 0.5) * period
+
+    def finish(self):
+        """Waits for the end; returns self with rate, channels and samples filled in."""
+        if self.start_time is None:
+            self.wait_started()
+        try:
+            self.process.wait(timeout=self.seconds + 20)
+        except subprocess.TimeoutExpired:
+            raise InfrastructureError("jack_capture did not finish: %s" % self._log())
+        finally:
+            stop_process(self.process)
+        if self.process.returncode != 0 or not os.path.exists(self.path):
+            raise InfrastructureError("jack_capture failed (%s): %s" % (self.process.returncode, self._log()))
+        artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
+        if artifacts:
+            os.makedirs(artifacts, exist_ok=True)
+            shutil.copy(self.path, os.path.join(artifacts, "%s-%s.wav" % (self.session.name, self.label)))
+        self.rate, self.channels, self.samples = read_float_wav(self.path)
+        return self
+
+    def levels(self):
+        return frame_levels(self.samples, self.channels)
+
+
+# --- timed presses --------------------------------------------------------------------
+
+class Pointer:
+    """The mouse button pressed through the XTest extension from this process. xdotool's own
+    start-up takes milliseconds, longer than a block of sound; here the press leaves for the X
+    server between two readings of the clock a fraction of a millisecond apart."""
+
+    def __init__(self, display):
+        names = {lib: ctypes.util.find_library(lib) for lib in ("X11", "Xtst")}
+        try:
+            self._x11 = ctypes.CDLL(names["X11"] or "libX11.so.6")
+            self._xtst = ctypes.CDLL(names["Xtst"] or "libXtst.so.6")
+        except OSError as error:
+            raise InfrastructureError("libX11 and libXtst are needed for timed presses: %s" % error)
+        self._x11.XOpenDisplay.restype = ctypes.c_void_p
+        self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self._xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                    ctypes.c_ulong]
+        self._display = self._x11.XOpenDisplay(display.encode())
+        if not self._display:
+            raise InfrastructureError("cannot open the X display %s for timed presses" % display)
+
+    def close(self):
+        if self._display:
+            self._x11.XCloseDisplay(self._display)
+            self._display = None
+
+    def move(self, x, y):
+        self._xtst.XTestFakeMotionEvent(self._display, -1, int(x), int(y), 0)
+        self._x11.XSync(self._display, 0)
+
+    def button(self, down):
+        """Presses or releases button 1; returns the system times just before it was sent and
+        just after the server had handled it (XSync waits for that)."""
+        before = time.time()
+        self._xtst.XTestFakeButtonEvent(self._display, 1, 1 if down else 0, 0)
+        self._x11.XSync(self._display, 0)
+        return before, time.time()
+
+
+def sleep_until(when):
+    """Sleeps to the system time `when`, the last two milliseconds by polling the clock."""
+    while True:
+        left = when - time.time()
+        if left <= 0:
+            return
+        time.sleep(left - 0.002 if left > 0.003 else 0)
+
+
 # --- the session ----------------------------------------------------------------------
 
 class Session:
@@ -176,6 +344,8 @@ class Session:
         self.program = None
         self._logs = []
         self._layouts = {}
+        self._pointer = None
+        self._recordings = []
 
     def __enter__(self):
         try:
@@ -192,6 +362,11 @@ class Session:
         return False
 
     def close(self):
+        for recording in self._recordings:
+            stop_process(recording.process)
+        if self._pointer is not None:
+            self._pointer.close()
+            self._pointer = None
         # The program first, so it lets go of the sound server before the server ends.
         stop_process(self.program, grace=10.0)
         self._stop_jackd()
@@ -245,10 +420,27 @@ class Session:
                     raise InfrastructureError("Xvfb exited: %s" % self.log_text("xvfb").strip())
                 number += chunk
             self.display = ":" + number.decode().strip()
+            self._wait_for_display_socket(number.decode().strip(), deadline)
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
+
+    def _wait_for_display_socket(self, number, deadline):
+        # The number can come a moment before the socket takes connections.
+        path = "/tmp/.X11-unix/X" + number
+        while True:
+            probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                probe.connect(path)
+                return
+            except OSError:
+                if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                    raise InfrastructureError("Xvfb's socket %s never took a connection: %s"
+                                              % (path, self.log_text("xvfb").strip()))
+                time.sleep(0.02)
+            finally:
+                probe.close()
 
     def _start_jackd(self):
         # A machine holds at most 8 JACK servers at once, whoever started them: when all are
@@ -256,7 +448,8 @@ class Session:
         deadline = time.monotonic() + 90.0
         while True:
             self.jackd = subprocess.Popen(
-                ["jackd", "--no-realtime", "-n", self.jack_name, "-d", "dummy", "-r", "48000", "-p", "512"],
+                ["jackd", "--no-realtime", "-n", self.jack_name, "-d", "dummy", "-r", str(JACK_RATE),
+                 "-p", str(JACK_PERIOD)],
                 env=self.env(), stdout=self._log("jackd"), stderr=subprocess.STDOUT)
 
             def ready():
@@ -280,7 +473,8 @@ class Session:
             # A killed server leaves its slot in JACK's registry of 8 for good; a server of the
             # same name takes the slot over and gives it back when it ends.
             cleaner = subprocess.Popen(
-                ["jackd", "--no-realtime", "-n", self.jack_name, "-d", "dummy", "-r", "48000", "-p", "512"],
+                ["jackd", "--no-realtime", "-n", self.jack_name, "-d", "dummy", "-r", str(JACK_RATE),
+                 "-p", str(JACK_PERIOD)],
                 env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 wait_for(lambda: cleaner.poll() is not None or "system:" in self.jack_ports(), 10.0,
@@ -470,27 +664,42 @@ class Session:
                 found.append(line.strip())
         return found
 
+    def output_connected(self):
+        """Whether the program's output reaches both playback ports."""
+        return all(any(p.startswith("Percussomatic") for p in self.connections(port))
+                   for port in ("system:playback_1", "system:playback_2"))
+
+    def wait_for_output(self, timeout=20.0):
+        try:
+            wait_for(self.output_connected, timeout, "the program's output on system:playback_1 and _2",
+                     interval=0.1)
+        except TimeoutError as error:
+            raise TimeoutError("%s; ports: %s; program: %s; jackd: %s"
+                               % (error, self.jack_ports(connections=True).split(), self.log_text("program").strip(),
+                                  self.log_text("jackd").strip()[-400:]))
+
+    def start_recording(self, seconds, label):
+        """A Recording under way; finish() it to read what it heard."""
+        return Recording(self, seconds, label)
+
     def record(self, seconds, label):
         """What reaches system:playback_1 and _2 for `seconds`: (rate, channels, samples)."""
-        path = os.path.join(self.workdir, "%s.wav" % label)
-        capture = subprocess.Popen(
-            ["jack_capture", "-d", str(seconds), "-ns", "-dc", "--port", "system:playback_1",
-             "--port", "system:playback_2", path],
-            env=self.env(), stdout=self._log("jack_capture"), stderr=subprocess.STDOUT)
-        try:
-            capture.wait(timeout=seconds + 20)
-        except subprocess.TimeoutExpired:
-            raise InfrastructureError("jack_capture did not finish: %s" % self.log_text("jack_capture"))
-        finally:
-            stop_process(capture)
-        if capture.returncode != 0 or not os.path.exists(path):
-            raise InfrastructureError("jack_capture failed (%s): %s" % (capture.returncode,
-                                                                     self.log_text("jack_capture").strip()))
-        artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
-        if artifacts:
-            os.makedirs(artifacts, exist_ok=True)
-            shutil.copy(path, os.path.join(artifacts, "%s-%s.wav" % (self.name, label)))
-        return read_float_wav(path)
+        recording = self.start_recording(seconds, label).finish()
+        return recording.rate, recording.channels, recording.samples
+
+    # --- timed presses ---
+
+    def click_at(self, screen_x, screen_y, when=None):
+        """A left click at a screen point, its press sent at system time `when` (at once for
+        None). Returns the press's system time: the middle of the two readings around it."""
+        if self._pointer is None:
+            self._pointer = Pointer(self.display)
+        self._pointer.move(screen_x, screen_y)
+        if when is not None:
+            sleep_until(when)
+        before, after = self._pointer.button(True)
+        self._pointer.button(False)
+        return (before + after) / 2.0
 
     # --- measurements ---
 
