@@ -5,6 +5,7 @@
 
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
+#include "panel/RendererScenery.h"
 
 namespace {
 
@@ -34,6 +35,34 @@ void BM_StartupPictures(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+
+// The element pictures alone: every distinct file decoded once, side by side, the scenery
+// reduced to what this screen can show.
+void BM_ElementImages(benchmark::State& state) {
+    if (!PicturesAreEmbedded()) {
+        state.SkipWithError("the panel pictures are not generated in this build");
+        return;
+    }
+    for (auto _ : state) {
+        quillmark::LoadElementImages();
+        state.PauseTiming();
+        quillmark::ReleaseElementImages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ElementImages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+
+// The cabinet's reduction to the largest window of the screen, once it is decoded.
+void BM_ReduceCabinet(benchmark::State& state) {
+    const quillmark::SharedImage cabinet = quillmark::LoadEmbeddedImage("mobile.PNG");
+    if (cabinet == nullptr) {
+        state.SkipWithError("picture not generated in this build");
+        return;
+    }
+    const quillmark::platform::PixelSize keep = quillmark::LargestScenerySize(0);
+    for (auto _ : state) benchmark::DoNotOptimize(quillmark::ReduceToCover(cabinet, keep.width, keep.height).get());
+}
+BENCHMARK(BM_ReduceCabinet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The three big plates alone, to see where the start-up time goes.
 void BM_DecodeOnePicture(benchmark::State& state, const char* name) {

@@ -49,18 +49,17 @@ void RebuildStaticBackground(platform::WindowHandle window) {
         if (!e.visible || IsDynamicElement(row)) continue;
         const int32_t w = Rounded(e.w * s);
         const int32_t h = Rounded(e.h * s);
-        const SceneryPicture picture = ScenerySource(row, ElementImage(row), w, h);
-        platform::DrawImage(c, picture.image,
+        // Kept near the largest size it is ever shown at (ElementImages); for a smaller window
+        // the high-quality filter halves it on the way.
+        const platform::Image* picture = ElementImage(row);
+        platform::DrawImage(c, picture,
                             {static_cast<double>(Rounded(e.x * s)), static_cast<double>(Rounded(e.y * s)),
                              static_cast<double>(w), static_cast<double>(h)},
-                            picture.source);
+                            ScenerySource(row, picture));
     }
 }
 
-void ReleaseStaticBackground() {
-    DropCache();
-    ReleaseScenerySources();
-}
+void ReleaseStaticBackground() { DropCache(); }
 
 const platform::Image* StaticBackground() { return platform::CanvasImage(cache.get()); }
 

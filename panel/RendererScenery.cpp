@@ -1,22 +1,15 @@
 #include "panel/RendererScenery.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
+#include "panel/LayoutRoles.h"
+#include "panel/LayoutScale.h"
 #include "panel/LayoutTable.h"
 
 namespace quillmark {
 
 namespace {
-
-struct Reduction {
-    const platform::Image* from = nullptr;  // the picture it was made of
-    int factor = 1;
-    platform::CanvasPtr canvas;
-};
-
-std::array<Reduction, kLayoutRowCount> reductions;
 
 // The largest power of two the picture can shrink by and still cover width x height.
 int ReductionFactor(const platform::Image* picture, int width, int height) {
@@ -87,28 +80,47 @@ platform::CanvasPtr Reduce(const platform::Image* picture, int factor) {
     return result;
 }
 
+// trunc(value + 0.5), as the static background sizes its elements.
+int Rounded(double value) { return static_cast<int>(value + 0.5); }
+
 }  // namespace
 
-SceneryPicture ScenerySource(int row, const platform::Image* picture, int width, int height) {
-    const SceneryPicture whole{picture, {0.0, 0.0, static_cast<double>(platform::ImageWidth(picture)),
-                                         static_cast<double>(platform::ImageHeight(picture))}};
-    if (row < 0 || row >= kLayoutRowCount || picture == nullptr || width < 1 || height < 1) return whole;
-    const int factor = ReductionFactor(picture, width, height);
-    if (factor == 1) return whole;
-    Reduction& r = reductions[static_cast<std::size_t>(row)];
-    if (r.from != picture || r.factor != factor || r.canvas == nullptr) {
-        r.canvas.reset();  // before the new one is made: the big copies never overlap in memory
-        r.canvas = Reduce(picture, factor);
-        r.from = picture;
-        r.factor = factor;
-    }
-    if (r.canvas == nullptr) return whole;
-    return {platform::CanvasImage(r.canvas.get()),
-            {0.0, 0.0, whole.source.width / factor, whole.source.height / factor}};
+platform::PixelSize LargestScenerySize(int row) {
+    if (row < 0 || row >= kLayoutRowCount || IsDynamicElement(row)) return {};
+    const LayoutElement& e = LayoutTable[static_cast<std::size_t>(row)];
+    if (!e.visible) return {};
+    const platform::PixelRect window = WindowSizeFor(kMaxLayoutScale, platform::ScreenSize());
+    const DesignSize extent = DesignExtent();
+    // As ViewScale maps a client of that size.
+    const double s = std::min(static_cast<double>(window.right - window.left) / extent.width,
+                              static_cast<double>(window.bottom - window.top) / extent.height);
+    if (!(s > 0.0)) return {};
+    return {Rounded(e.w * s), Rounded(e.h * s)};
 }
 
-void ReleaseScenerySources() {
-    for (Reduction& r : reductions) r = Reduction{};
+platform::DrawRect ScenerySource(int row, const platform::Image* picture) {
+    const int width = platform::ImageWidth(picture);
+    const int height = platform::ImageHeight(picture);
+    const platform::DrawRect whole{0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
+    if (row < 0 || row >= kLayoutRowCount) return whole;
+    const LayoutElement& e = LayoutTable[static_cast<std::size_t>(row)];
+    for (int f = 2; f <= e.w && f <= e.h; f *= 2) {
+        if (width == (e.w + f - 1) / f && height == (e.h + f - 1) / f) {
+            return {0.0, 0.0, static_cast<double>(e.w) / f, static_cast<double>(e.h) / f};
+        }
+    }
+    return whole;
+}
+
+std::shared_ptr<const platform::Image> ReduceToCover(std::shared_ptr<const platform::Image> picture, int width,
+                                                     int height) {
+    if (picture == nullptr || width < 1 || height < 1) return picture;
+    const int factor = ReductionFactor(picture.get(), width, height);
+    if (factor == 1) return picture;
+    std::shared_ptr<platform::Canvas> reduced(Reduce(picture.get(), factor).release(), platform::CanvasDeleter{});
+    if (reduced == nullptr) return picture;
+    // The reduction lives as long as its canvas; hand out the canvas's bitmap.
+    return {reduced, platform::CanvasImage(reduced.get())};
 }
 
 }  // namespace quillmark

@@ -1,21 +1,28 @@
 #pragma once
-// Smaller copies of the big scenery pictures, so that scaling them to a client size starts
-// near the size it ends at. Each is the picture reduced by a power of two; made when a size
-// first needs it and kept until a size needs another one.
+// The big scenery pictures are kept only as large as this screen can ever show them: the
+// window is never larger than at the largest layout scale, so anything beyond that size is
+// memory that no paint reads. A picture is reduced by a power of two, each step a 2 x 2 box.
+
+#include <memory>
 
 #include "platform/Drawing.h"
+#include "platform/Window.h"
 
 namespace quillmark {
 
-struct SceneryPicture {
-    const platform::Image* image = nullptr;
-    platform::DrawRect source;  // the part of image that stands for the whole picture
-};
+// The size row is drawn at in the static background of the largest window this screen
+// allows; 0 x 0 for a row outside the table or one that is not scenery.
+platform::PixelSize LargestScenerySize(int row);
 
-// The picture of row, or a reduction of it no smaller than width x height, to be scaled
-// from there to that size.
-SceneryPicture ScenerySource(int row, const platform::Image* picture, int width, int height);
-// Releases every reduction.
-void ReleaseScenerySources();
+// The part of row's kept picture that stands for the whole element: a reduction by f rounds
+// its sides up, and that extra edge pixel must not stretch the picture. The whole picture
+// when it is not a reduction of one of the element's size.
+platform::DrawRect ScenerySource(int row, const platform::Image* picture);
+
+// picture reduced by the largest power of two that still covers width x height; picture
+// itself when it cannot shrink that far or the reduction cannot be made. Safe to call from
+// several threads at once for different pictures.
+std::shared_ptr<const platform::Image> ReduceToCover(std::shared_ptr<const platform::Image> picture, int width,
+                                                     int height);
 
 }  // namespace quillmark

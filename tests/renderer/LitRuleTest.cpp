@@ -116,7 +116,7 @@ TEST_F(PictureChoiceTest, LitElementWithoutLitPictureShowsItsNormalPicture) {
     const int row = RowOf("sw_001");
     toggleBits.set(static_cast<std::size_t>(row));
     ElementImagePair& pair = ElementImages[static_cast<std::size_t>(row)];
-    platform::ImagePtr lit = std::move(pair.lit);
+    SharedImage lit = std::move(pair.lit);
     EXPECT_TRUE(IsElementLit(row));
     EXPECT_EQ(ElementImage(row), pair.normal.get());
     pair.lit = std::move(lit);

@@ -215,7 +215,7 @@ TEST_F(PanelRenderTest, MovingOneFaderLeavesTheOthersAlone) {
 TEST_F(PanelRenderTest, ElementWhosePictureIsMissingIsLeftOut) {
     const int row = Row("sw_004");
     ElementImagePair& pair = ElementImages[static_cast<std::size_t>(row)];
-    platform::ImagePtr normal = std::move(pair.normal);
+    SharedImage normal = std::move(pair.normal);
     Paint();
     pair.normal = std::move(normal);
     const platform::PixelRect r = ElementClientRect(window_, row, 0);

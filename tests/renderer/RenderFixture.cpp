@@ -94,6 +94,7 @@ void PanelStateTest::TearDown() { ResetAllState(); }
 void PanelRenderTest::SetUp() {
     PanelStateTest::SetUp();
     if (!realPicturesLoaded) {
+        platform::headless::SetScreenSize(kPictureScreen);
         LoadElementImages();
         realPicturesLoaded = true;
     }

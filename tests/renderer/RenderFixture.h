@@ -14,6 +14,9 @@
 namespace quillmark::testing {
 
 inline constexpr platform::PixelSize kClientSize{1618, 1040};
+// The screen the pictures are loaded for: the scenery is kept only as large as a screen can
+// show it, and this one allows a window as large as any these tests paint.
+inline constexpr platform::PixelSize kPictureScreen{2560, 1600};
 // What the window holds where nothing was painted: a colour no panel picture has.
 inline constexpr uint32_t kUnpaintedArgb = 0xFFFF00FFu;
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "panel/LayoutScale.h"
 #include "panel/LayoutTable.h"
 #include "panel/Renderer.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -93,6 +96,10 @@ TEST_F(PanelRenderTest, EmptyClientReleasesTheBackground) {
     EXPECT_EQ(platform::ReadPixel(platform::CanvasImage(target.get()), 1, 1), 0u);
 }
 
+// The scenery pictures as decoded, at full size: what the kept reductions must still look
+// like. Decoded once for the suite, released after it.
+std::vector<platform::ImagePtr> fullScenery;
+
 // The scenery scaled straight from the full pictures in one high-quality step.
 platform::CanvasPtr DirectScenery(platform::WindowHandle window) {
     const platform::PixelSize client = platform::ClientSize(window);
@@ -105,16 +112,27 @@ platform::CanvasPtr DirectScenery(platform::WindowHandle window) {
     for (int row = 0; row < kLayoutRowCount; ++row) {
         const LayoutElement& e = LayoutTable[static_cast<std::size_t>(row)];
         if (!e.visible || IsDynamicElement(row)) continue;
-        platform::DrawImage(canvas.get(), ElementImages[static_cast<std::size_t>(row)].normal.get(),
+        platform::DrawImage(canvas.get(), fullScenery[static_cast<std::size_t>(row)].get(),
                             {rounded(e.x * s), rounded(e.y * s), rounded(e.w * s), rounded(e.h * s)});
     }
     return canvas;
 }
 
-class SceneryScaleTest : public PanelRenderTest, public ::testing::WithParamInterface<platform::PixelSize> {};
+class SceneryScaleTest : public PanelRenderTest, public ::testing::WithParamInterface<platform::PixelSize> {
+public:
+    static void SetUpTestSuite() {
+        fullScenery.resize(kLayoutRowCount);
+        for (int row = 0; row < kLayoutRowCount; ++row) {
+            const LayoutElement& e = LayoutTable[static_cast<std::size_t>(row)];
+            if (!e.visible || IsDynamicElement(row)) continue;
+            fullScenery[static_cast<std::size_t>(row)] = LoadEmbeddedImage(e.imageOff);
+        }
+    }
+    static void TearDownTestSuite() { fullScenery.clear(); }
+};
 
-// The big pictures are scaled in steps; every row of the result must look like the one-step
-// scaling, so no strip of it is shifted, doubled or missing.
+// The big pictures are kept reduced and scaled in steps; every row of the result must look
+// like the full pictures scaled in one step, so no strip of it is shifted, doubled or missing.
 TEST_P(SceneryScaleTest, MatchesScalingInOneStepRowByRow) {
     platform::headless::SetClientSize(window_, GetParam());
     RebuildStaticBackground(window_);
@@ -132,12 +150,26 @@ TEST_P(SceneryScaleTest, MatchesScalingInOneStepRowByRow) {
     EXPECT_LT(worstRow, 3.0);
 }
 
+std::string SizeName(const ::testing::TestParamInfo<platform::PixelSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(ClientSizes, SceneryScaleTest,
                          ::testing::Values(platform::PixelSize{1618, 1040}, platform::PixelSize{809, 520},
                                            platform::PixelSize{405, 260}, platform::PixelSize{2400, 1542}),
-                         [](const ::testing::TestParamInfo<platform::PixelSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         SizeName);
+
+// Every window a zoom can give on the screen the pictures were kept for.
+std::vector<platform::PixelSize> ZoomWindowSizes() {
+    std::vector<platform::PixelSize> sizes;
+    for (int percent = 25; percent <= 100; percent += 5) {
+        const platform::PixelRect r = WindowSizeFor(percent / 100.0, kPictureScreen);
+        sizes.push_back({r.right - r.left, r.bottom - r.top});
+    }
+    return sizes;
+}
+
+INSTANTIATE_TEST_SUITE_P(ZoomScales, SceneryScaleTest, ::testing::ValuesIn(ZoomWindowSizes()), SizeName);
 
 }  // namespace
 }  // namespace quillmark::testing
