@@ -246,6 +246,14 @@ bool AudioEngine::StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceSt
     const uint64_t offset = first >> 1;  // playable frames never reach past the half's end
     stream = {s.left[half].data() + offset, s.right[half].data() + offset, voice.gain,
               sends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f, playable, sends};
+    // The next chunk of this voice follows in memory; asking for it now overlaps its fetch
+    // with the mixing of this and the other voices (many streams, more than the processor
+    // follows by itself).
+    const std::size_t halfSize = s.left[half].size() - offset;
+    for (std::size_t k = playable; k < std::min<std::size_t>(halfSize, 2 * std::size_t{playable}); k += 16) {
+        __builtin_prefetch(stream.left + k);
+        __builtin_prefetch(stream.right + k);
+    }
     if (autoStopEnabled_) {
         const uint32_t loudAfter = LoudFramesEnd(stream);
         voice.silentFrames = loudAfter == 0 ? voice.silentFrames + playable : playable - loudAfter;
@@ -256,10 +264,27 @@ bool AudioEngine::StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceSt
     return true;
 }
 
-// One past the last frame louder than the silence threshold; 0 when none is.
+// One past the last frame louder than the silence threshold; 0 when none is. Scanned from
+// the end four frames at a time: a tail that is quiet throughout is scanned whole.
 uint32_t AudioEngine::LoudFramesEnd(const VoiceStream& s) const {
-    for (uint32_t k = s.frames; k > 0; --k) {
-        if (std::max(std::fabs(s.left[k - 1]), std::fabs(s.right[k - 1])) > silenceThreshold_) return k;
+    const float threshold = silenceThreshold_;
+    const auto loud = [&](uint32_t k) {
+        return std::max(std::fabs(s.left[k]), std::fabs(s.right[k])) > threshold;
+    };
+    uint32_t end = s.frames;
+    for (; end % 4 != 0; --end) {
+        if (loud(end - 1)) return end;
+    }
+    const dsp::Lanes limit = dsp::Broadcast(threshold);
+    for (; end > 0; end -= 4) {
+        // Streamed samples are finite, so "either channel above" is "their larger one above".
+        const dsp::LaneBits above = (dsp::Magnitude(dsp::LoadLanes(s.left + end - 4)) > limit) |
+                                    (dsp::Magnitude(dsp::LoadLanes(s.right + end - 4)) > limit);
+        if (dsp::AnyLane(above)) {
+            for (uint32_t k = end; k > end - 4; --k) {
+                if (loud(k - 1)) return k;
+            }
+        }
     }
     return 0;
 }

@@ -21,4 +21,12 @@ inline void StoreLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 inline Lanes Broadcast(float v) { return Lanes{} + v; }
 
+// |v| per lane, by clearing the sign bits.
+inline Lanes Magnitude(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & 0x7FFFFFFF);
+}
+
+// Whether any lane of a comparison result is set.
+inline bool AnyLane(LaneBits mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+
 }  // namespace quillmark::dsp

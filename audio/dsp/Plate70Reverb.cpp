@@ -65,8 +65,7 @@ void Plate70Reverb::Reset() {
 namespace {
 
 Lanes FlushDenormals(Lanes v) {
-    const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & 0x7FFFFFFF);
-    return magnitude < tuning::kDenormalLimit ? Lanes{} : v;
+    return Magnitude(v) < tuning::kDenormalLimit ? Lanes{} : v;
 }
 
 // Turns four rows of four into four columns of four.
