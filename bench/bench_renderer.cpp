@@ -62,8 +62,8 @@ void BM_RebuildStaticBackground(benchmark::State& state) {
 BENCHMARK(BM_RebuildStaticBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-// The first rebuild of a run, or after a zoom to a size that needs other reductions of the
-// big pictures: those are made as well.
+// The first rebuild of a run, from no background at all (the scenery pictures are already
+// kept reduced since they were loaded).
 void BM_FirstRebuildStaticBackground(benchmark::State& state) {
     Scene& scene = TheScene();
     for (auto _ : state) {
