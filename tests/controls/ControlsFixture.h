@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "tests/support/EngineProbe.h"
 #include "audio/Instruments.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
@@ -46,13 +47,7 @@ struct Point {
     int32_t y;
 };
 
-struct Trigger {
-    int32_t sample;
-    float gain;
-    friend bool operator==(const Trigger&, const Trigger&) = default;
-};
-
-inline void PrintTo(const Trigger& t, std::ostream* os) { *os << "{" << t.sample << ", " << t.gain << "}"; }
+using testing::Trigger;
 
 inline int Row(const char* name) { return FindVisibleElementRow(name); }
 
@@ -88,37 +83,14 @@ protected:
 
     // Twelve constant samples added to the engine once for the whole program.
     static int32_t TestSamples() {
-        static const int32_t base = [] {
-            int32_t first = -1;
-            for (int i = 0; i < kInstrumentCount; ++i) {
-                SampleData sample;
-                sample.sampleRate = kOutputRate;
-                sample.left.assign(48000, kSampleLevel);
-                sample.right.assign(48000, kSampleLevel);
-                const int32_t index = audioEngine.AddSample(std::move(sample));
-                if (first < 0) first = index;
-            }
-            return first;
-        }();
+        static const int32_t base = testing::AddConstantSamples(kInstrumentCount, 48000, kSampleLevel);
         return base;
     }
 
-    static void SilenceEngine() {
-        audioEngine.SetMuted(false);
-        audioEngine.RequestStopAll();
-        int16_t frame[2];
-        audioEngine.RenderBlock(frame, 1);
-    }
+    static void SilenceEngine() { testing::SilenceEngine(); }
 
     // The voices sounding, in slot order.
-    static std::vector<Trigger> Triggers() {
-        std::vector<Trigger> out;
-        for (int slot = 0; slot < kVoiceCount; ++slot) {
-            const Voice v = audioEngine.VoiceAt(slot);
-            if (v.active) out.push_back({v.sampleIndex, v.gain});
-        }
-        return out;
-    }
+    static std::vector<Trigger> Triggers() { return testing::SoundingVoices(); }
 
     // The loudest sample of the next block the output would play.
     static int32_t NextBlockPeak() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "tests/support/EngineProbe.h"
 #include "audio/Instruments.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
@@ -20,13 +21,8 @@ using platform::PixelRect;
 using platform::PixelSize;
 namespace headless = platform::headless;
 
-struct Trigger {
-    int32_t sample;
-    float gain;
-    friend bool operator==(const Trigger&, const Trigger&) = default;
-};
+using testing::Trigger;
 
-void PrintTo(const Trigger& t, std::ostream* os) { *os << "{" << t.sample << ", " << t.gain << "}"; }
 
 class StepPlayback : public ::testing::Test {
 protected:
@@ -52,37 +48,14 @@ protected:
 
     // Twelve short samples added to the engine once for the whole program.
     static int32_t TestSamples() {
-        static const int32_t base = [] {
-            int32_t first = -1;
-            for (int i = 0; i < 12; ++i) {
-                SampleData sample;
-                sample.sampleRate = 48000;
-                sample.left.assign(4800, 0.25f);
-                sample.right.assign(4800, 0.25f);
-                const int32_t index = audioEngine.AddSample(std::move(sample));
-                if (first < 0) first = index;
-            }
-            return first;
-        }();
+        static const int32_t base = testing::AddConstantSamples(12, 4800, 0.25f);
         return base;
     }
 
-    static void SilenceEngine() {
-        audioEngine.SetMuted(false);
-        audioEngine.RequestStopAll();
-        int16_t frame[2];
-        audioEngine.RenderBlock(frame, 1);
-    }
+    static void SilenceEngine() { testing::SilenceEngine(); }
 
     // The voices started since the engine was silenced, in the order they were claimed.
-    static std::vector<Trigger> Triggers() {
-        std::vector<Trigger> out;
-        for (int slot = 0; slot < kVoiceCount; ++slot) {
-            const Voice v = audioEngine.VoiceAt(slot);
-            if (v.active) out.push_back({v.sampleIndex, v.gain});
-        }
-        return out;
-    }
+    static std::vector<Trigger> Triggers() { return testing::SoundingVoices(); }
 
     static int32_t Sample(int line, int side) { return LineSampleTable[static_cast<std::size_t>(line)][static_cast<std::size_t>(side)]; }
 
@@ -149,7 +122,7 @@ TEST_F(StepPlayback, BothInstrumentsOfALineSoundAtTheLineVolume) {
     };
     Punch(2, 7);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a << c.b << " " << c.offset);
+        SCOPED_TRACE(::testing::Message() << c.a << c.b << " " << c.offset);
         SilenceEngine();
         SetSwitch("sw_003", c.a);
         SetSwitch("sw_024", c.b);
@@ -283,7 +256,7 @@ TEST_F(StepPlayback, BeatLampLightsOnStepZeroWhileRunning) {
         {true, true, 7, true},   {false, false, 0, false}, {false, true, 0, false},  {false, true, 7, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.running << c.patternView << " step " << c.step);
+        SCOPED_TRACE(::testing::Message() << c.running << c.patternView << " step " << c.step);
         ResetSequencerState();
         headless::ClearWindowRecords(window_);
         running = c.running;
