@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <thread>
 
 #include "audio/WavDecoder.h"
@@ -180,33 +179,28 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     std::fill_n(sendL_.begin(), frames, 0.0f);
     std::fill_n(sendR_.begin(), frames, 0.0f);
 
-    // Streamed voices are mixed two to a pass, which halves the accumulator traffic; each
-    // frame still receives them in slot order, and a voice on the general path first flushes
-    // the one waiting for a partner.
-    std::optional<VoiceStream> waiting;
+    // Streamed voices are mixed up to four to a pass, which cuts the accumulator traffic;
+    // each frame still receives them in slot order, and a voice on the general path (or with
+    // other sends) first mixes the group gathered before it.
+    StreamGroup group;
     for (Voice& voice : voices_) {
         if (!voice.active || voice.sampleIndex < 0) continue;
         const bool sends = reverbEnabled_ && voice.sampleIndex < kSendCount;
         VoiceStream stream;
         if (StreamVoice(voice, frames, sends, stream)) {
-            if (waiting && waiting->sends == stream.sends) {
-                MixStreams(*waiting, &stream);
-                waiting.reset();
-            } else {
-                if (waiting) MixStreams(*waiting, nullptr);
-                waiting = stream;
-            }
+            if (group.count > 0 && group.streams[0].sends != stream.sends) MixGroup(group);
+            group.streams[group.count++] = stream;
+            if (group.count == kStreamsPerPass) MixGroup(group);
             continue;
         }
-        if (waiting) MixStreams(*waiting, nullptr);
-        waiting.reset();
+        MixGroup(group);
         if (sends) {
             autoStopEnabled_ ? MixVoiceAnyStep<true, true>(voice, frames) : MixVoiceAnyStep<true, false>(voice, frames);
         } else {
             autoStopEnabled_ ? MixVoiceAnyStep<false, true>(voice, frames) : MixVoiceAnyStep<false, false>(voice, frames);
         }
     }
-    if (waiting) MixStreams(*waiting, nullptr);
+    MixGroup(group);
 
     if (reverbEnabled_) {
         // The sends are consumed here, so the wet signal can take their place.
@@ -289,54 +283,76 @@ uint32_t AudioEngine::LoudFramesEnd(const VoiceStream& s) const {
     return 0;
 }
 
-void AudioEngine::MixStreams(const VoiceStream& a, const VoiceStream* b) {
-    a.sends ? MixStreamsWith<true>(a, b) : MixStreamsWith<false>(a, b);
+// Mixes the gathered streams and empties the group.
+void AudioEngine::MixGroup(StreamGroup& group) {
+    if (group.count == 0) return;
+    group.streams[0].sends ? MixGroupWith<true>(group) : MixGroupWith<false>(group);
+    group.count = 0;
 }
 
-// Adds stream a, then stream b (if any) in the same pass, then whatever the longer one has
-// left alone.
-template <bool kSends>
-void AudioEngine::MixStreamsWith(const VoiceStream& a, const VoiceStream* b) {
+// Frames [from, until) of every stream of the group, added in group (slot) order.
+template <bool kSends, int kCount>
+void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t from, uint32_t until) {
     float* __restrict dryL = dryL_.data();
     float* __restrict dryR = dryR_.data();
     float* __restrict sendL = sendL_.data();
     float* __restrict sendR = sendR_.data();
-    const uint32_t both = b ? std::min(a.frames, b->frames) : 0;
-    uint32_t f = 0;
-    if (b) {
-        const float* __restrict la = a.left;
-        const float* __restrict ra = a.right;
-        const float* __restrict lb = b->left;
-        const float* __restrict rb = b->right;
-        const dsp::Lanes ga = dsp::Broadcast(a.gain), gb = dsp::Broadcast(b->gain);
-        const dsp::Lanes sa = dsp::Broadcast(a.send), sb = dsp::Broadcast(b->send);
-        for (; f + 4 <= both; f += 4) {
-            const dsp::Lanes gla = ga * dsp::LoadLanes(la + f), gra = ga * dsp::LoadLanes(ra + f);
-            const dsp::Lanes glb = gb * dsp::LoadLanes(lb + f), grb = gb * dsp::LoadLanes(rb + f);
-            dsp::StoreLanes(dryL + f, (dsp::LoadLanes(dryL + f) + gla) + glb);
-            dsp::StoreLanes(dryR + f, (dsp::LoadLanes(dryR + f) + gra) + grb);
+    dsp::Lanes gains[kCount], sends[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        gains[i] = dsp::Broadcast(streams[i].gain);
+        sends[i] = dsp::Broadcast(streams[i].send);
+    }
+    uint32_t f = from;
+    for (; f + 4 <= until; f += 4) {
+        dsp::Lanes dl = dsp::LoadLanes(dryL + f), dr = dsp::LoadLanes(dryR + f);
+        dsp::Lanes sl = {}, sr = {};
+        if constexpr (kSends) {
+            sl = dsp::LoadLanes(sendL + f);
+            sr = dsp::LoadLanes(sendR + f);
+        }
+        for (int i = 0; i < kCount; ++i) {
+            const dsp::Lanes gl = gains[i] * dsp::LoadLanes(streams[i].left + f);
+            const dsp::Lanes gr = gains[i] * dsp::LoadLanes(streams[i].right + f);
+            dl += gl;
+            dr += gr;
             if constexpr (kSends) {
-                dsp::StoreLanes(sendL + f, (dsp::LoadLanes(sendL + f) + sa * gla) + sb * glb);
-                dsp::StoreLanes(sendR + f, (dsp::LoadLanes(sendR + f) + sa * gra) + sb * grb);
+                sl += sends[i] * gl;
+                sr += sends[i] * gr;
             }
         }
-        for (; f < both; ++f) {
-            AddFrame<kSends>(a, f);
-            AddFrame<kSends>(*b, f);
-        }
-    }
-    const VoiceStream& rest = b && b->frames > a.frames ? *b : a;
-    const dsp::Lanes g = dsp::Broadcast(rest.gain), sg = dsp::Broadcast(rest.send);
-    for (; f + 4 <= rest.frames; f += 4) {
-        const dsp::Lanes gl = g * dsp::LoadLanes(rest.left + f), gr = g * dsp::LoadLanes(rest.right + f);
-        dsp::StoreLanes(dryL + f, dsp::LoadLanes(dryL + f) + gl);
-        dsp::StoreLanes(dryR + f, dsp::LoadLanes(dryR + f) + gr);
+        dsp::StoreLanes(dryL + f, dl);
+        dsp::StoreLanes(dryR + f, dr);
         if constexpr (kSends) {
-            dsp::StoreLanes(sendL + f, dsp::LoadLanes(sendL + f) + sg * gl);
-            dsp::StoreLanes(sendR + f, dsp::LoadLanes(sendR + f) + sg * gr);
+            dsp::StoreLanes(sendL + f, sl);
+            dsp::StoreLanes(sendR + f, sr);
         }
     }
-    for (; f < rest.frames; ++f) AddFrame<kSends>(rest, f);
+    for (; f < until; ++f) {
+        for (int i = 0; i < kCount; ++i) AddFrame<kSends>(streams[i], f);
+    }
+}
+
+// Streams end at different frames: add all of them up to the first end, drop the ones that
+// ended (keeping the others' order), and go on with the rest.
+template <bool kSends>
+void AudioEngine::MixGroupWith(StreamGroup& group) {
+    VoiceStream* streams = group.streams.data();
+    int count = group.count;
+    uint32_t from = 0;
+    while (count > 0) {
+        uint32_t until = streams[0].frames;
+        for (int i = 1; i < count; ++i) until = std::min(until, streams[i].frames);
+        switch (count) {
+            case 1: AddStreams<kSends, 1>(streams, from, until); break;
+            case 2: AddStreams<kSends, 2>(streams, from, until); break;
+            case 3: AddStreams<kSends, 3>(streams, from, until); break;
+            default: AddStreams<kSends, 4>(streams, from, until); break;
+        }
+        from = until;
+        count = static_cast<int>(std::remove_if(streams, streams + count,
+                                                [until](const VoiceStream& s) { return s.frames == until; }) -
+                                 streams);
+    }
 }
 
 template <bool kSends>

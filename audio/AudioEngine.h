@@ -161,9 +161,16 @@ private:
 
     bool StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceStream& stream);
     uint32_t LoudFramesEnd(const VoiceStream& stream) const;
-    void MixStreams(const VoiceStream& a, const VoiceStream* b);
+    static constexpr int kStreamsPerPass = 4;
+    struct StreamGroup {
+        std::array<VoiceStream, kStreamsPerPass> streams;
+        int count = 0;
+    };
+    void MixGroup(StreamGroup& group);
     template <bool kSends>
-    void MixStreamsWith(const VoiceStream& a, const VoiceStream* b);
+    void MixGroupWith(StreamGroup& group);
+    template <bool kSends, int kCount>
+    void AddStreams(const VoiceStream* streams, uint32_t from, uint32_t until);
     template <bool kSends>
     void AddFrame(const VoiceStream& stream, uint32_t frame);
     template <bool kSends, bool kAutoStop>
