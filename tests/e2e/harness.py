@@ -402,10 +402,12 @@ class Session:
 
     def _start_xvfb(self):
         # The server chooses a free display itself and names it once it accepts clients.
+        # -noreset: an X server resets when its last client leaves and refuses connections
+        # meanwhile, so a program started right after another one ended could find no display.
         read_end, write_end = os.pipe()
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0",
                  "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=self._log("xvfb"))
             os.close(write_end)
