@@ -11,12 +11,16 @@ int32_t Trunc(double value) { return static_cast<int32_t>(value); }
 
 }  // namespace
 
-double ViewScale(platform::WindowHandle window) {
+double ViewScaleFor(platform::PixelSize client) {
     const DesignSize extent = DesignExtent();
-    const platform::PixelSize client = platform::ClientSize(window);
     const double sx = static_cast<double>(client.width) / extent.width;
     const double sy = static_cast<double>(client.height) / extent.height;
     const double s = sx < sy ? sx : sy;
+    return s > 0.0 ? s : 0.0;
+}
+
+double ViewScale(platform::WindowHandle window) {
+    const double s = ViewScaleFor(platform::ClientSize(window));
     return s > 0.0 ? s : 1.0;
 }
 

@@ -12,6 +12,8 @@ namespace quillmark {
 
 // Client pixels per design pixel for the window's client size; 1.0 when that is not positive.
 double ViewScale(platform::WindowHandle window);
+// The design-to-client scale for a client of this size; 0 for an empty one.
+double ViewScaleFor(platform::PixelSize client);
 
 // The element's rectangle in client pixels, shifted right by extraX design pixels (a fader's
 // offset; 0 for everything else). An unknown row gives an empty rectangle.

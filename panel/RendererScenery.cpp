@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutScale.h"
 #include "panel/LayoutTable.h"
@@ -90,11 +91,8 @@ platform::PixelSize LargestScenerySize(int row) {
     const LayoutElement& e = LayoutTable[static_cast<std::size_t>(row)];
     if (!e.visible) return {};
     const platform::PixelRect window = WindowSizeFor(kMaxLayoutScale, platform::ScreenSize());
-    const DesignSize extent = DesignExtent();
-    // As ViewScale maps a client of that size.
-    const double s = std::min(static_cast<double>(window.right - window.left) / extent.width,
-                              static_cast<double>(window.bottom - window.top) / extent.height);
-    if (!(s > 0.0)) return {};
+    const double s = ViewScaleFor({window.right - window.left, window.bottom - window.top});
+    if (s <= 0.0) return {};
     return {Rounded(e.w * s), Rounded(e.h * s)};
 }
 

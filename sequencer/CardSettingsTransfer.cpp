@@ -6,6 +6,7 @@
 #include "audio/Instruments.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "sequencer/Faders.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
@@ -20,24 +21,13 @@ int CardSwitchRow(std::size_t i) {
     return InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
 }
 
-platform::PixelRect UnionRect(const platform::PixelRect& a, const platform::PixelRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 void SetKnob(KnobState& knob, double value) { knob = {value, value, 0, false}; }
 
 void ApplyFaders(platform::WindowHandle window, const CardSettings& settings) {
     for (int line = 0; line < kInstrumentLineCount; ++line) {
         const int row = LineControls(line).slider;
-        if (row < 0 || row >= kLayoutRowCount) continue;
-        int32_t& offset = sliderOffsets[static_cast<std::size_t>(row)];
-        const int32_t moved = FaderOffsetForVolume(settings.lineVolumes[static_cast<std::size_t>(line)]);
-        if (moved == offset) continue;
-        const platform::PixelRect handles =
-            UnionRect(ElementClientRect(window, row, offset), ElementClientRect(window, row, moved));
-        platform::InvalidateWindowRect(window, GrowRect(handles, 2));
-        offset = moved;
+        MoveFaderHandle(window, row, FaderOffsetForVolume(settings.lineVolumes[static_cast<std::size_t>(line)]),
+                        false);
     }
 }
 

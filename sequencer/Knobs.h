@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/MainWindow.h"
 #include "platform/Window.h"
 #include "sequencer/PanelState.h"
 
@@ -14,8 +15,9 @@ inline constexpr double kKnobDragPixels = 420.0;
 inline constexpr double kKnobFineDragPixels = 1680.0;
 // A dragged knob's picture is repainted at most this often; sound and read-out follow every move.
 inline constexpr uint64_t kKnobRepaintIntervalMs = 8;
-// One wheel notch, and how far it turns a knob (with and without Shift).
-inline constexpr int32_t kWheelNotch = 120;
+// One wheel notch (the platform's unit for wheel deltas), and how far it turns a knob (with
+// and without Shift).
+using platform::kWheelNotch;
 inline constexpr double kKnobWheelStep = 0.025;
 inline constexpr double kKnobFineWheelStep = 0.005;
 // Key flag of a wheel event: Shift was held.
