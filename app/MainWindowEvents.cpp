@@ -6,11 +6,9 @@
 
 #include <variant>
 
-#include "app/AppMessages.h"
 #include "audio/AudioEngine.h"
-#include "cards/CardInsertion.h"
 #include "panel/LayoutScale.h"
-#include "panel/Renderer.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/ControlDrag.h"
 #include "sequencer/ControlGlide.h"
 #include "sequencer/Faders.h"
@@ -21,6 +19,8 @@
 #include "sequencer/StepPlayback.h"
 #include "sequencer/Switches.h"
 #include "sequencer/Toggles.h"
+#include "ui/CardInsertion.h"
+#include "ui/Renderer.h"
 
 namespace quillmark {
 

@@ -15,15 +15,17 @@
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
 #include "panel/LayoutScale.h"
-#include "panel/Renderer.h"
-#include "panel/RendererHeldButtons.h"
 #include "platform/MainWindow.h"
 #include "platform/Window.h"
 #include "sequencer/ControlDrag.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
 #include "sequencer/StepClock.h"
+#include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
+#include "ui/CardInsertion.h"
+#include "ui/Renderer.h"
 
 namespace quillmark {
 
@@ -48,6 +50,7 @@ void ResetMachineState() {
     powerOffPending = false;
     ResetControlDrag();
     ResetMainWindowState();
+    SetSlotCardEjector(&EjectSlotCard);
     audioEngine.SetMuted(false);
 }
 

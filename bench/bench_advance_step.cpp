@@ -13,11 +13,11 @@
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
 #include "panel/ElementImages.h"
-#include "panel/Renderer.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
+#include "ui/Renderer.h"
 
 namespace quillmark {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
-#include "panel/RendererScenery.h"
+#include "panel/Scenery.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
-#include "panel/Renderer.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
+#include "ui/Renderer.h"
 
 namespace {
 

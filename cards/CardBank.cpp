@@ -2,8 +2,6 @@
 
 #include "cards/CardFile.h"
 #include "platform/Files.h"
-#include "sequencer/CardSettingsTransfer.h"
-#include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 
@@ -32,15 +30,14 @@ void RetitleSelectedCard(CardBank& bank, std::u16string_view text) {
     if (card.present) WriteCardFile(bank, kCardFolder);
 }
 
-void SaveSelectedCard(CardBank& bank) {
+void SaveSelectedCard(CardBank& bank, const CardGrid& pattern, CardSettings snapshot) {
     if (bank.selectedCard >= kCardSlotCount) return;
     PunchCard& card = bank.slots[bank.selectedCard];
     card.present = true;
-    card.grid = livePattern;  // all sixteen steps, whatever the current length
-    CardSettings settings = CaptureCardSettings();
-    settings.hasSettings = true;
-    NormalizeCardSettings(settings);
-    card.settings = settings;
+    card.grid = pattern;  // all sixteen steps, whatever the current length
+    snapshot.hasSettings = true;
+    NormalizeCardSettings(snapshot);
+    card.settings = snapshot;
     WriteCardFile(bank, kCardFolder);
 }
 

@@ -31,7 +31,8 @@ void SelectNextCard(CardBank& bank);
 // Sets the selected card's title from what the user typed; rewrites the file of a present card.
 void RetitleSelectedCard(CardBank& bank, std::u16string_view text);
 
-// Stores livePattern and the panel's settings in the selected slot and writes its file.
-void SaveSelectedCard(CardBank& bank);
+// Stores a pattern and a panel snapshot in the selected slot and writes its file. The
+// sequencer's SaveSelectedCard (bank) passes the live pattern and the panel as they are.
+void SaveSelectedCard(CardBank& bank, const CardGrid& pattern, CardSettings snapshot);
 
 }  // namespace quillmark

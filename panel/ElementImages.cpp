@@ -11,7 +11,7 @@
 
 #include "panel/AssetDirectory.h"
 #include "panel/LayoutTable.h"
-#include "panel/RendererScenery.h"
+#include "panel/Scenery.h"
 
 namespace quillmark {
 

@@ -7,6 +7,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
+#include "cards/CardBank.h"
 #include "cards/PunchCard.h"
 #include "platform/Window.h"
 
@@ -21,6 +22,10 @@ CardSettings CaptureCardSettings(AudioEngine& engine = audioEngine, const Effect
 // present or carries no settings changes nothing. The grid is not touched.
 void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, AudioEngine& engine = audioEngine,
                        EffectsWindow& effects = effectsWindow);
+
+// SAVE: the live pattern (all sixteen steps) and the panel as it is now into the selected
+// slot, and its file written.
+void SaveSelectedCard(CardBank& bank);
 
 // The fader offset that shows a line volume: round to the nearest design pixel of the travel.
 int32_t FaderOffsetForVolume(float volume);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppMessages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/Faders.h"
 #include "sequencer/Knobs.h"
 #include "sequencer/PanelState.h"

@@ -1,10 +1,10 @@
 #include "sequencer/PowerSwitch.h"
 
-#include "app/AppMessages.h"
 #include "audio/AudioEngine.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/AppMessages.h"
 #include "platform/Thread.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 

@@ -1,15 +1,20 @@
 #include "sequencer/StepKeys.h"
 
-#include "cards/CardInsertion.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "panel/RendererHeldButtons.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 
 namespace {
+
+SlotCardEjector slotCardEjector = nullptr;
+
+void EjectSlotCard(platform::WindowHandle window) {
+    if (slotCardEjector != nullptr) slotCardEjector(window);
+}
 
 // A hold still on means its release was lost (the capture broke): end it before the next.
 void Hold(platform::WindowHandle window) {
@@ -73,5 +78,7 @@ bool ReleaseHeldButtons(platform::WindowHandle window) {
     }
     return held;
 }
+
+void SetSlotCardEjector(SlotCardEjector eject) { slotCardEjector = eject; }
 
 }  // namespace quillmark

@@ -2,7 +2,7 @@
 // The presses that edit the live pattern — a step key, the clear-all button, a line-clear
 // button — and the release that ends their hold. Each holds its button down (lit) and
 // captures the mouse until the next left-button release, wherever it happens. Editing never
-// sounds anything. GUI thread only. The held markers are in panel/RendererHeldButtons.h.
+// sounds anything. GUI thread only. The held markers are in sequencer/HeldButtons.h.
 
 #include "platform/Window.h"
 
@@ -19,5 +19,11 @@ void PressLineClear(platform::WindowHandle window, int row);
 // Lets go of a held step key, clear-all or line-clear button and repaints it at once; true
 // when something was held.
 bool ReleaseHeldButtons(platform::WindowHandle window);
+
+// Editing the pattern takes the resting card out of the slot picture. The card picture is
+// drawn a floor above this one, so start-up passes its eject function in; none set, none
+// called.
+using SlotCardEjector = void (*)(platform::WindowHandle window);
+void SetSlotCardEjector(SlotCardEjector eject);
 
 }  // namespace quillmark

@@ -13,18 +13,18 @@
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutScale.h"
 #include "panel/LayoutTable.h"
-#include "panel/Renderer.h"
-#include "panel/RendererHeldButtons.h"
 #include "platform/MainWindow.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessMainWindow.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/ControlDrag.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/files/TempFolder.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 

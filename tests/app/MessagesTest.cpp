@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "app/AppMessages.h"
+#include "sequencer/AppMessages.h"
 #include "tests/app/MainWindowFixture.h"
 
 namespace quillmark::testing {

@@ -17,7 +17,6 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutScale.h"
-#include "panel/Renderer.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessMainWindow.h"
@@ -26,6 +25,7 @@
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/files/TempFolder.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include "cards/CardBank.h"
 #include "cards/CardFile.h"
 #include "panel/LayoutRoles.h"
+#include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/cards/CardSamples.h"

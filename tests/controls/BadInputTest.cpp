@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "panel/Renderer.h"
 #include "tests/controls/ControlsFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::controls_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/AppMessages.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/ControlGlide.h"
 #include "tests/controls/ControlsFixture.h"
 

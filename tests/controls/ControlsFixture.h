@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
-#include "tests/support/EngineProbe.h"
 #include "audio/Instruments.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "panel/RendererHeldButtons.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/ControlDrag.h"
 #include "sequencer/Faders.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/Knobs.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
@@ -29,6 +28,7 @@
 #include "sequencer/StepPlayback.h"
 #include "sequencer/Switches.h"
 #include "sequencer/Toggles.h"
+#include "tests/support/EngineProbe.h"
 
 namespace quillmark::controls_test {
 

@@ -3,9 +3,9 @@
 
 #include <chrono>
 
-#include "app/AppMessages.h"
-#include "panel/Renderer.h"
+#include "sequencer/AppMessages.h"
 #include "tests/controls/ControlsFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::controls_test {
 namespace {

@@ -1,8 +1,8 @@
 // The plain on/off switches: the instrument switches, sw_014 and the power switch.
 
-#include "app/AppMessages.h"
-#include "panel/Renderer.h"
+#include "sequencer/AppMessages.h"
 #include "tests/controls/ControlsFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::controls_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "panel/RendererScenery.h"
+#include "panel/Scenery.h"
 #include "platform/headless/HeadlessWindow.h"
 
 namespace quillmark {

@@ -1,7 +1,7 @@
 // Overlay text, centred in its rectangle.
 
-#include "panel/Renderer.h"
 #include "tests/renderer/RenderFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 namespace {

@@ -6,11 +6,11 @@
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
 #include "panel/LayoutRoles.h"
-#include "panel/Renderer.h"
-#include "panel/RendererHeldButtons.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/renderer/RenderFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 namespace {

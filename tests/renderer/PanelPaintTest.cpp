@@ -8,10 +8,10 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
-#include "panel/Renderer.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/renderer/RenderFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 namespace {

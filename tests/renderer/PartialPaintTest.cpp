@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "panel/LayoutGeometry.h"
-#include "panel/Renderer.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/renderer/RenderFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 namespace {

@@ -5,11 +5,11 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
-#include "panel/Renderer.h"
-#include "panel/RendererHeldButtons.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 

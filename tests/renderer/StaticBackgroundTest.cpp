@@ -10,11 +10,11 @@
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutScale.h"
 #include "panel/LayoutTable.h"
-#include "panel/Renderer.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/renderer/RenderFixture.h"
+#include "ui/Renderer.h"
 
 namespace quillmark::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 #include <thread>
 
-#include "app/AppMessages.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"

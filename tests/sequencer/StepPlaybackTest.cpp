@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
-#include "tests/support/EngineProbe.h"
 #include "audio/Instruments.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
+#include "tests/support/EngineProbe.h"
 
 namespace quillmark {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "panel/ElementImages.h"
-#include "panel/Renderer.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "tools/panel-snapshot/PanelScenes.h"
+#include "ui/Renderer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tools/panel-snapshot/PanelScenes.h"
 
 #include "panel/LayoutRoles.h"
-#include "panel/RendererHeldButtons.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
 

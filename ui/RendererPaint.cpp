@@ -6,10 +6,10 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "panel/Renderer.h"
-#include "panel/RendererControlPictures.h"
-#include "panel/RendererOverlay.h"
 #include "sequencer/PanelState.h"
+#include "ui/Renderer.h"
+#include "ui/RendererControlPictures.h"
+#include "ui/RendererOverlay.h"
 
 namespace quillmark {
 

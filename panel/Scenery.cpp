@@ -1,4 +1,4 @@
-#include "panel/RendererScenery.h"
+#include "panel/Scenery.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "panel/RendererControlPictures.h"
+#include "ui/RendererControlPictures.h"
 
 #include <map>
 #include <tuple>

@@ -1,4 +1,4 @@
-#include "panel/RendererHeldButtons.h"
+#include "sequencer/HeldButtons.h"
 
 namespace quillmark {
 

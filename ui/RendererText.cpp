@@ -1,4 +1,4 @@
-#include "panel/Renderer.h"
+#include "ui/Renderer.h"
 
 namespace quillmark {
 

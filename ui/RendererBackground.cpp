@@ -3,9 +3,9 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "panel/Renderer.h"
-#include "panel/RendererControlPictures.h"
-#include "panel/RendererScenery.h"
+#include "panel/Scenery.h"
+#include "ui/Renderer.h"
+#include "ui/RendererControlPictures.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "panel/RendererOverlay.h"
+#include "ui/RendererOverlay.h"
 
 namespace quillmark {
 

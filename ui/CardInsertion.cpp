@@ -1,4 +1,4 @@
-#include "cards/CardInsertion.h"
+#include "ui/CardInsertion.h"
 
 namespace quillmark {
 

@@ -5,10 +5,10 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "panel/Renderer.h"
-#include "panel/RendererHeldButtons.h"
+#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
+#include "ui/Renderer.h"
 
 namespace quillmark {
 
