@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/headless/HeadlessMessageBox.h"
+
 namespace quillmark::platform {
 
 struct NativeWindow {
@@ -201,6 +203,7 @@ void QuitMessageLoop(int exitCode) {
 namespace headless {
 
 void ResetHeadlessWindows() {
+    ResetMessageBoxes();
     HeadlessState& s = State();
     std::lock_guard lock(s.mutex);
     for (auto& w : s.windows) s.forgotten.push_back(std::move(w));
