@@ -19,8 +19,11 @@
 #include "sequencer/StepPlayback.h"
 #include "sequencer/Switches.h"
 #include "sequencer/Toggles.h"
+#include "ui/AboutWindow.h"
 #include "ui/CardInsertion.h"
+#include "ui/EffectsToolWindow.h"
 #include "ui/Renderer.h"
+#include "ui/TempoDialog.h"
 
 namespace quillmark {
 
@@ -142,6 +145,10 @@ bool Receive(WindowHandle window, const AppMessageEvent& message) {
 
 void CloseDown(WindowHandle window) {
     mainWindow = nullptr;
+    // The owned windows go first, while their owner still exists.
+    CancelBpmEditDialog();
+    DestroyAboutWindow();
+    DestroyEffectsWindow();
     StopStepClock();
     KillWindowTimer(window, kPowerOffTimerId);
     QuitStepClock();

@@ -34,7 +34,11 @@ void SelectPreset(EffectsWindow& controller, int32_t index) {
     if (controller.engine != nullptr) controller.engine->ApplyReverbPreset(controller.currentPreset);
     // The captions follow the preset even while no engine is attached.
     controller.view.text = &kPresetDisplayTexts[static_cast<std::size_t>(controller.currentPreset)];
-    SyncFromEngine(controller);
+    if (controller.engine != nullptr) {
+        SyncFromEngine(controller);
+    } else if (controller.viewChanged != nullptr) {
+        controller.viewChanged(controller);
+    }
 }
 
 int32_t CurrentPreset(const EffectsWindow& controller) { return controller.currentPreset; }
@@ -53,6 +57,7 @@ void SyncFromEngine(EffectsWindow& controller) {
                                LevelSliderPosition(engine->GetWidth()),
                                PreDelaySliderPosition(engine->GetPreDelay())};
     view.text = &kPresetDisplayTexts[static_cast<std::size_t>(controller.currentPreset)];
+    if (controller.viewChanged != nullptr) controller.viewChanged(controller);
 }
 
 }  // namespace quillmark

@@ -2,7 +2,7 @@
 // The Effects window's controller: it lives for the whole run, with or without a window,
 // remembers the current reverb preset and is the way a card's preset reaches the engine.
 // What the window shows is kept in EffectsWindowView, so a window reads it and never the
-// engine. The window itself (controls, fonts, drawing) joins later.
+// engine; the window (ui/EffectsToolWindow.h) hangs its refresh on viewChanged.
 
 #include <array>
 #include <cstdint>
@@ -34,6 +34,9 @@ struct EffectsWindow {
     AudioEngine* engine = nullptr;  // while null, nothing here touches an engine
     int32_t currentPreset = 0;
     EffectsWindowView view;
+    // Told after every change of the view, so an open window shows it; a window above this
+    // floor sets it.
+    void (*viewChanged)(const EffectsWindow& controller) = nullptr;
 };
 
 // The controller of the running program.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/headless/HeadlessMessageBox.h"
+#include "platform/headless/HeadlessToolWindow.h"
 
 namespace quillmark::platform {
 
@@ -204,6 +205,7 @@ namespace headless {
 
 void ResetHeadlessWindows() {
     ResetMessageBoxes();
+    ResetToolWindows();
     HeadlessState& s = State();
     std::lock_guard lock(s.mutex);
     for (auto& w : s.windows) s.forgotten.push_back(std::move(w));

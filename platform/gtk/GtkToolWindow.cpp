@@ -1,0 +1,413 @@
+// platform/ToolWindow.h on GTK 3: a fixed-size toplevel transient for its owner, holding a
+// GtkFixed whose own paint is the program's and whose children are the controls. Fonts and
+// colours go to each control through a CSS provider of its own. Sections: records · CSS ·
+// signal handlers · the window · controls · setting and reading · modal runs.
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MainWindow.h"
+#include "platform/ToolWindow.h"
+#include "platform/cairo/CairoHandles.h"
+#include "platform/cairo/Utf16Text.h"
+#include "platform/gtk/GtkKeyCodes.h"
+#include "platform/gtk/GtkWindowRecord.h"
+
+namespace quillmark::platform {
+
+namespace {
+
+// --- records; never freed, so a late signal still finds what its user data points at ---
+
+struct ToolControl {
+    WindowHandle window = nullptr;
+    ControlKind kind = ControlKind::staticText;
+    int32_t id = 0;
+    GtkWidget* widget = nullptr;
+    gulong notifyHandler = 0;  // blocked while the program sets the control
+    std::u16string text;
+    int32_t minimum = 0;
+    int32_t maximum = 100;
+    bool digitsOnly = false;
+};
+
+struct ToolData {
+    WindowHandle owner = nullptr;
+    ToolWindowDispatch dispatch = nullptr;
+    std::vector<std::unique_ptr<ToolControl>> controls;
+    bool gone = false;
+};
+
+std::map<NativeWindow*, std::unique_ptr<ToolData>>& Tools() {
+    static std::map<NativeWindow*, std::unique_ptr<ToolData>> tools;
+    return tools;
+}
+
+ToolData* LiveTool(WindowHandle window) {
+    NativeWindow* w = gtkwindows::LiveWindow(window);
+    if (w == nullptr || w->destroying) return nullptr;
+    auto it = Tools().find(w);
+    return (it == Tools().end() || it->second->gone) ? nullptr : it->second.get();
+}
+
+ToolControl* LiveControl(WindowHandle window, int32_t id) {
+    ToolData* tool = LiveTool(window);
+    if (tool == nullptr) return nullptr;
+    for (const auto& c : tool->controls) {
+        if (c->id == id) return c.get();
+    }
+    return nullptr;
+}
+
+bool Deliver(WindowHandle window, const ToolWindowEvent& event) {
+    ToolData* tool = LiveTool(window);
+    if (tool == nullptr || tool->dispatch == nullptr) return false;
+    return tool->dispatch(window, event);
+}
+
+// The record's own events (platform/Window.h's DestroyWindowNow sends them): only the
+// destruction concerns a tool window.
+bool ForwardWindowEvent(WindowHandle window, const MainWindowEvent& event) {
+    if (!std::holds_alternative<DestroyEvent>(event)) return false;
+    auto it = Tools().find(window);
+    if (it == Tools().end() || it->second->gone) return false;
+    if (it->second->dispatch != nullptr) it->second->dispatch(window, ToolDestroyEvent{});
+    it->second->gone = true;
+    return true;
+}
+
+// --- CSS ---
+
+std::string CssColour(uint32_t argb) {
+    char text[48];
+    std::snprintf(text, sizeof text, "rgba(%u,%u,%u,%.3f)", (argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu,
+                  static_cast<double>((argb >> 24) & 0xFFu) / 255.0);
+    return text;
+}
+
+void ApplyStyle(GtkWidget* widget, const ControlSpec& spec) {
+    // Pango asks fontconfig for the family; the generic sans face catches a family that is
+    // not installed at the same pixel size.
+    std::string css = "* { font-family: \"" + std::string(spec.font.family) + "\", sans-serif; font-size: " +
+                      std::to_string(static_cast<int>(std::lround(spec.font.pixelSize))) +
+                      "px; font-weight: " + std::to_string(spec.font.weight) + "; color: " + CssColour(spec.textArgb) + ";";
+    if (spec.backgroundArgb != 0) {
+        css += " background-image: none; background-color: " + CssColour(spec.backgroundArgb) + ";";
+    }
+    css += " }";
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// --- signal handlers ---
+
+NativeWindow* LiveRecord(gpointer data) {
+    auto* w = static_cast<NativeWindow*>(data);
+    return (w->live && !w->destroying) ? w : nullptr;
+}
+
+gboolean OnClientDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    NativeWindow* w = LiveRecord(data);
+    if (w == nullptr) return FALSE;
+    CanvasPtr canvas = CanvasOnContext(cr);
+    Deliver(w, ToolPaintEvent{canvas.get(), {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)}});
+    return FALSE;  // the controls are drawn over it
+}
+
+gboolean OnToolKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    NativeWindow* w = LiveRecord(data);
+    if (w == nullptr) return FALSE;
+    return Deliver(w, ToolKeyEvent{gtkkeys::VirtualKeyFor(event->keyval)}) ? TRUE : FALSE;
+}
+
+gboolean OnToolConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    if (NativeWindow* w = LiveRecord(data)) w->screenRect = {event->x, event->y, event->x + event->width, event->y + event->height};
+    return FALSE;
+}
+
+gboolean OnToolDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    NativeWindow* w = LiveRecord(data);
+    if (w != nullptr && !Deliver(w, ToolCloseEvent{})) DestroyWindowNow(w);
+    return TRUE;  // the window goes only through DestroyWindowNow
+}
+
+// Destroyed by the toolkit itself (with its owner, or the display went): the program still
+// hears of it once.
+void OnToolDestroy(GtkWidget*, gpointer data) {
+    auto* w = static_cast<NativeWindow*>(data);
+    if (!w->live || w->destroying) return;
+    w->destroying = true;
+    ForwardWindowEvent(w, DestroyEvent{});
+    gtkwindows::KillAllTimers(w);
+    gtkwindows::RetireWindowRecord(w);
+    w->toplevel = nullptr;
+    w->area = nullptr;
+}
+
+void OnClicked(GtkButton*, gpointer data) {
+    const auto* c = static_cast<const ToolControl*>(data);
+    if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
+}
+
+void OnToggled(GtkToggleButton*, gpointer data) {
+    const auto* c = static_cast<const ToolControl*>(data);
+    if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
+}
+
+int32_t RangePosition(const ToolControl* c) {
+    const double value = gtk_range_get_value(GTK_RANGE(c->widget));
+    return std::clamp(static_cast<int32_t>(std::lround(value)), c->minimum, c->maximum);
+}
+
+void OnValueChanged(GtkRange*, gpointer data) {
+    auto* c = static_cast<ToolControl*>(data);
+    if (LiveControl(c->window, c->id) != c) return;
+    Deliver(c->window, SliderMovedEvent{c->id, RangePosition(c)});
+}
+
+gboolean OnButtonDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    const auto* c = static_cast<const ToolControl*>(data);
+    if (LiveControl(c->window, c->id) != c) return TRUE;
+    CanvasPtr canvas = CanvasOnContext(cr);
+    const bool pressed = (gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_ACTIVE) != 0;
+    Deliver(c->window, DrawButtonEvent{c->id, canvas.get(),
+                                       {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)},
+                                       pressed});
+    return TRUE;  // nothing of the theme's button under or over it
+}
+
+// Typed characters that are not digits are refused one by one; pasted text passes and is
+// judged by whoever reads the field, as on the desktop's own digit fields.
+void OnInsertText(GtkEditable* editable, const gchar* text, gint length, gint*, gpointer data) {
+    const auto* c = static_cast<const ToolControl*>(data);
+    if (!c->digitsOnly) return;
+    const std::size_t bytes = length < 0 ? std::char_traits<char>::length(text) : static_cast<std::size_t>(length);
+    if (g_utf8_strlen(text, static_cast<gssize>(bytes)) != 1 || (text[0] >= '0' && text[0] <= '9')) return;
+    g_signal_stop_emission_by_name(editable, "insert-text");
+    gtk_widget_error_bell(GTK_WIDGET(editable));
+}
+
+}  // namespace
+
+// --- the window ---
+
+WindowHandle CreateToolWindow(const ToolWindowSpec& spec) {
+    if (spec.client.width < 1 || spec.client.height < 1 || gdk_display_get_default() == nullptr) return nullptr;
+    GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (toplevel == nullptr) return nullptr;
+    NativeWindow* w = gtkwindows::NewWindowRecord();
+    w->toplevel = toplevel;
+    w->dispatch = &ForwardWindowEvent;
+    w->screenRect = {spec.left, spec.top, spec.left + spec.client.width, spec.top + spec.client.height};
+    auto tool = std::make_unique<ToolData>();
+    tool->owner = spec.owner;
+    tool->dispatch = spec.dispatch;
+    Tools()[w] = std::move(tool);
+
+    GtkWindow* window = GTK_WINDOW(toplevel);
+    gtk_window_set_title(window, Utf16ToUtf8(spec.title).c_str());
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_type_hint(window, spec.minimiseBox ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_skip_taskbar_hint(window, TRUE);
+    if (spec.topmost) gtk_window_set_keep_above(window, TRUE);
+    if (NativeWindow* owner = gtkwindows::LiveWindow(spec.owner)) {
+        gtk_window_set_transient_for(window, GTK_WINDOW(owner->toplevel));
+        gtk_window_set_destroy_with_parent(window, TRUE);
+    }
+    gtk_window_move(window, spec.left, spec.top);
+    gtk_widget_set_app_paintable(toplevel, TRUE);
+
+    w->area = gtk_fixed_new();
+    gtk_widget_set_size_request(w->area, spec.client.width, spec.client.height);
+    gtk_container_add(GTK_CONTAINER(toplevel), w->area);
+
+    g_signal_connect(w->area, "draw", G_CALLBACK(OnClientDraw), w);
+    g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnToolKeyPress), w);
+    g_signal_connect(toplevel, "configure-event", G_CALLBACK(OnToolConfigure), w);
+    g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnToolDelete), w);
+    g_signal_connect(toplevel, "destroy", G_CALLBACK(OnToolDestroy), w);
+    return w;
+}
+
+void ShowToolWindow(WindowHandle window) {
+    if (LiveTool(window) == nullptr) return;
+    GtkWindow* toplevel = GTK_WINDOW(window->toplevel);
+    gtk_widget_show_all(window->toplevel);
+    gtk_window_deiconify(toplevel);
+    gtk_window_present(toplevel);
+}
+
+void HideToolWindow(WindowHandle window) {
+    if (LiveTool(window) != nullptr) gtk_widget_hide(window->toplevel);
+}
+
+bool ToolWindowVisible(WindowHandle window) {
+    return LiveTool(window) != nullptr && gtk_widget_get_visible(window->toplevel);
+}
+
+// --- controls ---
+
+bool AddControl(WindowHandle window, const ControlSpec& spec) {
+    ToolData* tool = LiveTool(window);
+    if (tool == nullptr || LiveControl(window, spec.id) != nullptr) return false;
+    auto control = std::make_unique<ToolControl>();
+    ToolControl* c = control.get();
+    c->window = window;
+    c->kind = spec.kind;
+    c->id = spec.id;
+    c->text = std::u16string(spec.text);
+    c->minimum = spec.minimum;
+    c->maximum = std::max(spec.minimum, spec.maximum);
+    c->digitsOnly = spec.digitsOnly;
+    const std::string text = Utf16ToUtf8(spec.text);
+
+    switch (spec.kind) {
+        case ControlKind::staticText:
+            c->widget = gtk_label_new(text.c_str());
+            gtk_label_set_xalign(GTK_LABEL(c->widget), 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(c->widget), 0.0f);
+            // Wrapped within the given width: a narrow natural width lets the size set below rule.
+            gtk_label_set_line_wrap(GTK_LABEL(c->widget), TRUE);
+            gtk_label_set_max_width_chars(GTK_LABEL(c->widget), 1);
+            break;
+        case ControlKind::checkBox:
+            c->widget = gtk_check_button_new_with_label(text.c_str());
+            c->notifyHandler = g_signal_connect(c->widget, "toggled", G_CALLBACK(OnToggled), c);
+            break;
+        case ControlKind::pushButton:
+            c->widget = gtk_button_new_with_label(text.c_str());
+            c->notifyHandler = g_signal_connect(c->widget, "clicked", G_CALLBACK(OnClicked), c);
+            break;
+        case ControlKind::drawnButton:
+            c->widget = gtk_button_new();
+            g_signal_connect(c->widget, "draw", G_CALLBACK(OnButtonDraw), c);
+            c->notifyHandler = g_signal_connect(c->widget, "clicked", G_CALLBACK(OnClicked), c);
+            break;
+        case ControlKind::slider:
+            c->widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, c->minimum, c->maximum, 1.0);
+            gtk_scale_set_draw_value(GTK_SCALE(c->widget), FALSE);
+            gtk_range_set_round_digits(GTK_RANGE(c->widget), 0);
+            gtk_range_set_value(GTK_RANGE(c->widget), c->minimum);
+            c->notifyHandler = g_signal_connect(c->widget, "value-changed", G_CALLBACK(OnValueChanged), c);
+            break;
+        case ControlKind::editField:
+            c->widget = gtk_entry_new();
+            if (spec.maxChars > 0) gtk_entry_set_max_length(GTK_ENTRY(c->widget), spec.maxChars);
+            gtk_entry_set_text(GTK_ENTRY(c->widget), text.c_str());
+            gtk_entry_set_width_chars(GTK_ENTRY(c->widget), 1);
+            g_signal_connect(c->widget, "insert-text", G_CALLBACK(OnInsertText), c);
+            break;
+    }
+    if (c->widget == nullptr) return false;
+    ApplyStyle(c->widget, spec);
+    gtk_widget_set_size_request(c->widget, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top);
+    gtk_fixed_put(GTK_FIXED(window->area), c->widget, spec.rect.left, spec.rect.top);
+    gtk_widget_show(c->widget);
+    tool->controls.push_back(std::move(control));
+    return true;
+}
+
+// --- setting and reading ---
+
+namespace {
+
+// Program changes to a control are not the user's: its notification stays quiet meanwhile.
+struct QuietControl {
+    explicit QuietControl(ToolControl* c) : control(c) {
+        if (control->notifyHandler != 0) g_signal_handler_block(control->widget, control->notifyHandler);
+    }
+    ~QuietControl() {
+        if (control->notifyHandler != 0) g_signal_handler_unblock(control->widget, control->notifyHandler);
+    }
+    QuietControl(const QuietControl&) = delete;
+    QuietControl& operator=(const QuietControl&) = delete;
+    ToolControl* control;
+};
+
+}  // namespace
+
+void SetControlText(WindowHandle window, int32_t id, std::u16string_view text) {
+    ToolControl* c = LiveControl(window, id);
+    if (c == nullptr) return;
+    c->text = std::u16string(text);
+    const std::string utf8 = Utf16ToUtf8(text);
+    switch (c->kind) {
+        case ControlKind::staticText: gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str()); break;
+        case ControlKind::checkBox:
+        case ControlKind::pushButton: gtk_button_set_label(GTK_BUTTON(c->widget), utf8.c_str()); break;
+        case ControlKind::drawnButton: gtk_widget_queue_draw(c->widget); break;
+        case ControlKind::editField: gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str()); break;
+        case ControlKind::slider: break;
+    }
+}
+
+std::u16string ControlText(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveControl(window, id);
+    if (c == nullptr) return {};
+    if (c->kind == ControlKind::editField) return Utf8ToUtf16(gtk_entry_get_text(GTK_ENTRY(c->widget)));
+    return c->text;
+}
+
+void SetSliderPosition(WindowHandle window, int32_t id, int32_t position) {
+    ToolControl* c = LiveControl(window, id);
+    if (c == nullptr || c->kind != ControlKind::slider) return;
+    const QuietControl quiet(c);
+    gtk_range_set_value(GTK_RANGE(c->widget), std::clamp(position, c->minimum, c->maximum));
+}
+
+int32_t SliderPosition(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveControl(window, id);
+    return (c != nullptr && c->kind == ControlKind::slider) ? RangePosition(c) : 0;
+}
+
+void SetChecked(WindowHandle window, int32_t id, bool checked) {
+    ToolControl* c = LiveControl(window, id);
+    if (c == nullptr || c->kind != ControlKind::checkBox) return;
+    const QuietControl quiet(c);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->widget), checked ? TRUE : FALSE);
+}
+
+bool IsChecked(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveControl(window, id);
+    return c != nullptr && c->kind == ControlKind::checkBox &&
+           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget)) != FALSE;
+}
+
+void RedrawControl(WindowHandle window, int32_t id) {
+    if (const ToolControl* c = LiveControl(window, id)) gtk_widget_queue_draw(c->widget);
+}
+
+void FocusControl(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveControl(window, id);
+    if (c == nullptr) return;
+    gtk_widget_grab_focus(c->widget);
+    if (c->kind == ControlKind::editField) gtk_editable_select_region(GTK_EDITABLE(c->widget), 0, -1);
+}
+
+// --- modal runs ---
+
+void RunModal(WindowHandle window, const std::function<bool()>& finished) {
+    ToolData* tool = LiveTool(window);
+    if (tool == nullptr) return;
+    const WindowHandle owner = tool->owner;
+    // The grab keeps every other window of the program from the pointer and the keys; the
+    // main context still runs the owner's timers, posted steps and paints.
+    gtk_window_set_modal(GTK_WINDOW(window->toplevel), TRUE);
+    while (!finished() && LiveTool(window) != nullptr && !gtkwindows::QuitRequested()) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (LiveTool(window) != nullptr) gtk_window_set_modal(GTK_WINDOW(window->toplevel), FALSE);
+    if (NativeWindow* o = gtkwindows::LiveWindow(owner)) gtk_window_present(GTK_WINDOW(o->toplevel));
+}
+
+}  // namespace quillmark::platform

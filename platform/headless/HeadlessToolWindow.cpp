@@ -1,0 +1,322 @@
+// platform/ToolWindow.h for tests, over the headless window records. GUI thread only, like
+// the real thing. Every event goes to the dispatch with no record held across the call: the
+// dispatch may add controls, make windows or destroy this one.
+
+#include "platform/headless/HeadlessToolWindow.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/MainWindow.h"
+#include "platform/headless/HeadlessWindow.h"
+
+namespace quillmark::platform {
+
+namespace {
+
+struct ToolRecord {
+    std::u16string title;
+    WindowHandle owner = nullptr;
+    ToolWindowDispatch dispatch = nullptr;
+    bool visible = false;
+    bool destroyed = false;
+    int showCount = 0;
+    std::vector<headless::RecordedControl> controls;
+};
+
+struct ToolWindows {
+    std::map<WindowHandle, std::unique_ptr<ToolRecord>> records;  // handles are never reused
+    std::vector<WindowHandle> order;
+    headless::ModalScript script;
+    int modalRuns = 0;
+    std::set<WindowHandle> inputTaken;
+    std::map<WindowHandle, int> reactivations;
+};
+
+ToolWindows& State() {
+    static ToolWindows state;
+    return state;
+}
+
+ToolRecord* LiveRecord(WindowHandle window) {
+    auto it = State().records.find(window);
+    if (it == State().records.end() || it->second->destroyed || !WindowExists(window)) return nullptr;
+    return it->second.get();
+}
+
+headless::RecordedControl* FindIn(ToolRecord* record, int32_t id) {
+    if (record == nullptr) return nullptr;
+    for (headless::RecordedControl& c : record->controls) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+
+headless::RecordedControl* LiveControl(WindowHandle window, int32_t id) { return FindIn(LiveRecord(window), id); }
+
+bool Deliver(WindowHandle window, const ToolWindowEvent& event) {
+    ToolRecord* record = LiveRecord(window);
+    if (record == nullptr || record->dispatch == nullptr) return false;
+    return record->dispatch(window, event);
+}
+
+// The window record's own events: only its destruction concerns a tool window.
+bool ForwardWindowEvent(WindowHandle window, const MainWindowEvent& event) {
+    if (!std::holds_alternative<DestroyEvent>(event)) return false;
+    auto it = State().records.find(window);
+    if (it == State().records.end() || it->second->destroyed) return false;
+    const ToolWindowDispatch dispatch = it->second->dispatch;
+    if (dispatch != nullptr) dispatch(window, ToolDestroyEvent{});
+    it = State().records.find(window);
+    it->second->destroyed = true;
+    it->second->visible = false;
+    return true;
+}
+
+// Typing and pasting: what the field keeps of the text given.
+void InsertText(headless::RecordedControl& field, std::u16string_view text, bool filterDigits) {
+    if (field.wholeTextSelected) field.text.clear();
+    field.wholeTextSelected = false;
+    for (const char16_t c : text) {
+        if (filterDigits && field.digitsOnly && (c < u'0' || c > u'9')) continue;
+        if (field.maxChars > 0 && static_cast<int32_t>(field.text.size()) >= field.maxChars) break;
+        field.text.push_back(c);
+    }
+}
+
+bool EnterText(WindowHandle window, int32_t id, std::u16string_view text, bool filterDigits) {
+    headless::RecordedControl* field = LiveControl(window, id);
+    if (field == nullptr || field->kind != ControlKind::editField) return false;
+    InsertText(*field, text, filterDigits);
+    return true;
+}
+
+}  // namespace
+
+// --- platform/ToolWindow.h ---
+
+WindowHandle CreateToolWindow(const ToolWindowSpec& spec) {
+    if (spec.client.width < 1 || spec.client.height < 1) return nullptr;
+    const WindowHandle window = headless::CreateHeadlessWindow(
+        PixelRect{spec.left, spec.top, spec.left + spec.client.width, spec.top + spec.client.height});
+    auto record = std::make_unique<ToolRecord>();
+    record->title = std::u16string(spec.title);
+    record->owner = spec.owner;
+    record->dispatch = spec.dispatch;
+    State().records[window] = std::move(record);
+    State().order.push_back(window);
+    headless::SetWindowDispatch(window, &ForwardWindowEvent);
+    return window;
+}
+
+void ShowToolWindow(WindowHandle window) {
+    if (ToolRecord* record = LiveRecord(window)) {
+        record->visible = true;
+        ++record->showCount;
+    }
+}
+
+void HideToolWindow(WindowHandle window) {
+    if (ToolRecord* record = LiveRecord(window)) record->visible = false;
+}
+
+bool ToolWindowVisible(WindowHandle window) {
+    const ToolRecord* record = LiveRecord(window);
+    return record != nullptr && record->visible;
+}
+
+bool AddControl(WindowHandle window, const ControlSpec& spec) {
+    ToolRecord* record = LiveRecord(window);
+    if (record == nullptr || FindIn(record, spec.id) != nullptr) return false;
+    headless::RecordedControl c;
+    c.kind = spec.kind;
+    c.id = spec.id;
+    c.rect = spec.rect;
+    c.text = std::u16string(spec.text);
+    c.fontFamily = std::string(spec.font.family);
+    c.fontPixelSize = spec.font.pixelSize;
+    c.fontWeight = spec.font.weight;
+    c.textArgb = spec.textArgb;
+    c.backgroundArgb = spec.backgroundArgb;
+    c.minimum = spec.minimum;
+    c.maximum = std::max(spec.minimum, spec.maximum);
+    c.position = c.minimum;
+    c.maxChars = spec.maxChars;
+    c.digitsOnly = spec.digitsOnly;
+    if (c.kind == ControlKind::editField && c.maxChars > 0 && static_cast<int32_t>(c.text.size()) > c.maxChars) {
+        c.text.resize(static_cast<std::size_t>(c.maxChars));
+    }
+    record->controls.push_back(std::move(c));
+    return true;
+}
+
+void SetControlText(WindowHandle window, int32_t id, std::u16string_view text) {
+    if (headless::RecordedControl* c = LiveControl(window, id)) {
+        c->text = std::u16string(text);
+        c->wholeTextSelected = false;
+    }
+}
+
+std::u16string ControlText(WindowHandle window, int32_t id) {
+    const headless::RecordedControl* c = LiveControl(window, id);
+    return c != nullptr ? c->text : std::u16string{};
+}
+
+void SetSliderPosition(WindowHandle window, int32_t id, int32_t position) {
+    if (headless::RecordedControl* c = LiveControl(window, id)) c->position = std::clamp(position, c->minimum, c->maximum);
+}
+
+int32_t SliderPosition(WindowHandle window, int32_t id) {
+    const headless::RecordedControl* c = LiveControl(window, id);
+    return c != nullptr ? c->position : 0;
+}
+
+void SetChecked(WindowHandle window, int32_t id, bool checked) {
+    if (headless::RecordedControl* c = LiveControl(window, id)) c->checked = checked;
+}
+
+bool IsChecked(WindowHandle window, int32_t id) {
+    const headless::RecordedControl* c = LiveControl(window, id);
+    return c != nullptr && c->checked;
+}
+
+void RedrawControl(WindowHandle window, int32_t id) {
+    if (headless::RecordedControl* c = LiveControl(window, id)) ++c->redraws;
+}
+
+void FocusControl(WindowHandle window, int32_t id) {
+    ToolRecord* record = LiveRecord(window);
+    if (FindIn(record, id) == nullptr) return;
+    for (headless::RecordedControl& c : record->controls) {
+        c.focused = c.id == id;
+        if (c.focused) c.wholeTextSelected = c.kind == ControlKind::editField;
+    }
+}
+
+void RunModal(WindowHandle window, const std::function<bool()>& finished) {
+    ToolRecord* record = LiveRecord(window);
+    if (record == nullptr) return;
+    ToolWindows& s = State();
+    const WindowHandle owner = record->owner;
+    ++s.modalRuns;
+    s.inputTaken.insert(owner);
+    if (s.script) s.script(window);
+    if (!finished() && LiveRecord(window) != nullptr) headless::PressCloseBox(window);
+    if (!finished()) DestroyWindowNow(window);
+    s.inputTaken.erase(owner);
+    ++s.reactivations[owner];
+}
+
+// --- platform/headless/HeadlessToolWindow.h ---
+
+namespace headless {
+
+std::vector<WindowHandle> LiveToolWindows() {
+    std::vector<WindowHandle> live;
+    for (const WindowHandle w : State().order) {
+        if (LiveRecord(w) != nullptr) live.push_back(w);
+    }
+    return live;
+}
+
+std::u16string ToolWindowTitle(WindowHandle window) {
+    auto it = State().records.find(window);
+    return it != State().records.end() ? it->second->title : std::u16string{};
+}
+
+WindowHandle ToolWindowOwner(WindowHandle window) {
+    auto it = State().records.find(window);
+    return it != State().records.end() ? it->second->owner : nullptr;
+}
+
+int ToolWindowShowCount(WindowHandle window) {
+    auto it = State().records.find(window);
+    return it != State().records.end() ? it->second->showCount : 0;
+}
+
+void ResetToolWindows() {
+    ToolWindows& s = State();
+    for (auto& [handle, record] : s.records) record->destroyed = true;
+    s.order.clear();
+    s.script = nullptr;
+    s.modalRuns = 0;
+    s.inputTaken.clear();
+    s.reactivations.clear();
+}
+
+std::vector<RecordedControl> Controls(WindowHandle window) {
+    const ToolRecord* record = LiveRecord(window);
+    return record != nullptr ? record->controls : std::vector<RecordedControl>{};
+}
+
+std::optional<RecordedControl> FindControl(WindowHandle window, int32_t id) {
+    const RecordedControl* c = LiveControl(window, id);
+    if (c == nullptr) return std::nullopt;
+    return *c;
+}
+
+bool ClickControl(WindowHandle window, int32_t id) {
+    RecordedControl* c = LiveControl(window, id);
+    if (c == nullptr) return false;
+    switch (c->kind) {
+        case ControlKind::checkBox: c->checked = !c->checked; break;
+        case ControlKind::pushButton:
+        case ControlKind::drawnButton: break;
+        default: return false;
+    }
+    Deliver(window, ControlCommandEvent{id});
+    return true;
+}
+
+bool MoveSlider(WindowHandle window, int32_t id, int32_t rawPosition) {
+    RecordedControl* c = LiveControl(window, id);
+    if (c == nullptr || c->kind != ControlKind::slider) return false;
+    c->position = std::clamp(rawPosition, c->minimum, c->maximum);
+    Deliver(window, SliderMovedEvent{id, c->position});
+    return true;
+}
+
+bool TypeText(WindowHandle window, int32_t id, std::u16string_view text) { return EnterText(window, id, text, true); }
+bool PasteText(WindowHandle window, int32_t id, std::u16string_view text) { return EnterText(window, id, text, false); }
+
+bool PressToolKey(WindowHandle window, uint32_t keyCode) { return Deliver(window, ToolKeyEvent{keyCode}); }
+
+bool PressCloseBox(WindowHandle window) {
+    if (LiveRecord(window) == nullptr) return false;
+    if (!Deliver(window, ToolCloseEvent{})) DestroyWindowNow(window);
+    return true;
+}
+
+CanvasPtr PaintToolWindow(WindowHandle window, int32_t pressedId) {
+    if (LiveRecord(window) == nullptr) return nullptr;
+    const PixelSize client = ClientSize(window);
+    CanvasPtr canvas = CreateCanvas(client.width, client.height);
+    Deliver(window, ToolPaintEvent{canvas.get(), client});
+    std::vector<RecordedControl> buttons;
+    for (const RecordedControl& c : Controls(window)) {
+        if (c.kind == ControlKind::drawnButton) buttons.push_back(c);
+    }
+    for (const RecordedControl& b : buttons) {
+        const PixelSize size{b.rect.right - b.rect.left, b.rect.bottom - b.rect.top};
+        CanvasPtr face = CreateCanvas(size.width, size.height);
+        Deliver(window, DrawButtonEvent{b.id, face.get(), size, b.id == pressedId});
+        DrawImage(canvas.get(), CanvasImage(face.get()),
+                  DrawRect{static_cast<double>(b.rect.left), static_cast<double>(b.rect.top),
+                           static_cast<double>(size.width), static_cast<double>(size.height)});
+    }
+    return canvas;
+}
+
+void SetModalScript(ModalScript script) { State().script = std::move(script); }
+int ModalRunCount() { return State().modalRuns; }
+bool WindowTakesInput(WindowHandle window) { return State().inputTaken.count(window) == 0; }
+
+int OwnerReactivations(WindowHandle owner) {
+    auto it = State().reactivations.find(owner);
+    return it != State().reactivations.end() ? it->second : 0;
+}
+
+}  // namespace headless
+}  // namespace quillmark::platform

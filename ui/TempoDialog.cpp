@@ -1,0 +1,209 @@
+// The tempo entry dialog: its controls, its two drawn buttons, and the rule for what may be
+// confirmed. Sections: the entry rule · layout · the run's state and events · the entry point.
+
+#include "ui/TempoDialog.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/MainWindow.h"
+#include "platform/MessageBox.h"
+#include "platform/ToolWindow.h"
+#include "ui/ToolWindowLook.h"
+
+namespace quillmark {
+
+// --- the entry rule ---
+
+std::optional<double> ParseBpmEntry(std::u16string_view text) {
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    // Three digits are the most an accepted tempo has; a leading zero would hide how many.
+    if (text.empty() || text.size() > 3 || text.front() == u'0') return std::nullopt;
+    int value = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    const double bpm = value;
+    if (bpm < kLowestTypedBpm || bpm > kHighestTypedBpm) return std::nullopt;
+    return bpm;
+}
+
+namespace {
+
+using platform::ControlKind;
+using platform::ControlSpec;
+using platform::WindowHandle;
+
+// --- layout ---
+
+constexpr std::u16string_view kCaption = u"Set Tempo";
+constexpr platform::PixelSize kOuterSize{324, 210};
+constexpr int32_t kMaxEntryChars = 6;
+
+constexpr platform::ControlFont kHeadingFont{"Segoe UI", 19.0, 600};
+constexpr platform::ControlFont kBodyFont{"Segoe UI", 16.0, 400};
+constexpr uint32_t kEditBackground = 0xFF2A2824;  // RGB(42, 40, 36)
+constexpr uint32_t kEditLettering = 0xFFF5EBD2;   // RGB(245, 235, 210)
+
+constexpr FlatButtonLook kButtonLook{0xFF413D36, 0xFFD6912D, kToolLettering, kBodyFont};
+constexpr uint32_t kPressedButtonFill = 0xFF534C3F;  // RGB(83, 76, 63)
+
+constexpr std::u16string_view kInvalidText = u"Please enter a BPM value between 40 and 240.";
+constexpr std::u16string_view kInvalidCaption = u"Invalid BPM";
+
+constexpr platform::PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x, y, x + width, y + height};
+}
+
+ControlSpec Control(ControlKind kind, int32_t id, platform::PixelRect rect, std::u16string_view text,
+                    platform::ControlFont font, uint32_t lettering) {
+    ControlSpec spec;
+    spec.kind = kind;
+    spec.id = id;
+    spec.rect = rect;
+    spec.text = text;
+    spec.font = font;
+    spec.textArgb = lettering;
+    return spec;
+}
+
+std::u16string ShownTempo(double bpm) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", bpm);
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+void BuildControls(WindowHandle window, double initialBpm) {
+    platform::AddControl(window, Control(ControlKind::staticText, 3104, Box(20, 17, 250, 24), u"ENTER TEMPO BPM",
+                                         kHeadingFont, kToolLettering));
+    platform::AddControl(window, Control(ControlKind::staticText, 3105, Box(20, 43, 250, 20),
+                                         u"Allowed range: 40 - 240 BPM", kBodyFont, kToolLettering));
+    const std::u16string shown = ShownTempo(initialBpm);
+    ControlSpec edit = Control(ControlKind::editField, kBpmEditId, Box(20, 70, 264, 32), shown, kHeadingFont, kEditLettering);
+    edit.backgroundArgb = kEditBackground;
+    edit.maxChars = kMaxEntryChars;
+    edit.digitsOnly = true;
+    platform::AddControl(window, edit);
+    platform::AddControl(window, Control(ControlKind::drawnButton, kBpmOkId, Box(46, 120, 92, 32), u"OK", kBodyFont, kToolLettering));
+    platform::AddControl(window,
+                         Control(ControlKind::drawnButton, kBpmCancelId, Box(166, 120, 92, 32), u"CANCEL", kBodyFont, kToolLettering));
+    platform::FocusControl(window, kBpmEditId);
+}
+
+// --- the run's state and events ---
+
+struct BpmEditState {
+    std::optional<double> result;
+    bool done = false;
+    WindowHandle window = nullptr;
+};
+
+// One dialog runs at a time: its owner takes no input meanwhile.
+BpmEditState* running = nullptr;
+
+void Confirm(WindowHandle window) {
+    const std::optional<double> bpm = ParseBpmEntry(platform::ControlText(window, kBpmEditId));
+    if (!bpm) {
+        platform::ShowMessageBox(window, kInvalidText, kInvalidCaption, platform::MessageBoxIcon::Warning);
+        platform::FocusControl(window, kBpmEditId);
+        return;
+    }
+    running->result = bpm;
+    running->done = true;
+    platform::DestroyWindowNow(window);
+}
+
+void Cancel(WindowHandle window) {
+    running->done = true;
+    platform::DestroyWindowNow(window);
+}
+
+struct Events {
+    WindowHandle window;
+
+    bool operator()(const platform::ControlCommandEvent& e) const {
+        if (e.id == kBpmOkId) Confirm(window);
+        if (e.id == kBpmCancelId) Cancel(window);
+        return true;
+    }
+    bool operator()(const platform::SliderMovedEvent&) const { return false; }
+    bool operator()(const platform::DrawButtonEvent& e) const {
+        FlatButtonLook look = kButtonLook;
+        if (e.pressed) look.fill = kPressedButtonFill;
+        DrawFlatButton(e.canvas, e.size, e.id == kBpmOkId ? u"OK" : u"CANCEL", look);
+        return true;
+    }
+    bool operator()(const platform::ToolPaintEvent& e) const {
+        PaintToolBackground(e.canvas, e.client);
+        return true;
+    }
+    bool operator()(const platform::ToolKeyEvent& e) const {
+        if (e.keyCode == platform::kKeyEnter) {
+            Confirm(window);
+            return true;
+        }
+        if (e.keyCode == platform::kKeyEscape) {
+            Cancel(window);
+            return true;
+        }
+        return false;
+    }
+    bool operator()(const platform::ToolCloseEvent&) const {
+        Cancel(window);
+        return true;
+    }
+    bool operator()(const platform::ToolDestroyEvent&) const {
+        // However it went (also with its owner), the run is over.
+        if (running != nullptr) running->done = true;
+        return true;
+    }
+};
+
+bool HandleBpmEvent(WindowHandle window, const platform::ToolWindowEvent& event) {
+    if (running == nullptr) return false;
+    return std::visit(Events{window}, event);
+}
+
+}  // namespace
+
+// --- the entry point ---
+
+std::optional<double> ShowBpmEditDialog(WindowHandle owner, double currentBpm) {
+    if (running != nullptr) return std::nullopt;
+    const ScreenPoint corner = CentredOver(owner, kOuterSize);
+    platform::ToolWindowSpec spec;
+    spec.title = kCaption;
+    spec.owner = owner;
+    spec.left = corner.x;
+    spec.top = corner.y;
+    spec.client = ClientForOuter(kOuterSize);
+    spec.topmost = true;
+    spec.dispatch = &HandleBpmEvent;
+
+    BpmEditState state;
+    running = &state;
+    const WindowHandle window = platform::CreateToolWindow(spec);
+    if (window == nullptr) {
+        running = nullptr;
+        return std::nullopt;
+    }
+    state.window = window;
+    BuildControls(window, currentBpm);
+    platform::ShowToolWindow(window);
+    platform::FocusControl(window, kBpmEditId);
+    platform::RunModal(window, [&state] { return state.done; });
+    // A run left by a quit of the program leaves no dialog behind.
+    if (platform::WindowExists(window)) platform::DestroyWindowNow(window);
+    running = nullptr;
+    return state.result;
+}
+
+void CancelBpmEditDialog() {
+    if (running != nullptr && running->window != nullptr) Cancel(running->window);
+}
+
+}  // namespace quillmark

@@ -1,0 +1,40 @@
+#include "ui/ToolWindowLook.h"
+
+#include <algorithm>
+
+namespace quillmark {
+
+platform::PixelSize ClientForOuter(platform::PixelSize outer) {
+    return {std::max(outer.width - kFrameAllowance.width, 1), std::max(outer.height - kFrameAllowance.height, 1)};
+}
+
+ScreenPoint CentredOver(platform::WindowHandle owner, platform::PixelSize outer) {
+    platform::PixelRect area = platform::WindowScreenRect(owner);
+    if (area.right <= area.left) {
+        const platform::PixelSize screen = platform::ScreenSize();
+        area = {0, 0, screen.width, screen.height};
+    }
+    return {area.left + (area.right - area.left - outer.width) / 2, area.top + (area.bottom - area.top - outer.height) / 2};
+}
+
+void DrawFlatButton(platform::Canvas* canvas, platform::PixelSize size, std::u16string_view caption,
+                    const FlatButtonLook& look) {
+    const platform::DrawRect box{0.0, 0.0, static_cast<double>(size.width), static_cast<double>(size.height)};
+    platform::FillRect(canvas, box, look.fill);
+    platform::StrokeRect(canvas, box, 1.0, look.border);
+    platform::TextStyle style;
+    style.family = look.font.family;
+    style.pixelSize = look.font.pixelSize;
+    style.weight = look.font.weight;
+    style.argb = look.lettering;
+    style.align = platform::TextAlign::centre;
+    style.centreVertically = true;
+    platform::DrawTextInBox(canvas, caption, box, style);
+}
+
+void PaintToolBackground(platform::Canvas* canvas, platform::PixelSize client) {
+    platform::FillRect(canvas, {0.0, 0.0, static_cast<double>(client.width), static_cast<double>(client.height)},
+                       kToolBackground);
+}
+
+}  // namespace quillmark
