@@ -156,25 +156,13 @@ void ShowAboutWindow(WindowHandle owner) {
         platform::ShowToolWindow(existing);
         return;
     }
-    const ScreenPoint corner = CentredOver(owner, kOuterSize);
-    platform::ToolWindowSpec spec;
-    spec.title = kCaption;
-    spec.owner = owner;
-    spec.left = corner.x;
-    spec.top = corner.y;
-    spec.client = ClientForOuter(kOuterSize);
-    spec.dispatch = &HandleAboutEvent;
-    const WindowHandle window = platform::CreateToolWindow(spec);
+    const WindowHandle window =
+        platform::CreateToolWindow(CentredWindowSpec(owner, kCaption, kOuterSize, &HandleAboutEvent));
     if (window == nullptr) return;
     shown.window = window;
 
-    platform::ControlSpec exit;
-    exit.kind = platform::ControlKind::pushButton;
-    exit.id = kAboutExitId;
-    exit.rect = {224, 468, 224 + 154, 468 + 34};
-    exit.text = u"EXIT";
-    exit.font = {"Segoe UI", 16.0 * kCellToEm, 600};
-    platform::AddControl(window, exit);
+    platform::AddControl(window, MakeControl(platform::ControlKind::pushButton, kAboutExitId, Box(224, 468, 154, 34),
+                                             u"EXIT", {"Segoe UI", 16.0 * kCellToEm, 600}, 0xFF000000u));
     platform::ShowToolWindow(window);
 }
 

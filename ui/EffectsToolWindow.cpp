@@ -45,29 +45,17 @@ constexpr FlatButtonLook kCurrentPresetLook{0xFFD6912D, 0xFFF5BD5C, 0xFF221E18, 
 constexpr FlatButtonLook kOtherPresetLook{0xFF413D36, 0xFF676052, kToolLettering, kHeadingFont};
 constexpr uint32_t kPressedPresetFill = 0xFF524C41;
 
-constexpr PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) { return {x, y, x + width, y + height}; }
-
 // Instruments 0..5 in the left column, 6..11 in the right; parameter rows 0..3 on the left
 // and the pre-delay at the top of the right column.
 constexpr int32_t Column(int32_t index, int32_t perColumn) { return 335 * (index / perColumn); }
 constexpr int32_t Row(int32_t index, int32_t perColumn, int32_t pitch) { return pitch * (index % perColumn); }
 
 ControlSpec Text(int32_t id, PixelRect rect, std::u16string_view text, platform::ControlFont font) {
-    ControlSpec spec;
-    spec.kind = ControlKind::staticText;
-    spec.id = id;
-    spec.rect = rect;
-    spec.text = text;
-    spec.font = font;
-    spec.textArgb = kToolLettering;
-    return spec;
+    return MakeControl(ControlKind::staticText, id, rect, text, font, kToolLettering);
 }
 
 ControlSpec Slider(int32_t id, PixelRect rect) {
-    ControlSpec spec;
-    spec.kind = ControlKind::slider;
-    spec.id = id;
-    spec.rect = rect;
+    ControlSpec spec = MakeControl(ControlKind::slider, id, rect, {}, kBodyFont, kToolLettering);
     spec.minimum = 0;
     spec.maximum = 100;
     return spec;

@@ -55,22 +55,6 @@ constexpr uint32_t kPressedButtonFill = 0xFF534C3F;  // RGB(83, 76, 63)
 constexpr std::u16string_view kInvalidText = u"Please enter a BPM value between 40 and 240.";
 constexpr std::u16string_view kInvalidCaption = u"Invalid BPM";
 
-constexpr platform::PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
-    return {x, y, x + width, y + height};
-}
-
-ControlSpec Control(ControlKind kind, int32_t id, platform::PixelRect rect, std::u16string_view text,
-                    platform::ControlFont font, uint32_t lettering) {
-    ControlSpec spec;
-    spec.kind = kind;
-    spec.id = id;
-    spec.rect = rect;
-    spec.text = text;
-    spec.font = font;
-    spec.textArgb = lettering;
-    return spec;
-}
-
 std::u16string ShownTempo(double bpm) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", bpm);
@@ -78,19 +62,19 @@ std::u16string ShownTempo(double bpm) {
 }
 
 void BuildControls(WindowHandle window, double initialBpm) {
-    platform::AddControl(window, Control(ControlKind::staticText, 3104, Box(20, 17, 250, 24), u"ENTER TEMPO BPM",
+    platform::AddControl(window, MakeControl(ControlKind::staticText, 3104, Box(20, 17, 250, 24), u"ENTER TEMPO BPM",
                                          kHeadingFont, kToolLettering));
-    platform::AddControl(window, Control(ControlKind::staticText, 3105, Box(20, 43, 250, 20),
+    platform::AddControl(window, MakeControl(ControlKind::staticText, 3105, Box(20, 43, 250, 20),
                                          u"Allowed range: 40 - 240 BPM", kBodyFont, kToolLettering));
     const std::u16string shown = ShownTempo(initialBpm);
-    ControlSpec edit = Control(ControlKind::editField, kBpmEditId, Box(20, 70, 264, 32), shown, kHeadingFont, kEditLettering);
+    ControlSpec edit = MakeControl(ControlKind::editField, kBpmEditId, Box(20, 70, 264, 32), shown, kHeadingFont, kEditLettering);
     edit.backgroundArgb = kEditBackground;
     edit.maxChars = kMaxEntryChars;
     edit.digitsOnly = true;
     platform::AddControl(window, edit);
-    platform::AddControl(window, Control(ControlKind::drawnButton, kBpmOkId, Box(46, 120, 92, 32), u"OK", kBodyFont, kToolLettering));
+    platform::AddControl(window, MakeControl(ControlKind::drawnButton, kBpmOkId, Box(46, 120, 92, 32), u"OK", kBodyFont, kToolLettering));
     platform::AddControl(window,
-                         Control(ControlKind::drawnButton, kBpmCancelId, Box(166, 120, 92, 32), u"CANCEL", kBodyFont, kToolLettering));
+                         MakeControl(ControlKind::drawnButton, kBpmCancelId, Box(166, 120, 92, 32), u"CANCEL", kBodyFont, kToolLettering));
     platform::FocusControl(window, kBpmEditId);
 }
 
@@ -174,15 +158,8 @@ bool HandleBpmEvent(WindowHandle window, const platform::ToolWindowEvent& event)
 
 std::optional<double> ShowBpmEditDialog(WindowHandle owner, double currentBpm) {
     if (running != nullptr) return std::nullopt;
-    const ScreenPoint corner = CentredOver(owner, kOuterSize);
-    platform::ToolWindowSpec spec;
-    spec.title = kCaption;
-    spec.owner = owner;
-    spec.left = corner.x;
-    spec.top = corner.y;
-    spec.client = ClientForOuter(kOuterSize);
+    platform::ToolWindowSpec spec = CentredWindowSpec(owner, kCaption, kOuterSize, &HandleBpmEvent);
     spec.topmost = true;
-    spec.dispatch = &HandleBpmEvent;
 
     BpmEditState state;
     running = &state;

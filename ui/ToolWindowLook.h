@@ -38,6 +38,18 @@ struct FlatButtonLook {
 void DrawFlatButton(platform::Canvas* canvas, platform::PixelSize size, std::u16string_view caption,
                     const FlatButtonLook& look);
 
+// A client rectangle from its corner and size.
+constexpr platform::PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x, y, x + width, y + height};
+}
+
+platform::ControlSpec MakeControl(platform::ControlKind kind, int32_t id, platform::PixelRect rect,
+                                  std::u16string_view text, platform::ControlFont font, uint32_t lettering);
+
+// A window of this outer size centred over the owner.
+platform::ToolWindowSpec CentredWindowSpec(platform::WindowHandle owner, std::u16string_view title,
+                                           platform::PixelSize outer, platform::ToolWindowDispatch dispatch);
+
 // Fills the client with the windows' dark face.
 void PaintToolBackground(platform::Canvas* canvas, platform::PixelSize client);
 

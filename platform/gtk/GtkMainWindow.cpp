@@ -161,19 +161,6 @@ void CloseOnTerminationSignals(NativeWindow* w) {
     signalledWindow = w;
 }
 
-// The toolkit destroyed the window itself (the display went away): the program still hears
-// of it once.
-void OnDestroy(GtkWidget*, gpointer data) {
-    auto* w = static_cast<NativeWindow*>(data);
-    if (!w->live || w->destroying) return;
-    w->destroying = true;
-    Dispatch(w, DestroyEvent{});
-    gtkwindows::KillAllTimers(w);
-    gtkwindows::RetireWindowRecord(w);
-    w->toplevel = nullptr;
-    w->area = nullptr;
-}
-
 }  // namespace
 
 // --- the window ---
@@ -212,7 +199,7 @@ WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view titl
     g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnKeyPress), w);
     g_signal_connect(toplevel, "configure-event", G_CALLBACK(OnConfigure), w);
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnDelete), w);
-    g_signal_connect(toplevel, "destroy", G_CALLBACK(OnDestroy), w);
+    g_signal_connect(toplevel, "destroy", G_CALLBACK(gtkwindows::OnToolkitDestroy), w);
 
     Dispatch(w, CreateEvent{});
     if (w->live) Dispatch(w, SizeEvent{{width, height}});

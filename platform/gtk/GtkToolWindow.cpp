@@ -141,19 +141,6 @@ gboolean OnToolDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the window goes only through DestroyWindowNow
 }
 
-// Destroyed by the toolkit itself (with its owner, or the display went): the program still
-// hears of it once.
-void OnToolDestroy(GtkWidget*, gpointer data) {
-    auto* w = static_cast<NativeWindow*>(data);
-    if (!w->live || w->destroying) return;
-    w->destroying = true;
-    ForwardWindowEvent(w, DestroyEvent{});
-    gtkwindows::KillAllTimers(w);
-    gtkwindows::RetireWindowRecord(w);
-    w->toplevel = nullptr;
-    w->area = nullptr;
-}
-
 void OnClicked(GtkButton*, gpointer data) {
     const auto* c = static_cast<const ToolControl*>(data);
     if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
@@ -235,7 +222,7 @@ WindowHandle CreateToolWindow(const ToolWindowSpec& spec) {
     g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnToolKeyPress), w);
     g_signal_connect(toplevel, "configure-event", G_CALLBACK(OnToolConfigure), w);
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(OnToolDelete), w);
-    g_signal_connect(toplevel, "destroy", G_CALLBACK(OnToolDestroy), w);
+    g_signal_connect(toplevel, "destroy", G_CALLBACK(gtkwindows::OnToolkitDestroy), w);
     return w;
 }
 

@@ -62,4 +62,15 @@ void KillAllTimers(NativeWindow* window) {
     window->timers.clear();
 }
 
+void OnToolkitDestroy(GtkWidget*, gpointer data) {
+    auto* w = static_cast<NativeWindow*>(data);
+    if (!w->live || w->destroying) return;
+    w->destroying = true;
+    Dispatch(w, DestroyEvent{});
+    KillAllTimers(w);
+    RetireWindowRecord(w);
+    w->toplevel = nullptr;
+    w->area = nullptr;
+}
+
 }  // namespace quillmark::platform::gtkwindows

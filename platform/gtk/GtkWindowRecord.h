@@ -44,6 +44,11 @@ bool Dispatch(NativeWindow* window, const MainWindowEvent& event);
 // Ends every timer of the window.
 void KillAllTimers(NativeWindow* window);
 
+// The "destroy" handler of every toplevel, user data its record. A window the toolkit
+// destroys itself (with its owner, or the display went) still dispatches its destroy event
+// once; one going through DestroyWindowNow has done so already.
+void OnToolkitDestroy(GtkWidget* widget, gpointer data);
+
 // Whether QuitMessageLoop was called, and the code it was given.
 bool QuitRequested();
 int QuitCode();
