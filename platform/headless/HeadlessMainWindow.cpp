@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/headless/HeadlessToolWindow.h"
 #include "platform/headless/HeadlessWindow.h"
 
 namespace quillmark::platform {
@@ -129,6 +130,12 @@ bool MainWindowShown(WindowHandle window) {
 bool DeliverEvent(WindowHandle window, const MainWindowEvent& event) {
     const MainWindowDispatch dispatch = WindowDispatch(window);
     if (dispatch == nullptr) return false;
+    // While a modal dialog has taken its input, the user's presses, moves, wheel and keys
+    // never reach the window; what the system sends does.
+    const bool fromTheUser = std::holds_alternative<LeftPressEvent>(event) || std::holds_alternative<LeftReleaseEvent>(event) ||
+                             std::holds_alternative<MouseMoveEvent>(event) || std::holds_alternative<WheelEvent>(event) ||
+                             std::holds_alternative<KeyDownEvent>(event);
+    if (fromTheUser && !WindowTakesInput(window)) return false;
     const bool taken = dispatch(window, event);
     if (!taken && std::holds_alternative<CloseEvent>(event)) DestroyWindowNow(window);
     return taken;

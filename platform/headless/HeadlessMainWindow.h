@@ -30,7 +30,8 @@ bool MainWindowShown(WindowHandle window);
 // --- events ---
 
 // Hands the event to the window's dispatch, then applies the default to one it did not
-// take (a close destroys the window). False when the window is gone, has no dispatch or
+// take (a close destroys the window). Presses, moves, the wheel and keys are dropped while a
+// modal run has taken the window's input (platform/headless/HeadlessToolWindow.h). False when the window is gone, has no dispatch or
 // the dispatch did not take the event.
 bool DeliverEvent(WindowHandle window, const MainWindowEvent& event);
 

@@ -6,6 +6,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "ui/AboutWindow.h"
 #include "ui/EffectsToolWindow.h"
+#include "ui/TempoDialog.h"
 
 namespace quillmark::testing {
 namespace {
@@ -25,6 +26,25 @@ TEST_F(MainWindowTest, OwnedWindowsAreDestroyedBeforeTheMainWindow) {
     EXPECT_TRUE(headless::LiveToolWindows().empty());
     EXPECT_EQ(EffectsToolWindow(), nullptr);
     EXPECT_EQ(AboutWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheMainWindowTakesNoInputWhileTheTempoDialogRuns) {
+    bool pressTaken = true;
+    bool keyTaken = true;
+    headless::SetModalScript([&](platform::WindowHandle dialog) {
+        const ClientPoint run = CentreOf("sw_007");
+        pressTaken = headless::DeliverEvent(window, platform::LeftPressEvent{run.x, run.y});
+        keyTaken = Key(platform::kKeyEscape, false);
+        headless::PressToolKey(dialog, platform::kKeyEscape);
+    });
+    EXPECT_EQ(ShowBpmEditDialog(window, tempoBpm), std::nullopt);
+    EXPECT_FALSE(pressTaken);
+    EXPECT_FALSE(keyTaken);
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(platform::WindowExists(window));
+    // Afterwards it does again.
+    const ClientPoint run = CentreOf("sw_007");
+    EXPECT_TRUE(headless::DeliverEvent(window, platform::LeftPressEvent{run.x, run.y}));
 }
 
 }  // namespace
