@@ -204,7 +204,8 @@ WindowHandle CreateToolWindow(const ToolWindowSpec& spec) {
     GtkWindow* window = GTK_WINDOW(toplevel);
     gtk_window_set_title(window, Utf16ToUtf8(spec.title).c_str());
     gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_type_hint(window, spec.minimiseBox ? GDK_WINDOW_TYPE_HINT_UTILITY : GDK_WINDOW_TYPE_HINT_DIALOG);
+    // Window managers offer no minimise button on dialogs and utility windows.
+    gtk_window_set_type_hint(window, spec.minimiseBox ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_skip_taskbar_hint(window, TRUE);
     if (spec.topmost) gtk_window_set_keep_above(window, TRUE);
     if (NativeWindow* owner = gtkwindows::LiveWindow(spec.owner)) {
