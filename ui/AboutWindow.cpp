@@ -3,6 +3,9 @@
 
 #include "ui/AboutWindow.h"
 
+#include <string>
+#include <variant>
+
 #include "platform/ToolWindow.h"
 #include "ui/ToolWindowLook.h"
 

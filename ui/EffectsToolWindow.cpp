@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <variant>
 
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"

@@ -3,9 +3,9 @@
 
 #include "ui/TempoDialog.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
+#include <variant>
 
 #include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
