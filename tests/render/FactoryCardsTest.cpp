@@ -71,11 +71,18 @@ TEST(FactoryCardsTest, EachPlaysAudiblyWithHeadroom) {
         ASSERT_TRUE(samples);
         ASSERT_EQ(samples->size(), 2 * kFrames);
 
+        // Every second of the eight: a rhythm that fell silent after its first bar fails too.
         int peak = 0;
-        for (const int16_t s : *samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_GT(peak, kAudiblePeak);
+        for (std::size_t second = 0; second < 8; ++second) {
+            const auto from = samples->begin() + static_cast<std::ptrdiff_t>(second * 2 * 48000);
+            const auto loudest = std::max_element(from, from + 2 * 48000, [](int16_t a, int16_t b) {
+                return std::abs(static_cast<int>(a)) < std::abs(static_cast<int>(b));
+            });
+            const int level = std::abs(static_cast<int>(*loudest));
+            EXPECT_GT(level, kAudiblePeak) << "second " << second;
+            peak = std::max(peak, level);
+        }
         EXPECT_LT(peak, kHeadroomPeak);
-
     }
 }
 
