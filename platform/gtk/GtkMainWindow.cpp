@@ -32,9 +32,11 @@ bool StartWindowing(int& argc, char**& argv) {
     g_setenv("GDK_GL", "disable", FALSE);
     // The desktop entry's name and window class: Wayland finds the entry (and its icon) by
     // the program name, X11 docks group windows by their class.
+    // (gtk_init derives a class of its own from the name, so the class is set after it.)
     g_set_prgname(kDesktopId);
+    if (gtk_init_check(&argc, &argv) == FALSE) return false;
     gdk_set_program_class(kWindowClass);
-    return gtk_init_check(&argc, &argv) != FALSE;
+    return true;
 }
 
 PixelRect PrimaryScreenRect() {
