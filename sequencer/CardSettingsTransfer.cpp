@@ -127,6 +127,6 @@ void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, Aud
     platform::PaintWindowNow(window);
 }
 
-void SaveSelectedCard(CardBank& bank) { SaveSelectedCard(bank, livePattern, CaptureCardSettings()); }
+CardFileOutcome SaveSelectedCard(CardBank& bank) { return SaveSelectedCard(bank, livePattern, CaptureCardSettings()); }
 
 }  // namespace quillmark
