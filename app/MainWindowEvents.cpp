@@ -21,7 +21,9 @@
 #include "sequencer/Toggles.h"
 #include "ui/AboutWindow.h"
 #include "ui/CardInsertion.h"
+#include "ui/CardMenu.h"
 #include "ui/EffectsToolWindow.h"
+#include "ui/OverlayClick.h"
 #include "ui/Renderer.h"
 #include "ui/TempoDialog.h"
 
@@ -47,6 +49,7 @@ bool FaderDragged() { return controlDrag.faderDragRow >= 0; }
 // --- mouse ---
 
 void RoutePress(WindowHandle window, int32_t x, int32_t y) {
+    if (HandleOverlayClick(window, x, y)) return;
     if (KnobGrab(window, x, y)) return;
     if (FaderGrab(window, x, y)) return;
     if (HandleSwitchClick(window, x, y)) return;
@@ -100,6 +103,10 @@ bool TurnWheel(WindowHandle window, const WheelEvent& wheel) {
 bool PressKey(WindowHandle window, const KeyDownEvent& key) {
     switch (key.keyCode) {
         case kKeyEscape:
+            if (cardMenuOpen) {
+                CloseCardMenu(window);
+                return true;
+            }
             // Ends the program at once, without the power switch's delay.
             DestroyWindowNow(window);
             return true;
@@ -124,6 +131,9 @@ bool Tick(WindowHandle window, uint32_t timerId) {
     switch (timerId) {
         case kPowerOffTimerId:
             PowerOffTimerTick(window);
+            return true;
+        case kCardInsertionTimerId:
+            CardInsertionTick(window);
             return true;
         case kControlGlideTimerId:
             ControlGlideTick(window);

@@ -25,6 +25,7 @@
 #include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
 #include "ui/CardInsertion.h"
+#include "ui/CardMenu.h"
 #include "ui/Renderer.h"
 
 namespace quillmark {
@@ -51,6 +52,8 @@ void ResetMachineState() {
     ResetControlDrag();
     ResetMainWindowState();
     SetSlotCardEjector(&EjectSlotCard);
+    cardMenuOpen = false;
+    ResetCardInsertion();
     audioEngine.SetMuted(false);
 }
 
@@ -88,6 +91,7 @@ int RunPercussomatic() {
     LoadLayoutScale();
     ResetMachineState();
     LoadElementImages();
+    LoadCardPictures();
     LoadCardBank(cardBank);
     cardBank.selectedCard = 0;
     PrepareSound();
@@ -111,6 +115,7 @@ int RunPercussomatic() {
     // The pictures go before the drawing platform does; the global objects follow at exit.
     ReleaseStaticBackground();
     ReleaseElementImages();
+    ReleaseCardPictures();
     icons.clear();
     return 0;
 }

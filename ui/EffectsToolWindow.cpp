@@ -11,6 +11,8 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
+#include "panel/LayoutGeometry.h"
+#include "panel/TopBarLayout.h"
 #include "platform/ToolWindow.h"
 #include "ui/ToolWindowLook.h"
 
@@ -147,8 +149,9 @@ void Command(EffectsWindow& controller, WindowHandle window, int32_t id) {
         const bool on = platform::IsChecked(window, kEffectsEnableId);
         controller.engine->SetReverbEnabled(on);
         controller.view.reverbEnabled = on;
-        // The owner's EFFECTS label shows the switch.
-        platform::InvalidateWindowClient(theOwner);
+        // The top bar's EFFECTS label shows the switch.
+        const platform::PixelRect label = TopBarLayout(platform::ClientSize(theOwner).width).effects;
+        platform::InvalidateWindowRect(theOwner, GrowRect(label, 2));
     } else if (id >= kEffectsPresetButtonId && id < kEffectsPresetButtonId + kReverbPresetCount) {
         SelectPreset(controller, id - kEffectsPresetButtonId);
         platform::InvalidateWindowClient(window);
