@@ -191,6 +191,18 @@ class WindowsTests(unittest.TestCase):
             gaps = self.played_gaps(s, "typed-133")
             self.assert_tempo(gaps, 133)
 
+            # The steps and the sound go on while the dialog is open.
+            s.click_at(*s.element_centre_on_screen("sw_007"))
+            self.press_top_bar(s, 492)
+            self.wait_window(s, "Set Tempo")
+            recording = s.start_recording(2.5, "dialog-open").finish()
+            s.key("Escape")
+            self.wait_gone(s, "Set Tempo")
+            s.click_at(*s.element_centre_on_screen("sw_007"))
+            onsets = harness.find_onsets(recording.levels(), RATE)
+            self.assertGreaterEqual(len(onsets), 3, "with the dialog open: onsets %s" % onsets)
+            self.assert_tempo([b - a for a, b in zip(onsets, onsets[1:])], 133)
+
             # 241: the warning, the dialog still open; Escape then leaves the tempo alone.
             self.press_top_bar(s, 492)
             dialog = self.wait_window(s, "Set Tempo")
