@@ -131,7 +131,7 @@ void DrawCardImage(platform::Canvas* canvas, const PixelRect& rect, std::size_t 
     const double sy = (rect.bottom - rect.top) / kCardUnitsHigh;
 
     platform::TextStyle style;
-    style.family = "Consolas";
+    style.family = "Consolas,monospace";  // a monospace face where Consolas is not installed
     style.weight = 700;
     style.pixelSize = 0.075 * width + 2.0;
     style.argb = kTitleColour;

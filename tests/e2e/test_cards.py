@@ -164,6 +164,12 @@ class CardTests(unittest.TestCase):
             self.press_rect(s, self.menu(s)["title"])
             dialog = harness.wait_for(lambda: s.xdotool("search", "--onlyvisible", "--name", "^Punch Card Title$",
                                                         check=False).split(), 10.0, "the title dialog")[0]
+            values = dict(line.partition("=")[::2] for line in
+                          s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
+            main_left, main_top, main_width, main_height = s.geometry()
+            self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), (414, 170))
+            self.assertLessEqual(abs(int(values["X"]) - (main_left + (main_width - 414) // 2)), 2, values)
+            self.assertLessEqual(abs(int(values["Y"]) - (main_top + (main_height - 170) // 2)), 2, values)
             s.xdotool("windowfocus", "--sync", dialog)
             s.xdotool("type", "--delay", "30", "  Night Train")
             s.key("Return")
