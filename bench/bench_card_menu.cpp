@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bench/PanelScene.h"
+
 #include "cards/CardBank.h"
 #include "panel/ElementImages.h"
 #include "platform/Drawing.h"
@@ -21,26 +23,16 @@ namespace {
 
 using namespace quillmark;
 
-constexpr platform::PixelSize kClient{1618, 1040};
+using bench::kClient;
+using Scene = bench::PanelScene;
 
 std::chrono::steady_clock::time_point benchNow{};
 std::chrono::steady_clock::time_point BenchNow() { return benchNow; }
 
-struct Scene {
-    platform::WindowHandle window = nullptr;
-    platform::CanvasPtr target;
-};
-
 Scene& TheScene() {
     static Scene scene = [] {
-        LoadElementImages();
+        Scene s = bench::MakePanelScene();
         LoadCardPictures();
-        platform::headless::ResetHeadlessWindows();
-        Scene s;
-        s.window = platform::headless::CreateHeadlessWindow(kClient);
-        s.target = platform::CreateCanvas(kClient.width, kClient.height);
-        ResetSequencerState();
-        ResetPanelState();
         PunchCard& card = cardBank.slots[0];
         card.present = true;
         card.title = u"Benchmark groove";

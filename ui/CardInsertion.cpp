@@ -24,9 +24,7 @@ namespace {
 
 using platform::PixelRect;
 
-constexpr double kCardRatio = 1149.0 / 3304.0;
-constexpr double kCardUnitsWide = 1149.0;
-constexpr double kCardUnitsHigh = 3304.0;
+
 constexpr uint32_t kTitleColour = 0xFFD21212u;
 
 struct CardPictures {
@@ -116,7 +114,7 @@ PixelRect SlotCardRect(platform::PixelSize client) {
     const int32_t cw = Trunc(0.58 * areaWidth);
     const int32_t left = area.left + (areaWidth - cw) / 2;
     const int32_t top = Trunc(cardInsertion.currentY);
-    return {left, top, left + cw, top + Trunc(cw / kCardRatio)};
+    return {left, top, left + cw, top + Trunc(cw / kCardAspect)};
 }
 
 void DrawCardImage(platform::Canvas* canvas, const PixelRect& rect, std::size_t slot) {
