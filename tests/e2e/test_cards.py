@@ -103,6 +103,14 @@ class CardTests(unittest.TestCase):
         return harness.wait_for(lambda: (lambda t: t if t is not None and condition(t) else None)(
             s.file_text(os.path.join("PunchCards", name))), 10.0, what, interval=0.05)
 
+    def wait_for_title_dialog(self, s, open=True):
+        """The title dialog's window id once it shows, or True once it has gone."""
+        def shown():
+            return s.xdotool("search", "--onlyvisible", "--name", "^Punch Card Title$", check=False).split()
+        if open:
+            return harness.wait_for(shown, 10.0, "the title dialog")[0]
+        return harness.wait_for(lambda: not shown(), 10.0, "the title dialog to close")
+
     def key_brightness(self, s, picture, name):
         x, y = s.element_centre_on_screen(name)
         return sum(picture.pixel(x, y)) / 3.0
@@ -157,13 +165,17 @@ class CardTests(unittest.TestCase):
             for line, key in zip(lines[1:], V4_KEYS):
                 self.assertTrue(line.startswith(key), "%r should start with %r" % (line, key))
             self.assertEqual(lines[1], "TITLE=PUNCH CARD 03")
+            self.assertEqual(lines[2], "MASTER_VOLUME=1.000000")
             self.assertEqual(lines[3], "TEMPO_NORMALIZED=0.600000")
+            self.assertEqual(lines[4], "SEQUENCE_LENGTH=16")
+            self.assertEqual(lines[5], "LINE_VOLUMES=" + ",".join(["0.000000"] * 5 + ["1.000000"]))
+            self.assertEqual(lines[6].split("=")[1].split(",").count("1"), 1, "only the bass drum is on")
+            self.assertEqual(lines[7:9], ["EFFECT_ENABLED=0", "EFFECT_PRESET=0"])
             self.assertEqual(lines[-1], LINE5_STEPS_0_AND_4)
             self.assertEqual(lines[-6:-1], ["0" * 16] * 5)
 
             self.press_rect(s, self.menu(s)["title"])
-            dialog = harness.wait_for(lambda: s.xdotool("search", "--onlyvisible", "--name", "^Punch Card Title$",
-                                                        check=False).split(), 10.0, "the title dialog")[0]
+            dialog = self.wait_for_title_dialog(s)
             values = dict(line.partition("=")[::2] for line in
                           s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
             main_left, main_top, main_width, main_height = s.geometry()
@@ -174,9 +186,19 @@ class CardTests(unittest.TestCase):
             s.xdotool("type", "--delay", "30", "  Night Train")
             s.key("Return")
             self.wait_for_card(s, "card_03.zelcard", lambda t: "\nTITLE=Night Train\n" in t, "the new title")
-            harness.wait_for(lambda: not s.xdotool("search", "--onlyvisible", "--name", "^Punch Card Title$",
-                                                   check=False).split(), 10.0, "the dialog to close")
+            self.wait_for_title_dialog(s, open=False)
             s.screenshot("titled-menu")
+
+            # CANCEL keeps the title, whatever was typed.
+            self.press_rect(s, self.menu(s)["title"])
+            dialog = self.wait_for_title_dialog(s)
+            s.xdotool("windowfocus", "--sync", dialog)
+            s.xdotool("type", "--delay", "30", "Discarded")
+            values = dict(line.partition("=")[::2] for line in
+                          s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
+            s.click_at(int(values["X"]) + 208 + 46, int(values["Y"]) + 92 + 15)
+            self.wait_for_title_dialog(s, open=False)
+            self.assertIn("\nTITLE=Night Train\n", s.file_text(os.path.join("PunchCards", "card_03.zelcard")))
             self.quit(s)
 
             self.start(s)
