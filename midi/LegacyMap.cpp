@@ -32,8 +32,12 @@ std::optional<long long> LeadingInteger(std::string_view field) {
     return value;
 }
 
+// Element names are a dozen characters; a longer target names nothing and would only bloat
+// the profile.
+constexpr std::size_t kLongestTarget = 64;
+
 bool PrintableName(std::string_view name) {
-    if (name.empty()) return false;
+    if (name.empty() || name.size() > kLongestTarget) return false;
     for (const char c : name) {
         if (c < 0x20 || c > 0x7E) return false;
     }

@@ -16,7 +16,7 @@ inline constexpr char kLegacyMapHeader[] = "QUILLMARK_MIDI_MAP_V1";
 
 // The good lines of the file, in order; none when the first line is not the header. A line
 // is skipped when a field is missing, a number is missing or out of range (channel 0..15,
-// controller 0..127), or the target is empty or holds anything but printable ASCII.
+// controller 0..127), or the target is empty, longer than 64 bytes or holds anything but printable ASCII.
 std::optional<std::vector<MidiMapping>> ParseLegacyMap(std::string_view text);
 
 // Imports the file from the program's directory into the connected device's profile, when

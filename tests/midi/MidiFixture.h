@@ -13,6 +13,12 @@
 #include "platform/headless/HeadlessMidiInput.h"
 #include "tests/controls/ControlsFixture.h"
 
+namespace quillmark {
+inline void PrintTo(const MidiMapping& m, std::ostream* os) {
+    *os << "{" << m.target.substr(0, 40) << ", " << int{m.channel} << ", " << int{m.controller} << "}";
+}
+}  // namespace quillmark
+
 namespace quillmark::midi_test {
 
 using namespace controls_test;
