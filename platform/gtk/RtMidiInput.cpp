@@ -3,6 +3,7 @@
 // on their own and every RtMidi error is caught or routed to a callback that keeps quiet.
 
 #include <RtMidi.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -13,15 +14,20 @@ namespace quillmark::platform {
 
 namespace {
 
-// Our client and port, as a patchbay shows them: "Percussomatic:midi_in".
-constexpr char kClientName[] = "Percussomatic";
+// Our client and port, as a patchbay shows them: "Percussomatic-midi:midi_in" (the audio
+// output already holds the plain program name).
+constexpr char kClientName[] = "Percussomatic-midi";
 constexpr char kPortName[] = "midi_in";
 
 struct MidiApi {
     RtMidi::Api api;
     const char* label;
+    const char* device;  // must exist for the API to be tried at all; null: always tried
 };
-constexpr MidiApi kApis[] = {{RtMidi::LINUX_ALSA, "ALSA"}, {RtMidi::UNIX_JACK, "JACK"}};
+// Without the sequencer device the ALSA side fails anyway, after printing to stderr.
+constexpr MidiApi kApis[] = {{RtMidi::LINUX_ALSA, "ALSA", "/dev/snd/seq"}, {RtMidi::UNIX_JACK, "JACK", nullptr}};
+
+bool Available(const MidiApi& api) { return api.device == nullptr || ::access(api.device, F_OK) == 0; }
 
 // Errors and warnings come back as values the caller acts on; nothing is printed.
 void IgnoreMidiError(RtMidiError::Type, const std::string&, void*) {}
@@ -67,6 +73,7 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
     std::vector<Listed> found;
     std::vector<MidiInputInfo> ports;
     for (const MidiApi& api : kApis) {
+        if (!Available(api)) continue;
         const std::unique_ptr<RtMidiIn> probe = MakeInput(api.api);
         if (!probe) continue;
         try {

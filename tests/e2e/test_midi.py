@@ -1,0 +1,234 @@
+"""The machine played from MIDI by real JACK MIDI peers: jack_midi_clock driven by
+jack_transport as the external clock, and our own probe (tools/jack-midi-probe) as a
+controller that sends control changes, hears the clock and records the program's sound on
+JACK's frame clock, so onsets and clock bytes are compared frame for frame."""
+
+import os
+import queue
+import statistics
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+RATE = harness.JACK_RATE
+BLOCK = 512
+BPM = 133.0
+CLOCKS_PER_STEP = 6
+PUNCHED = (0, 4, 8, 12)  # steps of bottone_081, 085, 089 and 093 on line 5
+KEYS = ("bottone_081", "bottone_085", "bottone_089", "bottone_093")
+OUR_PORT = "Percussomatic-midi:midi_in"
+CLOCK_PORT = "jack_midi_clock:mclk_out"
+PROBE_OUT = "pm-midi-probe:out"
+FADER_TRAVEL = 650
+DESIGN_SIZE = (8019, 5153)
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1))))]
+
+
+class Peer:
+    """A process of the test with a pipe to its input and its output read line by line."""
+
+    def __init__(self, session, args, label):
+        self.label = label
+        self.lines = queue.Queue()
+        self.seen = []
+        self.read_all = threading.Event()
+        self.process = subprocess.Popen(args, env=session.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=session._log(label), text=True, bufsize=1)
+        session._recordings.append(self)  # stopped with the session, whatever happens
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.read_all.set()
+
+    def say(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def expect(self, test, timeout, what):
+        """The next line for which test(line) holds; the others are kept in `seen`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("%s: timed out waiting for %s" % (self.label, what))
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                continue
+            self.seen.append(line)
+            if test(line):
+                return line
+
+    def end(self, timeout=20.0):
+        try:
+            self.say("quit")
+            self.process.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            harness.stop_process(self.process)
+        self.read_all.wait(timeout)
+        self.process.stdout.close()
+        while not self.lines.empty():
+            self.seen.append(self.lines.get())
+        return self.process.returncode
+
+
+class MidiTests(unittest.TestCase):
+
+    def session(self):
+        return harness.Session(self.id().rsplit(".", 1)[-1])
+
+    def probe_path(self):
+        path = os.environ.get("PERCUSSOMATIC_JACK_MIDI_PROBE")
+        if not path or not os.path.exists(path):
+            raise harness.InfrastructureError("PERCUSSOMATIC_JACK_MIDI_PROBE is not set (run through CTest)")
+        return path
+
+    def probe(self, s, *args):
+        peer = Peer(s, [self.probe_path()] + list(args), "probe")
+        peer.expect(lambda line: line == "ready", 20.0, "the probe to connect")
+        return peer
+
+    def wait_for_port(self, s, port):
+        harness.wait_for(lambda: port in s.jack_ports().split(), 20.0, "the JACK port %s" % port, interval=0.05)
+
+    def connected(self, s, port, other):
+        return harness.wait_for(lambda: other in s.connections(port), 20.0, "%s connected to %s" % (port, other),
+                                interval=0.05)
+
+    def click(self, s, name):
+        return s.click_at(*s.element_centre_on_screen(name))
+
+    def scale(self, s):
+        _, _, width, height = s.geometry()
+        return min(width / DESIGN_SIZE[0], height / DESIGN_SIZE[1])
+
+    def ready_rhythm(self, s):
+        """Line 5 on every fourth step: fader up, bass drum on, four keys."""
+        start = s.element_centre_on_screen("slider_006")
+        s.drag(start, (start[0] + int(FADER_TRAVEL * self.scale(s)) + 20, start[1]))
+        for name in ("sw_017",) + KEYS:
+            self.click(s, name)
+
+    def start(self, s, env):
+        s.start_program(env)
+        s.find_window()
+        harness.wait_for(lambda: s.screenshot("first-frame").pixel(*self.middle(s)) != (0, 0, 0), 20.0,
+                         "the first painted frame", interval=0.1)
+        s.wait_for_output()
+
+    def middle(self, s):
+        x, y, width, height = s.geometry()
+        return x + width // 2, y + height // 2
+
+    def onsets(self, path):
+        rate, channels, samples = harness.read_float_wav(path)
+        self.assertEqual(rate, RATE)
+        return harness.find_onsets(harness.frame_levels(samples, channels), RATE)
+
+    # --- the tests ---
+
+    def test_the_machine_follows_jack_midi_clock_at_133_bpm_through_stop_and_continue(self):
+        with self.session() as s:
+            clock = Peer(s, ["jack_midi_clock", "-b", "%g" % BPM], "jack_midi_clock")
+            self.wait_for_port(s, CLOCK_PORT)
+            self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock", "PERCUSSOMATIC_MIDI_SYNC": "midi"})
+            self.connected(s, OUR_PORT, CLOCK_PORT)
+            self.ready_rhythm(s)
+            transport = Peer(s, ["jack_transport"], "jack_transport")
+            log = os.path.join(s.workdir, "clock.log")
+            wav = os.path.join(s.workdir, "heard.wav")
+            probe = self.probe(s, "--listen", CLOCK_PORT, log, "--record", "40", wav)
+            probe.expect(lambda line: line.startswith("record-start"), 20.0, "the recording")
+            # A lead-in of quiet, so the first hit counts as an onset: a length, not a wait.
+            time.sleep(0.3)
+
+            transport.say("play")
+            probe.expect(lambda line: line.endswith(" fa"), 20.0, "the clock's start")
+            # Stop inside step 8, a punched one: clock 48 after the start made it.
+            clocks = 0
+            while clocks < 50:
+                probe.expect(lambda line: line.endswith(" f8"), 10.0, "clock bytes")
+                clocks += 1
+            transport.say("stop")
+            probe.expect(lambda line: line.endswith(" fc"), 10.0, "the clock's stop")
+            time.sleep(1.5)  # the length of the silence to be heard, not a wait for a condition
+            transport.say("play")
+            probe.expect(lambda line: line.endswith(" fb") or line.endswith(" fa"), 10.0, "the clock's continue")
+            while clocks < 50 + int(28.0 * BPM / 60.0 * 24):  # 28 s more
+                probe.expect(lambda line: line.endswith(" f8"), 10.0, "clock bytes")
+                clocks += 1
+            transport.say("stop")
+            probe.expect(lambda line: line.endswith(" fc"), 10.0, "the clock's last stop")
+            self.assertEqual(probe.end(), 0, s.log_text("probe"))
+            transport.end()
+            clock.end()
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
+
+            events = [line.split() for line in probe.seen if line.startswith("heard ")]
+            record_start = int(next(line.split()[1] for line in probe.seen if line.startswith("record-start")))
+            onsets = [record_start + o for o in self.onsets(wav)]
+            expected, stop_frame, continue_frame, continue_byte = self.expected_steps(events)
+            self.assertEqual(continue_byte, "fb", "jack_transport's second play is a continue")
+
+            # Every punched step sounded once, and nothing else did: a continue that sounded
+            # step 8 again would add an onset there.
+            self.assertEqual(len(onsets), len(expected),
+                             "onsets %s\nexpected %s" % (onsets[:20], expected[:20]))
+            offsets = [o - e for o, e in zip(onsets, expected)]
+            latency = statistics.median(offsets)
+            spread = [abs(d - latency) for d in offsets]
+            self.assertLessEqual(max(spread), 3 * BLOCK, "offsets from the clock's grid: %s" % offsets)
+            self.assertFalse([o for o in onsets if stop_frame + latency + BLOCK < o < continue_frame + latency],
+                             "silence between the stop and the continue")
+            # The tempo the onsets keep: a beat of 60/133 s between punched steps.
+            gaps = [b - a for a, b in zip(onsets, onsets[1:]) if b < stop_frame or a > continue_frame]
+            beat = RATE * 60.0 / BPM
+            self.assertLess(abs(statistics.median(gaps) - beat), BLOCK / 2.0, "gaps %s" % gaps)
+            print("MIDI clock sync at %g BPM over %.1f s: %d onsets, offset from the clock grid median %.2f ms, "
+                  "p99 %.2f ms; spread about the median p99 %.2f ms, max %.2f ms"
+                  % (BPM, (onsets[-1] - onsets[0]) / RATE, len(onsets), latency * 1000.0 / RATE,
+                     percentile(offsets, 99) * 1000.0 / RATE, percentile(spread, 99) * 1000.0 / RATE,
+                     max(spread) * 1000.0 / RATE))
+
+    def expected_steps(self, events):
+        """Frames at which punched steps are due, from the clock bytes as the clock sent them:
+        step 0 at the start, then one step on every sixth clock while running."""
+        expected, running, ticks, step = [], False, 0, 0
+        stop_frame = continue_frame = None
+        continue_byte = None
+        for event in events:
+            frame, byte = int(event[1]), event[2]
+            if byte == "fa" and continue_byte is None and stop_frame is None:
+                running, ticks, step = True, 0, 0
+                expected.append(frame)
+            elif byte in ("fb", "fa") and stop_frame is not None and continue_byte is None:
+                running, ticks = True, 0
+                continue_frame, continue_byte = frame, byte
+            elif byte == "fc":
+                if stop_frame is None:
+                    stop_frame = frame
+                running = False
+            elif byte == "f8" and running:
+                ticks += 1
+                if ticks == CLOCKS_PER_STEP:
+                    ticks = 0
+                    step = (step + 1) % 16
+                    if step in PUNCHED:
+                        expected.append(frame)
+        return expected, stop_frame, continue_frame, continue_byte
