@@ -232,3 +232,121 @@ class MidiTests(unittest.TestCase):
                     if step in PUNCHED:
                         expected.append(frame)
         return expected, stop_frame, continue_frame, continue_byte
+
+    # --- controllers learnt from the probe ---
+
+    def start_learning(self, s):
+        """The probe as the program's MIDI input, learn armed from the start."""
+        sender = self.probe(s, "--send")
+        self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "pm-midi-probe", "PERCUSSOMATIC_MIDI_LEARN": "1"})
+        self.connected(s, OUR_PORT, PROBE_OUT)
+        return sender
+
+    def send(self, sender, hex_bytes):
+        """Sends one message; the system time by which it had left."""
+        sender.say(hex_bytes)
+        sender.expect(lambda line: line.startswith("sent ") or line.startswith("not-sent "), 10.0, "a send")
+        self.assertTrue(sender.seen[-1].startswith("sent "), sender.seen[-1])
+        return time.time()
+
+    def learn(self, s, sender, name, controller):
+        """Clicks the control while learn is armed and moves the controller to 0."""
+        before = s.screenshot("before-learning-%s" % name)
+        self.click(s, name)
+        # The screenshot is an X round trip after the click: the press is with the program
+        # before the controller's message can be.
+        s.screenshot("learning-%s" % name)
+        self.send(sender, "b0 %02x 00" % controller)
+        return before
+
+    def region(self, s, picture, name):
+        x, y, _, _ = s.geometry()
+        left, top, right, bottom = s.element_rect(name)
+        return [picture.pixel(x + i, y + j) for j in range(top, bottom) for i in range(left, right)]
+
+    def gaps_between(self, onsets, start, end):
+        inside = [o for o in onsets if start <= o < end]
+        return [b - a for a, b in zip(inside, inside[1:])]
+
+    def test_a_controller_learnt_onto_the_tempo_knob_speeds_the_steps_up_and_turns_it(self):
+        with self.session() as s:
+            sender = self.start_learning(s)
+            before = self.learn(s, sender, "rotary_002", 0x15)
+            self.ready_rhythm(s)
+            recording = s.start_recording(9, "tempo")
+            recording.wait_started()
+            self.click(s, "sw_007")  # runs at the start tempo, 120 BPM
+            harness.sleep_until(recording.start_time + 4.0)
+            moved = recording.frame_at(self.send(sender, "b0 15 7f"))
+            knob_before = self.region(s, before, "rotary_002")
+            turned = harness.wait_for(
+                lambda: (lambda p: p if self.region(s, p, "rotary_002") != knob_before else None)(
+                    s.screenshot("knob-turned")), 10.0, "the knob picture to turn", interval=0.2)
+            recording.finish()
+            onsets = harness.find_onsets(recording.levels(), RATE)
+            slow = self.gaps_between(onsets, 0, moved)
+            fast = self.gaps_between(onsets, moved + RATE, len(recording.levels()))
+            self.assertTrue(slow and fast, "onsets %s, controller at frame %d" % (onsets, moved))
+            # Each of the two hits of a gap lands on a block boundary.
+            for gaps, bpm in ((slow, 120.0), (fast, 240.0)):
+                beat = RATE * 60.0 / bpm
+                self.assertTrue(all(abs(g - beat) <= 2 * BLOCK for g in gaps), "at %g BPM: gaps %s" % (bpm, gaps))
+            changed = sum(a != b for a, b in zip(knob_before, self.region(s, turned, "rotary_002")))
+            self.assertGreater(changed, len(knob_before) // 10, "the knob picture barely changed")
+            sender.end()
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
+
+    def test_a_button_controller_learnt_onto_the_run_switch_starts_keeps_and_stops(self):
+        with self.session() as s:
+            sender = self.start_learning(s)
+            self.learn(s, sender, "sw_007", 0x16)
+            self.ready_rhythm(s)
+            recording = s.start_recording(9, "run")
+            recording.wait_started()
+            presses = []
+            for at, value in ((1.0, 0x7F), (3.5, 0x00), (5.0, 0x7F)):
+                harness.sleep_until(recording.start_time + at)
+                presses.append(recording.frame_at(self.send(sender, "b0 16 %02x" % value)))
+            recording.finish()
+            onsets = harness.find_onsets(recording.levels(), RATE)
+            start, keep, stop = presses
+            beat = RATE * 60.0 / 120.0
+            self.assertFalse([o for o in onsets if o < start], "nothing plays before the first press")
+            playing = [o for o in onsets if start <= o < stop]
+            # A start from a controller does not sound step 0 at once: step 4 comes first.
+            self.assertGreater(len(playing), 5, "onsets %s, presses %s" % (onsets, presses))
+            self.assertLess(abs(playing[0] - start - beat), 2 * BLOCK + 0.01 * RATE, "the first hit: %s" % playing)
+            self.assertTrue(all(abs(g - beat) <= 2 * BLOCK for g in self.gaps_between(onsets, start, stop)),
+                            "the value 0 kept it running on the beat: %s" % playing)
+            self.assertTrue([o for o in playing if o > keep + beat], "still playing after the value 0")
+            self.assertFalse([o for o in onsets if o > stop + 0.02 * RATE + BLOCK], "stopped by the second 127")
+            sender.end()
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
+
+    def test_the_internal_clock_keeps_its_grid_for_30_seconds(self):
+        """The same figure for the machine's own clock: onsets against the grid of its tempo."""
+        with self.session() as s:
+            self.start(s, {})
+            self.ready_rhythm(s)
+            wav = os.path.join(s.workdir, "internal.wav")
+            recorder = self.probe(s, "--record", "32", wav)
+            recorder.expect(lambda line: line.startswith("record-start"), 20.0, "the recording")
+            time.sleep(0.3)  # a lead-in of quiet: a length, not a wait
+            self.click(s, "sw_007")
+            time.sleep(31.0)  # the length of the measurement
+            self.assertEqual(recorder.end(), 0, s.log_text("probe"))
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
+            onsets = self.onsets(wav)
+            beat = RATE * 60.0 / 120.0
+            self.assertGreater(len(onsets), 55)
+            offsets = [o - onsets[0] - k * beat for k, o in enumerate(onsets)]
+            low = min(offsets)
+            from_grid = [d - low for d in offsets]
+            self.assertLessEqual(max(from_grid), 3 * BLOCK, "offsets from the grid: %s" % offsets)
+            print("internal clock at 120 BPM over %.1f s: %d onsets, offset from its own grid (earliest hit = 0) "
+                  "median %.2f ms, p99 %.2f ms, max %.2f ms"
+                  % ((onsets[-1] - onsets[0]) / RATE, len(onsets), statistics.median(from_grid) * 1000.0 / RATE,
+                     percentile(from_grid, 99) * 1000.0 / RATE, max(from_grid) * 1000.0 / RATE))
