@@ -1,6 +1,7 @@
 #include "midi/MidiClockSync.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "midi/MidiPort.h"
@@ -50,6 +51,7 @@ void ResetMidiClockSync() {
 }
 
 void ResetClockMeasurement() {
+    midiClock.tempoShownTenths = -1;
     midiClock.clockTicks = 0;
     midiClock.clockSeen = false;
     midiClock.midiBpm = 0.0;
@@ -94,7 +96,12 @@ void OnMidiClock(platform::WindowHandle window) {
     midiClock.lastClockTime = now;
     midiClock.clockSeen = true;
     UpdateSyncDisplay();
-    RepaintTempoReadout(window);
+    // Painted when what it shows changes, so a burst of clock bytes costs no burst of paints.
+    const long shown = std::lround(TempoShown() * 10.0);
+    if (shown != midiClock.tempoShownTenths) {
+        midiClock.tempoShownTenths = shown;
+        RepaintTempoReadout(window);
+    }
     if (midiClockSync && running && ++midiClock.clockTicks >= kClocksPerStep) {
         midiClock.clockTicks = 0;
         AdvanceStep(window);

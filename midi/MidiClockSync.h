@@ -26,6 +26,7 @@ struct MidiClockState {
     uint32_t clockTicks = 0;     // clock bytes since the last step, 0..5
     int64_t counterFrequency = 0;  // counter ticks per second
     std::u16string syncLine;     // what the device window's sync line shows
+    long tempoShownTenths = -1;  // the read-out as last painted, in tenths of a BPM
 };
 
 extern MidiClockState midiClock;

@@ -58,6 +58,19 @@ TEST_F(ClockSync, ASteadyClockConvergesOnItsTempoWhateverTheStartingPoint) {
     EXPECT_TRUE(TempoFollowsMidiClock());
 }
 
+TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte) {
+    const PixelRect readout = GrowRect(kTempoReadoutRect, 2);
+    ClearRecords();
+    Clock();
+    EXPECT_EQ(TimesInvalidated(readout), 1) << "the first byte shows the clock arrived";
+    Clocks(300, 60.0 / (133.0 * 24));
+    ClearRecords();
+    Clocks(100, 60.0 / (133.0 * 24));
+    EXPECT_EQ(TimesInvalidated(readout), 0) << "a steady 133.0 stays painted";
+    Clocks(1, 60.0 / (100.0 * 24));
+    EXPECT_EQ(TimesInvalidated(readout), 1);
+}
+
 TEST_F(ClockSync, EverySixthClockByteWhileRunningIsOneStep) {
     Message(0xFA);
     ASSERT_TRUE(running);
