@@ -22,6 +22,8 @@
 #include "sequencer/Switches.h"
 #include "sequencer/Toggles.h"
 #include "ui/CardInsertion.h"
+#include "ui/CardMenu.h"
+#include "ui/OverlayClick.h"
 #include "ui/Renderer.h"
 
 namespace quillmark {
@@ -46,6 +48,7 @@ bool FaderDragged() { return controlDrag.faderDragRow >= 0; }
 // --- mouse ---
 
 void RoutePress(WindowHandle window, int32_t x, int32_t y) {
+    if (HandleOverlayClick(window, x, y)) return;
     // While learn is armed the press picks a control and nothing reacts to it.
     if (LearnClick(window, x, y)) return;
     if (KnobGrab(window, x, y)) return;
@@ -101,6 +104,10 @@ bool TurnWheel(WindowHandle window, const WheelEvent& wheel) {
 bool PressKey(WindowHandle window, const KeyDownEvent& key) {
     switch (key.keyCode) {
         case kKeyEscape:
+            if (cardMenuOpen) {
+                CloseCardMenu(window);
+                return true;
+            }
             // Ends the program at once, without the power switch's delay.
             DestroyWindowNow(window);
             return true;
@@ -125,6 +132,9 @@ bool Tick(WindowHandle window, uint32_t timerId) {
     switch (timerId) {
         case kPowerOffTimerId:
             PowerOffTimerTick(window);
+            return true;
+        case kCardInsertionTimerId:
+            CardInsertionTick(window);
             return true;
         case kControlGlideTimerId:
             ControlGlideTick(window);

@@ -30,6 +30,7 @@
 #include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
 #include "ui/CardInsertion.h"
+#include "ui/CardMenu.h"
 #include "ui/Renderer.h"
 
 namespace quillmark {
@@ -56,6 +57,8 @@ void ResetMachineState() {
     ResetControlDrag();
     ResetMainWindowState();
     SetSlotCardEjector(&EjectSlotCard);
+    cardMenuOpen = false;
+    ResetCardInsertion();
     audioEngine.SetMuted(false);
     ResetMidiPort(midiPort);
     ResetMidiClockSync();
@@ -97,6 +100,7 @@ int RunPercussomatic() {
     LoadLayoutScale();
     ResetMachineState();
     LoadElementImages();
+    LoadCardPictures();
     LoadCardBank(cardBank);
     cardBank.selectedCard = 0;
     PrepareSound();
@@ -124,6 +128,7 @@ int RunPercussomatic() {
     // The pictures go before the drawing platform does; the global objects follow at exit.
     ReleaseStaticBackground();
     ReleaseElementImages();
+    ReleaseCardPictures();
     icons.clear();
     return 0;
 }

@@ -22,23 +22,24 @@ void SelectPreviousCard(CardBank& bank) {
 
 void SelectNextCard(CardBank& bank) { bank.selectedCard = (bank.selectedCard + 1) % kCardSlotCount; }
 
-void RetitleSelectedCard(CardBank& bank, std::u16string_view text) {
-    if (bank.selectedCard >= kCardSlotCount) return;
+CardFileOutcome RetitleSelectedCard(CardBank& bank, std::u16string_view text) {
+    if (bank.selectedCard >= kCardSlotCount) return {};
     PunchCard& card = bank.slots[bank.selectedCard];
     SetCardTitle(card, text);
     // An empty slot keeps its new title in memory only, until it is saved.
-    if (card.present) WriteCardFile(bank, kCardFolder);
+    if (!card.present) return {};
+    return WriteCardFile(bank, kCardFolder);
 }
 
-void SaveSelectedCard(CardBank& bank, const CardGrid& pattern, CardSettings snapshot) {
-    if (bank.selectedCard >= kCardSlotCount) return;
+CardFileOutcome SaveSelectedCard(CardBank& bank, const CardGrid& pattern, CardSettings snapshot) {
+    if (bank.selectedCard >= kCardSlotCount) return {};
     PunchCard& card = bank.slots[bank.selectedCard];
     card.present = true;
     card.grid = pattern;  // all sixteen steps, whatever the current length
     snapshot.hasSettings = true;
     NormalizeCardSettings(snapshot);
     card.settings = snapshot;
-    WriteCardFile(bank, kCardFolder);
+    return WriteCardFile(bank, kCardFolder);
 }
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "cards/PunchCard.h"
@@ -19,6 +20,14 @@ struct CardBank {
     std::size_t selectedCard = 0;
 };
 
+// What became of the file of a card the user changed.
+struct CardFileOutcome {
+    bool written = false;
+    bool failed = false;
+    std::string fileName;  // card_nn.zelcard
+    std::string reason;    // the system's words for a failure
+};
+
 // The bank of the running program.
 extern CardBank cardBank;
 
@@ -29,10 +38,10 @@ void SelectPreviousCard(CardBank& bank);
 void SelectNextCard(CardBank& bank);
 
 // Sets the selected card's title from what the user typed; rewrites the file of a present card.
-void RetitleSelectedCard(CardBank& bank, std::u16string_view text);
+CardFileOutcome RetitleSelectedCard(CardBank& bank, std::u16string_view text);
 
 // Stores a pattern and a panel snapshot in the selected slot and writes its file. The
 // sequencer's SaveSelectedCard (bank) passes the live pattern and the panel as they are.
-void SaveSelectedCard(CardBank& bank, const CardGrid& pattern, CardSettings snapshot);
+CardFileOutcome SaveSelectedCard(CardBank& bank, const CardGrid& pattern, CardSettings snapshot);
 
 }  // namespace quillmark

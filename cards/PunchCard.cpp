@@ -38,7 +38,12 @@ void SetCardTitle(PunchCard& card, std::u16string_view text) {
     const auto first = std::find_if_not(title.begin(), title.end(), blank);
     const auto last = std::find_if_not(title.rbegin(), title.rend(), blank).base();
     title = first < last ? std::u16string(first, last) : std::u16string();
-    if (title.size() > kCardTitleMaxUnits) title.resize(kCardTitleMaxUnits);
+    if (title.size() > kCardTitleMaxUnits) {
+        // Cutting between the halves of a pair would leave a title with no UTF-8 form.
+        const char16_t last = title[kCardTitleMaxUnits - 1];
+        const bool splitsPair = last >= 0xD800 && last <= 0xDBFF;
+        title.resize(splitsPair ? kCardTitleMaxUnits - 1 : kCardTitleMaxUnits);
+    }
     card.title = std::move(title);
 }
 

@@ -55,7 +55,8 @@ inline PunchCard DefaultCard() { return PunchCard{}; }
 std::u16string DefaultCardTitle(std::size_t slot);
 std::u16string DisplayTitle(const PunchCard& card, std::size_t slot);
 
-// Stores a typed title: CR and LF removed, spaces and tabs trimmed, at most 32 code units.
+// Stores a typed title: CR and LF removed, spaces and tabs trimmed, at most 32 code units,
+// never ending in the first half of a surrogate pair.
 void SetCardTitle(PunchCard& card, std::u16string_view text);
 
 // One of the seven pattern lengths the panel's length switches offer.

@@ -6,6 +6,7 @@
 
 #include "midi/MidiPort.h"
 #include "panel/LayoutGeometry.h"
+#include "panel/TopBarLayout.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
@@ -60,7 +61,7 @@ void ResetClockMeasurement() {
 
 void RepaintTempoReadout(platform::WindowHandle window) {
     if (!platform::WindowExists(window)) return;
-    platform::InvalidateWindowRect(window, GrowRect(kTempoReadoutRect, 2));
+    platform::InvalidateWindowRect(window, GrowRect(TopBarLayout(platform::ClientSize(window).width).tempo, 2));
     platform::PaintWindowNow(window);
 }
 

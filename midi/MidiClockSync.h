@@ -58,8 +58,7 @@ void UpdateSyncDisplay();
 double TempoShown();
 bool TempoFollowsMidiClock();
 
-// The tempo read-out of the top bar, in client pixels; it does not move with the width.
-inline constexpr platform::PixelRect kTempoReadoutRect{442, 12, 542, 40};
+// Repaints the top bar's tempo read-out at once.
 void RepaintTempoReadout(platform::WindowHandle window);
 
 }  // namespace quillmark

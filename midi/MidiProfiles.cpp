@@ -1,5 +1,6 @@
 #include "midi/MidiProfiles.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -7,15 +8,14 @@
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
+#include "panel/LayoutGeometry.h"
+#include "panel/TopBarLayout.h"
 
 namespace quillmark {
 
 std::u16string lastDeviceName;
 
 namespace {
-
-// The MIDI and CARDS buttons of the top bar span this far from the right edge.
-constexpr int32_t kMidiButtonsRight = 232;
 
 // Section name -> mappings. Section names match without regard to case, as the settings
 // file's sections will.
@@ -79,10 +79,13 @@ void OnMidiConnectionChanged(platform::WindowHandle window, bool opened) {
     }
     UpdateSyncDisplay();
     RepaintTempoReadout(window);
-    // The MIDI button's colour follows the connection; it keeps its distance from the right.
-    const int32_t width = platform::ClientSize(window).width;
-    if (width > 0 && platform::WindowExists(window)) {
-        platform::InvalidateWindowRect(window, {width - kMidiButtonsRight - 2, 10, width - 64 + 2, 42});
+    // The MIDI button's colour follows the connection.
+    if (platform::WindowExists(window)) {
+        const TopBarRects bar = TopBarLayout(platform::ClientSize(window).width);
+        const platform::PixelRect both{std::min(bar.midi.left, bar.cards.left), std::min(bar.midi.top, bar.cards.top),
+                                       std::max(bar.midi.right, bar.cards.right),
+                                       std::max(bar.midi.bottom, bar.cards.bottom)};
+        platform::InvalidateWindowRect(window, GrowRect(both, 2));
         platform::PaintWindowNow(window);
     }
 }

@@ -38,6 +38,10 @@ platform::PixelRect GrowRect(const platform::PixelRect& rect, int32_t by) {
     return {rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
 }
 
+bool RectContains(const platform::PixelRect& rect, int32_t x, int32_t y) {
+    return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
+}
+
 void InvalidateElement(platform::WindowHandle window, int row, int32_t extraX, bool immediate) {
     if (row < 0 || row >= kLayoutRowCount) return;
     platform::InvalidateWindowRect(window, GrowRect(ElementClientRect(window, row, extraX), 2));

@@ -20,6 +20,8 @@ double ViewScaleFor(platform::PixelSize client);
 platform::PixelRect ElementClientRect(platform::WindowHandle window, int row, int32_t extraX);
 
 platform::PixelRect GrowRect(const platform::PixelRect& rect, int32_t by);
+// Left and top edges inside, right and bottom edges outside.
+bool RectContains(const platform::PixelRect& rect, int32_t x, int32_t y);
 
 // Invalidates the element's rectangle grown by 2 pixels, without erasing; with immediate
 // the window is painted before this returns.

@@ -34,6 +34,13 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes = kDefault
 // over path. On any failure the temporary file is removed and whatever was at path stays.
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes);
 
+struct FileWriteResult {
+    FileStatus status = FileStatus::ioError;
+    std::string reason;  // the system's own words for a failure; empty when ok
+};
+// The same write, telling the user why it failed.
+FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes);
+
 // Creates the folder and any missing parents; ok when it already exists as a folder.
 FileStatus MakeDirectories(const std::string& path);
 

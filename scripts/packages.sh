@@ -6,10 +6,12 @@ BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev librtaudio-dev librtmidi-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libasound2-dev
   libjack-jackd2-dev
 )
 TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
+  desktop-file-utils appstream dpkg-dev file
 )
 
 # Installs whichever of the given packages are not installed yet; nothing when all are.

@@ -10,6 +10,7 @@
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
+#include "sequencer/Tempo.h"
 
 namespace quillmark {
 namespace {
@@ -114,6 +115,7 @@ void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, Aud
     engine.SetMasterVolume(MasterGainForKnob(volumeKnob.value));
     SetKnob(tempoKnob, settings.tempoNormalized);
     tempoBpm = TempoForKnob(tempoKnob.value);
+    InvalidateTempoReadout(window);
     for (int row = 0; row < kLayoutRowCount; ++row) {
         if (IsKnob(row)) InvalidateElement(window, row, 0, false);
     }
@@ -127,6 +129,6 @@ void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, Aud
     platform::PaintWindowNow(window);
 }
 
-void SaveSelectedCard(CardBank& bank) { SaveSelectedCard(bank, livePattern, CaptureCardSettings()); }
+CardFileOutcome SaveSelectedCard(CardBank& bank) { return SaveSelectedCard(bank, livePattern, CaptureCardSettings()); }
 
 }  // namespace quillmark

@@ -25,7 +25,7 @@ void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, Aud
 
 // SAVE: the live pattern (all sixteen steps) and the panel as it is now into the selected
 // slot, and its file written.
-void SaveSelectedCard(CardBank& bank);
+CardFileOutcome SaveSelectedCard(CardBank& bank);
 
 // The fader offset that shows a line volume: round to the nearest design pixel of the travel.
 int32_t FaderOffsetForVolume(float volume);

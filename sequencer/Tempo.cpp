@@ -5,18 +5,22 @@
 
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "panel/TopBarLayout.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 
 namespace quillmark {
 
-platform::PixelRect TempoReadoutRect() { return {442, 12, 542, 40}; }
+void InvalidateTempoReadout(platform::WindowHandle window) {
+    const platform::PixelRect tempo = TopBarLayout(platform::ClientSize(window).width).tempo;
+    platform::InvalidateWindowRect(window, GrowRect(tempo, 2));
+}
 
 void ChangeTempo(platform::WindowHandle window, double bpm) {
     tempoBpm = bpm;
     SetStepClockTempo(tempoBpm);
     if (!platform::WindowExists(window)) return;
-    platform::InvalidateWindowRect(window, GrowRect(TempoReadoutRect(), 2));
+    InvalidateTempoReadout(window);
     platform::PaintWindowNow(window);
 }
 

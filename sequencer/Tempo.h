@@ -9,8 +9,8 @@ namespace quillmark {
 inline constexpr double kMinTempoBpm = 40.0;
 inline constexpr double kMaxTempoBpm = 240.0;
 
-// Where the top bar shows the tempo, in client pixels; it does not move with the width.
-platform::PixelRect TempoReadoutRect();
+// Marks the top bar's tempo box for the next paint.
+void InvalidateTempoReadout(platform::WindowHandle window);
 
 // Sets tempoBpm, hands it to a clock running on the internal time base (the step being
 // waited for keeps its deadline) and repaints the tempo read-out at once.

@@ -1,11 +1,66 @@
 #pragma once
-// The card picture moving into the slot and resting there.
+// The card picture, and the card sliding into the slot on the right of the panel: its holes
+// reach the live pattern column by column as it passes, and the panel takes the card's
+// settings when it comes to rest. GUI thread only; timer 3 drives it.
 
+#include <chrono>
+#include <cstddef>
+
+#include "platform/Drawing.h"
 #include "platform/Window.h"
 
 namespace quillmark {
 
+inline constexpr double kCardInsertionSeconds = 1.35;
+
+struct CardInsertion {
+    bool insertionRunning = false;
+    bool moving = false;
+    std::size_t insertingCard = 0;
+    int transferredSteps = 0;
+    double startY = 0.0;
+    double targetY = 0.0;
+    double currentY = 0.0;  // kept after the slide: a resting card is drawn here
+    std::chrono::steady_clock::time_point startTime{};
+    bool slotCardShown = false;
+    std::size_t slotCardIndex = 0;
+    platform::PixelSize laidOutFor;  // the client size startY and targetY were taken for
+};
+
+extern CardInsertion cardInsertion;
+
+// Start state: no slide, no card in the slot picture.
+void ResetCardInsertion();
+
+// The card, hole and slot-front pictures, decoded once after the drawing platform is up.
+// A picture that does not load is left out of what is drawn.
+void LoadCardPictures();
+void ReleaseCardPictures();
+
+// Elapsed time is read from this clock; null puts the steady clock back. For tests.
+using InsertionClock = std::chrono::steady_clock::time_point (*)();
+void SetInsertionClock(InsertionClock clock);
+
+// Where the moving or resting card may be seen, for the client size.
+platform::PixelRect SlotArea(platform::PixelSize client);
+// The card's rectangle at its current height.
+platform::PixelRect SlotCardRect(platform::PixelSize client);
+
+// The picture of a slot's card stretched into rect: title, and holes when it is present.
+void DrawCardImage(platform::Canvas* canvas, const platform::PixelRect& rect, std::size_t slot);
+// The moving or resting card, clipped to the slot area, then the slot front over it.
+void DrawSlotCard(platform::Canvas* canvas, platform::WindowHandle window);
+
+// LOAD: for a present selected card while no slide runs, closes the menu, switches pattern
+// view on (muted), empties the live pattern and starts the slide above the window.
+void StartCardInsertion(platform::WindowHandle window);
+// One tick of timer 3.
+void CardInsertionTick(platform::WindowHandle window);
+
 // Takes the resting card out of the slot picture; the pattern and the panel stay as they are.
 void EjectSlotCard(platform::WindowHandle window);
+
+// Marks every visible step key for the next paint.
+void InvalidateStepKeys(platform::WindowHandle window);
 
 }  // namespace quillmark

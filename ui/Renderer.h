@@ -36,8 +36,14 @@ const platform::Image* ElementImage(int row);
 // The lit rule alone, from the sequencer, panel and held-button state.
 bool IsElementLit(int row);
 
-// Overlay text: "Segoe UI" regular at sizePx pixels in colour argb, centred both ways in rect,
-// one line cut at the rectangle.
+// A pixel rectangle as the drawing functions take it.
+inline platform::DrawRect ToDraw(const platform::PixelRect& r) {
+    return {static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
+            static_cast<double>(r.bottom - r.top)};
+}
+
+// Overlay text: "Segoe UI" regular at sizePx pixels in colour argb, centred both ways in rect;
+// words wrap at the rectangle's width and a line break starts a new line.
 void DrawCenteredText(platform::Canvas* canvas, std::u16string_view text, const platform::PixelRect& rect,
                       double sizePx, uint32_t argb);
 

@@ -1,10 +1,19 @@
 #include "ui/RendererOverlay.h"
 
+#include "ui/CardInsertion.h"
+#include "ui/CardMenu.h"
+#include "ui/TopBar.h"
+
 namespace quillmark {
 
-// The top bar, the card menu and the slot card draw here once they exist; until then the
-// panel is all there is to see.
-void DrawOverlay(platform::Canvas* /*frame*/, platform::WindowHandle /*window*/,
-                 const platform::PixelRect& /*paintRect*/) {}
+void DrawOverlay(platform::Canvas* frame, platform::WindowHandle window, const platform::PixelRect& paintRect) {
+    // Everything below is laid out in client pixels.
+    platform::SaveState(frame);
+    platform::Translate(frame, -paintRect.left, -paintRect.top);
+    DrawTopBar(frame, window);
+    DrawCardMenu(frame, window);
+    DrawSlotCard(frame, window);
+    platform::RestoreState(frame);
+}
 
 }  // namespace quillmark

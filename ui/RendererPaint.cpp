@@ -21,11 +21,6 @@ bool Meets(const platform::PixelRect& a, const platform::PixelRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-platform::DrawRect ToDraw(const platform::PixelRect& r) {
-    return {static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
-            static_cast<double>(r.bottom - r.top)};
-}
-
 int32_t ExtraX(int row) { return IsFader(row) ? sliderOffsets[static_cast<std::size_t>(row)] : 0; }
 
 const KnobState* KnobOf(int row) {

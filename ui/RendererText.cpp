@@ -11,11 +11,8 @@ void DrawCenteredText(platform::Canvas* canvas, std::u16string_view text, const 
     style.argb = argb;
     style.align = platform::TextAlign::centre;
     style.centreVertically = true;
-    style.flow = platform::TextFlow::singleLine;
-    platform::DrawTextInBox(canvas, text,
-                            {static_cast<double>(rect.left), static_cast<double>(rect.top),
-                             static_cast<double>(rect.right - rect.left), static_cast<double>(rect.bottom - rect.top)},
-                            style);
+    style.flow = platform::TextFlow::wordWrap;
+    platform::DrawTextInBox(canvas, text, ToDraw(rect), style);
 }
 
 }  // namespace quillmark

@@ -20,11 +20,23 @@ using gtkwindows::Dispatch;
 
 // --- start ---
 
+namespace {
+// Set by packaging/CMakeLists.txt, where the desktop entry is written.
+constexpr char kDesktopId[] = PERCUSSOMATIC_APP_ID;
+constexpr char kWindowClass[] = PERCUSSOMATIC_WM_CLASS;
+}  // namespace
+
 bool StartWindowing(int& argc, char**& argv) {
     // The panel is drawn with cairo alone. Without this GDK probes OpenGL at start-up, which
     // loads the whole GL driver stack (about 50 MB) for nothing. A user's own setting stays.
     g_setenv("GDK_GL", "disable", FALSE);
-    return gtk_init_check(&argc, &argv) != FALSE;
+    // The desktop entry's name and window class: Wayland finds the entry (and its icon) by
+    // the program name, X11 docks group windows by their class.
+    // (gtk_init derives a class of its own from the name, so the class is set after it.)
+    g_set_prgname(kDesktopId);
+    if (gtk_init_check(&argc, &argv) == FALSE) return false;
+    gdk_set_program_class(kWindowClass);
+    return true;
 }
 
 PixelRect PrimaryScreenRect() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/AudioOutput.h"
+#include "platform/gtk/SoundReport.h"
 
 namespace quillmark::platform {
 
@@ -23,7 +24,10 @@ struct AudioOutputDevice {
     AudioFillFunction fill = nullptr;
     void* context = nullptr;
     uint32_t periodFrames = 0;
-    std::string systemName;
+    uint32_t sampleRate = 0;
+    std::string systemName;   // RtAudio's short name: "jack", "pulse", "alsa"
+    std::string displayName;  // and the one its users know: "JACK", "PulseAudio", "ALSA"
+    std::string deviceName;
     bool started = false;
     std::atomic<bool> failed{false};  // RtAudio reported a stream error after opening
 };
@@ -53,6 +57,16 @@ bool OffersFormat(const RtAudio::DeviceInfo& info, uint32_t sampleRate) {
     return rate && info.outputChannels >= kAudioOutputChannels;
 }
 
+// The sound system as its users know it by name.
+std::string DisplayName(RtAudio::Api api) {
+    switch (api) {
+        case RtAudio::UNIX_JACK: return "JACK";
+        case RtAudio::LINUX_PULSE: return "PulseAudio";
+        case RtAudio::LINUX_ALSA: return "ALSA";
+        default: return RtAudio::getApiDisplayName(api);
+    }
+}
+
 // Opens the default output of one sound system into device.audio.
 AudioOutputStatus OpenOnSystem(RtAudio::Api api, const AudioOutputRequest& request,
                                AudioOutputDevice& device) {
@@ -62,9 +76,8 @@ AudioOutputStatus OpenOnSystem(RtAudio::Api api, const AudioOutputRequest& reque
     if (audio.getDeviceCount() == 0) return AudioOutputStatus::noDevice;
 
     const unsigned int id = audio.getDefaultOutputDevice();
-    if (!OffersFormat(audio.getDeviceInfo(id), request.sampleRate)) {
-        return AudioOutputStatus::formatRefused;
-    }
+    const RtAudio::DeviceInfo info = audio.getDeviceInfo(id);
+    if (!OffersFormat(info, request.sampleRate)) return AudioOutputStatus::formatRefused;
 
     RtAudio::StreamParameters output;
     output.deviceId = id;
@@ -85,7 +98,10 @@ AudioOutputStatus OpenOnSystem(RtAudio::Api api, const AudioOutputRequest& reque
     }
     if (!audio.isStreamOpen()) return AudioOutputStatus::formatRefused;
     device.periodFrames = frames;
+    device.sampleRate = request.sampleRate;
     device.systemName = RtAudio::getApiName(api);
+    device.displayName = DisplayName(api);
+    device.deviceName = info.name;
     return AudioOutputStatus::ok;
 }
 
@@ -94,15 +110,25 @@ AudioOutputStatus Worse(AudioOutputStatus a, AudioOutputStatus b) {
     return a == AudioOutputStatus::noDevice ? b : a;
 }
 
+const char* SilenceReason(AudioOutputStatus failure) {
+    switch (failure) {
+        case AudioOutputStatus::formatRefused: return "no sound output takes 48 kHz 16-bit stereo";
+        case AudioOutputStatus::serverGone: return "the sound server went away while the output was opened";
+        default: return "no sound output found (no JACK or PulseAudio server, no sound card)";
+    }
+}
+
 }  // namespace
 
 AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFunction fill,
                                   void* context) {
     if (fill == nullptr) return {};
+    sound::QuietAlsaMessages();
     std::vector<RtAudio::Api> apis;
     try {
         RtAudio::getCompiledApi(apis);
     } catch (...) {
+        sound::ReportSilence(SilenceReason(AudioOutputStatus::noDevice));
         return {};
     }
     AudioOutputStatus failure = AudioOutputStatus::noDevice;
@@ -123,19 +149,25 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
         }
         failure = Worse(failure, status);
     }
+    sound::ReportSilence(SilenceReason(failure));
     return {failure, nullptr, 0};
 }
 
 AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
     if (device == nullptr) return AudioOutputStatus::noDevice;
+    bool running = false;
     try {
         device->audio->startStream();
+        // With an error callback installed RtAudio reports a failed start there, not by throwing.
+        running = !device->failed.load() && device->audio->isStreamRunning();
     } catch (...) {
+    }
+    if (!running) {
+        sound::ReportSilence("the sound output through " + device->displayName + " would not start");
         return AudioOutputStatus::serverGone;
     }
-    // With an error callback installed RtAudio reports a failed start there, not by throwing.
-    if (device->failed.load() || !device->audio->isStreamRunning()) return AudioOutputStatus::serverGone;
     device->started = true;
+    sound::ReportOutput(device->displayName, device->deviceName, device->sampleRate, device->periodFrames);
     return AudioOutputStatus::ok;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,28 +144,34 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     return result;
 }
 
-FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return FileStatus::notFound;
+FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes) {
+    const auto failed = [](int error) { return FileWriteResult{StatusFromErrno(error), std::strerror(error)}; };
+    if (path.empty()) return failed(ENOENT);
     std::string temporaryPath;
     const int fd = CreateTemporaryBeside(path, temporaryPath);
-    if (fd < 0) return StatusFromErrno(errno);
+    if (fd < 0) return failed(errno);
 
     bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
+    int writeError = errno;
     if (::close(fd) != 0 && written) {
         written = false;
+        writeError = errno;
     }
     if (!written) {
         ::unlink(temporaryPath.c_str());
-        return StatusFromErrno(writeError);
+        return failed(writeError);
     }
     if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temporaryPath.c_str());
-        return StatusFromErrno(renameError);
+        return failed(renameError);
     }
     SyncFolder(ParentFolder(path));
-    return FileStatus::ok;
+    return {FileStatus::ok, {}};
+}
+
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    return WriteFileReplacingWithReason(path, bytes).status;
 }
 
 FileStatus MakeDirectories(const std::string& path) {

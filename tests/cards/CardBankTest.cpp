@@ -147,11 +147,37 @@ TEST_F(CardBankTest, SavingStoresTheSnapshotNormalisedAndKeepsTheTitle) {
     EXPECT_NE(text.find("\nSEQUENCE_LENGTH=16\n"), std::string::npos);
 }
 
+TEST_F(CardBankTest, RetitlingACardWithoutSettingsKeepsItWithoutSettings) {
+    // Cards from files of versions 1 and 2 carry no settings; renaming one must not give it
+    // the default panel (every fader down), which would silence the machine at its next load.
+    std::filesystem::create_directory(kCardFolder);
+    const std::string grid = "1000100010001000\n0000000000000000\n0010001000100010\n"
+                             "0000000000000000\n0000000000000000\n1111000000000000\n";
+    for (const std::string& header : {std::string("_PERCUSSOMATIC_CARD_V1\n"),
+                                       std::string("_PERCUSOMATIC_CARD_V2\nTITLE=Old\n")}) {
+        SCOPED_TRACE(header);
+        TempFolder::Write(CardFilePath(kCardFolder, 4), header + grid);
+        LoadCardBank(bank);
+        bank.selectedCard = 4;
+        const CardFileOutcome outcome = RetitleSelectedCard(bank, u"Renamed \U0001F941");
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(CardFile(4), "_PERCUSSOMATIC_CARD_V2\nTITLE=Renamed \xF0\x9F\xA5\x81\n" + grid);
+
+        CardBank restarted;
+        LoadCardBank(restarted);
+        EXPECT_EQ(restarted.slots[4], bank.slots[4]);
+        EXPECT_FALSE(restarted.slots[4].settings.hasSettings);
+    }
+}
+
 TEST_F(CardBankTest, AFailedSaveStillChangesTheCardInMemory) {
     TempFolder::Write(kCardFolder, "a file where the folder belongs");
     LoadCardBank(bank);
     livePattern[1][1] = true;
-    SaveSelectedCard(bank);
+    const CardFileOutcome outcome = SaveSelectedCard(bank);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.fileName, "card_01.zelcard");
+    EXPECT_FALSE(outcome.reason.empty());
     EXPECT_TRUE(bank.slots[0].present);
     EXPECT_TRUE(bank.slots[0].grid[1][1]);
     EXPECT_EQ(TempFolder::Read(kCardFolder), "a file where the folder belongs");

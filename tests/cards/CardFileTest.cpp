@@ -95,7 +95,7 @@ TEST(CardFileWriter, WritesTheSelectedSlotIntoAFolderItCreates) {
     CardBank bank;
     bank.selectedCard = 6;
     bank.slots[6] = SampleCard();
-    ASSERT_TRUE(WriteCardFile(bank, folder / "a/PunchCards"));
+    ASSERT_TRUE(WriteCardFile(bank, folder / "a/PunchCards").written);
     EXPECT_EQ(TempFolder::Read(folder / "a/PunchCards/card_07.zelcard"), SampleCardText());
 }
 
@@ -104,9 +104,12 @@ TEST(CardFileWriter, RefusesEmptyAndOutOfRangeSlotsWithoutTouchingFiles) {
     CardBank bank;
     bank.selectedCard = 1;
     bank.slots[1].title = u"typed but never saved";
-    EXPECT_FALSE(WriteCardFile(bank, folder / "cards"));
-    bank.selectedCard = 10;
-    EXPECT_FALSE(WriteCardFile(bank, folder / "cards"));
+    for (const std::size_t slot : {std::size_t{1}, std::size_t{10}}) {
+        bank.selectedCard = slot;
+        const CardFileOutcome outcome = WriteCardFile(bank, folder / "cards");
+        EXPECT_FALSE(outcome.written) << slot;
+        EXPECT_FALSE(outcome.failed) << "nothing to write is no failure to report";
+    }
     EXPECT_EQ(folder.Listing(), "");
 }
 
@@ -114,11 +117,15 @@ TEST(CardFileWriter, FailedWriteKeepsThePreviousFile) {
     TempFolder folder;
     CardBank bank;
     bank.slots[0] = SampleCard();
-    ASSERT_TRUE(WriteCardFile(bank, folder.Path()));
+    ASSERT_TRUE(WriteCardFile(bank, folder.Path()).written);
     bank.slots[0].title = u"never reaches the disk";
     {
         FileSizeLimit limit(64);
-        EXPECT_FALSE(WriteCardFile(bank, folder.Path()));
+        const CardFileOutcome outcome = WriteCardFile(bank, folder.Path());
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_EQ(outcome.fileName, "card_01.zelcard");
+        EXPECT_FALSE(outcome.reason.empty());
     }
     EXPECT_EQ(TempFolder::Read(CardFilePath(folder.Path(), 0)), SampleCardText());
     EXPECT_EQ(folder.Listing(), "card_01.zelcard\n");
@@ -129,7 +136,7 @@ TEST(CardFileWriter, FolderThatCannotBeMadeFailsTheWrite) {
     TempFolder::Write(folder / "blocker", "a file where the folder should be");
     CardBank bank;
     bank.slots[0] = SampleCard();
-    EXPECT_FALSE(WriteCardFile(bank, folder / "blocker"));
+    EXPECT_FALSE(WriteCardFile(bank, folder / "blocker").written);
     EXPECT_EQ(TempFolder::Read(folder / "blocker"), "a file where the folder should be");
 }
 

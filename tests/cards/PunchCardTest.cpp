@@ -32,6 +32,9 @@ TEST(CardTitle, TypedTitlesAreCleaned) {
         {std::u16string(40, u'x'), std::u16string(32, u'x')},
         {u"   " + std::u16string(32, u'y') + u"   ", std::u16string(32, u'y')},  // trim before cutting
         {u"\u00e9t\u00e9 \U0001F941", u"\u00e9t\u00e9 \U0001F941"},
+        // A pair that would be split at the limit goes whole; one that fits stays.
+        {std::u16string(31, u'z') + u"\U0001F941", std::u16string(31, u'z')},
+        {std::u16string(30, u'z') + u"\U0001F941!", std::u16string(30, u'z') + u"\U0001F941"},
     };
     for (const Case& c : cases) {
         PunchCard card;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "panel/TopBarLayout.h"
 #include "sequencer/Tempo.h"
 #include "tests/controls/ControlsFixture.h"
 
@@ -24,7 +25,7 @@ protected:
         return KnobWheel(window_, delta, flags, outer.left + p.x, outer.top + p.y);
     }
 
-    PixelRect TempoReadout() const { return GrowRect(TempoReadoutRect(), 2); }
+    PixelRect TempoReadout() const { return GrowRect(TopBarLayout(kUsualClient.width).tempo, 2); }
 
     Point grab_{};
 };

@@ -1,6 +1,7 @@
 // Following an external MIDI clock: the measured tempo, the steps on every sixth clock byte
 // and the transport bytes.
 
+#include "panel/TopBarLayout.h"
 #include "tests/midi/MidiFixture.h"
 
 namespace quillmark::midi_test {
@@ -59,7 +60,7 @@ TEST_F(ClockSync, ASteadyClockConvergesOnItsTempoWhateverTheStartingPoint) {
 }
 
 TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte) {
-    const PixelRect readout = GrowRect(kTempoReadoutRect, 2);
+    const PixelRect readout = GrowRect(TopBarLayout(kUsualClient.width).tempo, 2);
     ClearRecords();
     Clock();
     EXPECT_EQ(TimesInvalidated(readout), 1) << "the first byte shows the clock arrived";
@@ -184,7 +185,7 @@ TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheStepClock) {
         const std::lock_guard lock(stepClock.mutex);
         EXPECT_FALSE(stepClock.clockRunning);
     }
-    EXPECT_TRUE(Invalidated(GrowRect(kTempoReadoutRect, 2)));
+    EXPECT_TRUE(Invalidated(GrowRect(TopBarLayout(kUsualClient.width).tempo, 2)));
     SelectInternalClock(window_);
     {
         const std::lock_guard lock(stepClock.mutex);

@@ -8,6 +8,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
 #include "cards/CardFile.h"
+#include "platform/Files.h"
+#include "tests/render/FactoryCards.h"
 #include "tests/render/StepGrid.h"
 
 namespace quillmark {
@@ -77,6 +79,20 @@ TEST_F(OfflineRenderTest, TempoAndLengthOfTheCardSetTheGrid) {
         const uint64_t frames = 6 * kOutputRate;
         const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
         EXPECT_EQ(SoundingFrames(samples), Expected(card, frames));
+    }
+}
+
+TEST_F(OfflineRenderTest, FactoryRhythmsSoundExactlyOnTheirOwnGrids) {
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        SCOPED_TRACE(testing::kFactoryRhythms[slot].title);
+        auto card = ParseCardFile(platform::ReadWholeFile(CardFilePath(testing::kFactoryFolder, slot)).bytes);
+        ASSERT_TRUE(card);
+        card->settings.effectEnabled = false;  // the reverb would smear the clicks
+        render::StartMachineWithCard(*card);
+        const uint64_t frames = 8 * kOutputRate;
+        const std::set<uint64_t> expected = Expected(*card, frames);
+        ASSERT_GE(expected.size(), 12u);
+        EXPECT_EQ(SoundingFrames(render::RenderRunningMachine(frames)), expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "audio/EffectsWindow.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "panel/TopBarLayout.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
@@ -151,18 +152,18 @@ TEST_F(CardSettingsTransferTest, ApplySetsThePanelAndTheEngineFromTheCard) {
     EXPECT_EQ(CaptureCardSettings(engine, effects), s);
 }
 
-TEST_F(CardSettingsTransferTest, ApplyingTheSameCardAgainRepaintsOnlyTheKnobs) {
+TEST_F(CardSettingsTransferTest, ApplyingTheSameCardAgainRepaintsOnlyTheTempoReadoutAndTheKnobs) {
     const PunchCard card = CardWithSettings();
     ApplyCardSettings(window, card, engine, effects);
     headless::ClearWindowRecords(window);
     ApplyCardSettings(window, card, engine, effects);
 
-    std::vector<platform::PixelRect> knobs;
+    std::vector<platform::PixelRect> expected{GrowRect(TopBarLayout(platform::ClientSize(window).width).tempo, 2)};
     for (int row = 0; row < kLayoutRowCount; ++row) {
-        if (IsKnob(row)) knobs.push_back(GrowRect(ElementClientRect(window, row, 0), 2));
+        if (IsKnob(row)) expected.push_back(GrowRect(ElementClientRect(window, row, 0), 2));
     }
-    ASSERT_EQ(knobs.size(), 2u);
-    EXPECT_EQ(headless::InvalidatedRects(window), knobs);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(headless::InvalidatedRects(window), expected);
 }
 
 TEST_F(CardSettingsTransferTest, FaderMoveRepaintsBothHandlePositions) {

@@ -1,0 +1,21 @@
+#pragma once
+// The strip of five buttons over the top edge of the panel: INFO, the tempo read-out,
+// CARDS, MIDI and EFFECTS. GUI thread only.
+
+#include <string>
+
+#include "platform/Drawing.h"
+#include "platform/Window.h"
+
+namespace quillmark {
+
+// The tempo the read-out shows: the measured MIDI clock while it rules and has been heard,
+// else the machine's own.
+double ShownTempoBpm();
+// "BPM 120.0": one decimal, a point whatever the locale.
+std::u16string TempoLabel(double bpm);
+
+// The five boxes with their labels, in client pixels of the window's width.
+void DrawTopBar(platform::Canvas* canvas, platform::WindowHandle window);
+
+}  // namespace quillmark
