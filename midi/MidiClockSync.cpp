@@ -57,6 +57,9 @@ void ResetClockMeasurement() {
     midiClock.clockSeen = false;
     midiClock.midiBpm = 0.0;
     midiClock.lastClockTime = 0;
+    midiClock.clockCount = 0;
+    midiClock.recentCount = 0;
+    midiClock.recentNext = 0;
 }
 
 void RepaintTempoReadout(platform::WindowHandle window) {
@@ -81,17 +84,39 @@ void SelectMidiClock(platform::WindowHandle window) {
     RepaintTempoReadout(window);
 }
 
+namespace {
+
+// Records the end of the hand-over the previous byte closed; the oldest end still held.
+ClockMark KeepHandOverEnd(const ClockMark& end) {
+    const std::size_t capacity = midiClock.recentEnds.size();
+    midiClock.recentEnds[midiClock.recentNext] = end;
+    midiClock.recentNext = static_cast<uint32_t>((midiClock.recentNext + 1) % capacity);
+    if (midiClock.recentCount < capacity) ++midiClock.recentCount;
+    return midiClock.recentCount < capacity ? midiClock.recentEnds[0] : midiClock.recentEnds[midiClock.recentNext];
+}
+
+}  // namespace
+
 void OnMidiClock(platform::WindowHandle window) {
     const int64_t now = clockCounter();
     if (midiClock.counterFrequency <= 0) midiClock.counterFrequency = configuredFrequency;
+    const uint64_t clocks = midiClock.clockCount++;
     if (midiClock.lastClockTime > 0 && midiClock.counterFrequency > 0) {
-        const double dt =
-            static_cast<double>(now - midiClock.lastClockTime) / static_cast<double>(midiClock.counterFrequency);
+        const double frequency = static_cast<double>(midiClock.counterFrequency);
+        const double dt = static_cast<double>(now - midiClock.lastClockTime) / frequency;
         if (dt > kClockBurstSeconds) {
-            const double instant = 60.0 / (dt * kClocksPerBeat);
-            midiClock.midiBpm = midiClock.midiBpm > 0.0
-                                    ? midiClock.midiBpm * (1.0 - kClockSmoothing) + instant * kClockSmoothing
-                                    : instant;
+            // A new hand-over: the previous byte ended the last one.
+            const ClockMark newest{midiClock.lastClockTime, clocks - 1};
+            const ClockMark oldest = KeepHandOverEnd(newest);
+            // Until two ends are known, this byte stands in for the newest.
+            const ClockMark end = midiClock.recentCount >= 2 ? newest : ClockMark{now, clocks};
+            const double span = static_cast<double>(end.time - oldest.time) / frequency;
+            if (span > 0.0) {
+                const double instant = 60.0 * static_cast<double>(end.clocks - oldest.clocks) / (span * kClocksPerBeat);
+                midiClock.midiBpm = midiClock.midiBpm > 0.0
+                                        ? midiClock.midiBpm * (1.0 - kClockSmoothing) + instant * kClockSmoothing
+                                        : instant;
+            }
         }
     }
     midiClock.lastClockTime = now;

@@ -4,6 +4,7 @@
 // bytes. midiClockSync itself lives with the transport (sequencer/StepPlayback.h). GUI
 // thread only.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,14 +17,30 @@ inline constexpr double kClocksPerBeat = 24.0;
 // Weight of the newest interval in the measured tempo.
 inline constexpr double kClockSmoothing = 0.12;
 // Intervals shorter than this come from a queue handing over several bytes at once, not
-// from the clock; they are not measured.
+// from the clock; they bring no new measurement.
 inline constexpr double kClockBurstSeconds = 0.0001;
+// Each measurement spans up to this many hand-overs (a bar and more). Drivers hand bytes over
+// once per period (10.67 ms under JACK at 512 frames), so single intervals at 133 BPM read
+// 117 or 234 BPM, and smoothing those readings would settle near 145; across the window the
+// hand-over's error is under 0.6 %, and the smoothing evens out the rest. Only the last byte
+// of a hand-over is on time (the others came earlier), so the window runs between such ends.
+inline constexpr uint32_t kClockWindow = 96;
+
+struct ClockMark {
+    int64_t time = 0;     // counter value
+    uint64_t clocks = 0;  // clock bytes before this one since the reset
+};
 
 struct MidiClockState {
     bool clockSeen = false;
     double midiBpm = 0.0;        // 0 = none measured yet
     int64_t lastClockTime = 0;   // counter value at the previous clock byte; 0 = none
     uint32_t clockTicks = 0;     // clock bytes since the last step, 0..5
+    uint64_t clockCount = 0;   // clock bytes since the reset
+    // The last bytes of the latest hand-overs; a ring, oldest at recentNext once full.
+    std::array<ClockMark, kClockWindow + 1> recentEnds{};
+    uint32_t recentCount = 0;  // how many are held, 0..kClockWindow + 1
+    uint32_t recentNext = 0;   // where the next one goes
     int64_t counterFrequency = 0;  // counter ticks per second
     std::u16string syncLine;     // what the device window's sync line shows
     long tempoShownTenths = -1;  // the read-out as last painted, in tenths of a BPM

@@ -149,6 +149,12 @@ class MidiTests(unittest.TestCase):
             self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock", "PERCUSSOMATIC_MIDI_SYNC": "midi"})
             self.connected(s, OUR_PORT, CLOCK_PORT)
             self.ready_rhythm(s)
+            # What "BPM 133.0" looks like in green: the knob's own tempo set to it while the
+            # MIDI clock rules but has not been heard; then the knob goes on to 146.
+            shown_120 = self.tempo_label(s, "tempo-120")
+            self.assertTrue(shown_120, "the read-out is green while the MIDI clock is chosen")
+            shown_133 = self.turn_tempo_knob(s, 13, shown_120, "tempo-133")
+            self.turn_tempo_knob(s, 13, shown_133, "tempo-146")
             transport = Peer(s, ["jack_transport"], "jack_transport")
             log = os.path.join(s.workdir, "clock.log")
             wav = os.path.join(s.workdir, "heard.wav")
@@ -172,6 +178,10 @@ class MidiTests(unittest.TestCase):
             while clocks < 50 + int(28.0 * BPM / 60.0 * 24):  # 28 s more
                 probe.expect(lambda line: line.endswith(" f8"), 10.0, "clock bytes")
                 clocks += 1
+                if clocks == 50 + 8 * 24:
+                    # The bytes go on queueing while the screen is read.
+                    harness.wait_for(lambda: self.tempo_label(s, "tempo-measured") == shown_133, 15.0,
+                                     "the read-out to show the measured BPM 133.0 in green", interval=0.1)
             transport.say("stop")
             probe.expect(lambda line: line.endswith(" fc"), 10.0, "the clock's last stop")
             self.assertEqual(probe.end(), 0, s.log_text("probe"))
@@ -205,6 +215,29 @@ class MidiTests(unittest.TestCase):
                   % (BPM, (onsets[-1] - onsets[0]) / RATE, len(onsets), latency * 1000.0 / RATE,
                      percentile(offsets, 99) * 1000.0 / RATE, percentile(spread, 99) * 1000.0 / RATE,
                      max(spread) * 1000.0 / RATE))
+
+    def tempo_label(self, s, label):
+        """The pixels of the tempo read-out's text when it is green, as a set of client
+        points; raises when any of it is yellow (the machine's own clock ruling)."""
+        picture = s.screenshot(label)
+        x, y, _, _ = s.geometry()
+        green, yellow = set(), 0
+        for j in range(12, 40):
+            for i in range(442, 542):
+                r, g, b = picture.pixel(x + i, y + j)
+                if g > 150 and r < 120 and b < 120:
+                    green.add((i, j, g // 32))
+                elif r > 150 and g > 150 and b < 100:
+                    yellow += 1
+        self.assertEqual(yellow, 0, "the read-out is yellow in %s" % label)
+        return frozenset(green)
+
+    def turn_tempo_knob(self, s, notches, before, label):
+        """Fine wheel notches up over the tempo knob (1 BPM each); the read-out once it changed."""
+        knob = s.element_centre_on_screen("rotary_002")
+        s.xdotool("mousemove", knob[0], knob[1], "keydown", "shift", *(["click", "4"] * notches), "keyup", "shift")
+        return harness.wait_for(lambda: (lambda shown: shown if shown and shown != before else None)(
+            self.tempo_label(s, label)), 10.0, "the read-out to change")
 
     def expected_steps(self, events):
         """Frames at which punched steps are due, from the clock bytes as the clock sent them:

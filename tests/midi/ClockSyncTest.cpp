@@ -1,6 +1,10 @@
 // Following an external MIDI clock: the measured tempo, the steps on every sixth clock byte
 // and the transport bytes.
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "panel/TopBarLayout.h"
 #include "tests/midi/MidiFixture.h"
 
@@ -31,13 +35,14 @@ struct TempoCase {
     double bpm;
 };
 
-TEST_F(ClockSync, TheTempoIsMeasuredFromTheIntervalsWithSmoothing) {
+TEST_F(ClockSync, TheTempoIsMeasuredAcrossTheLatestIntervalsWithSmoothing) {
+    const double window = 1.0 / 48 + 1.0 / 40;
     const TempoCase cases[] = {
         {"the first byte after a reset only records its time", {}, 0.0},
         {"bytes 1/48 s apart are 120 BPM at once", {1.0 / 48}, 120.0},
-        {"from 120 one interval of 1/40 s moves to 117.6", {1.0 / 48, 1.0 / 40}, 117.6},
-        {"a burst under 0.1 ms is not measured", {1.0 / 48, 0.00005, 0.00005}, 120.0},
-        {"but it moves the base of the next interval", {1.0 / 48, 0.00005, 1.0 / 48 - 0.00005}, 0.88 * 120 + 0.12 * 60 / (24 * (1.0 / 48 - 0.00005))},
+        {"a slower interval counts once the next byte shows it was on time, across both",
+         {1.0 / 48, 1.0 / 40, 1.0 / 48}, 120.0 * 0.88 + 0.12 * 60.0 * 2 / (24 * window)},
+        {"a byte under 0.1 ms after the last brings no new measurement", {1.0 / 48, 0.00005}, 120.0},
     };
     for (const TempoCase& c : cases) {
         SelectMidiClock(window_);
@@ -49,6 +54,49 @@ TEST_F(ClockSync, TheTempoIsMeasuredFromTheIntervalsWithSmoothing) {
         EXPECT_NEAR(midiClock.midiBpm, c.bpm, 1e-5) << c.what;
         EXPECT_TRUE(midiClock.clockSeen) << c.what;
     }
+}
+
+// Handles a clock of `bpm` as a driver hands it over: every byte at the end of the period
+// it arrived in (and `extra` later for every other one); the range midiBpm then keeps.
+std::pair<double, double> TempoRangeHandedOverPerPeriod(double bpm, double period, double extra) {
+    const double interval = 60.0 / (bpm * 24);
+    double low = 1e9, high = 0.0, last = 0.0;
+    for (int k = 0; k < 1200; ++k) {
+        const double handled = std::ceil(k * interval / period) * period + (k % 2) * extra;
+        MidiTest::Advance(handled - last);
+        last = handled;
+        HandleMidiMessage(nullptr, 0xF8);
+        if (k >= 400) {
+            low = std::min(low, midiClock.midiBpm);
+            high = std::max(high, midiClock.midiBpm);
+        }
+    }
+    return {low, high};
+}
+
+TEST_F(ClockSync, ATempoHandedOverOncePerDriverPeriodIsStillReadTrue) {
+    struct Case {
+        double bpm, period, extra, within;
+    };
+    // JACK at 512 and 256 frames, with and without scheduling noise on the GUI thread. The
+    // window spans a second or two, so the hand-over's error is a share of the tempo.
+    for (const Case& c : {Case{133.0, 512.0 / 48000, 0.0, 0.3}, Case{133.0, 512.0 / 48000, 0.0007, 0.3},
+                          Case{90.0, 256.0 / 48000, 0.0, 0.3}, Case{240.0, 512.0 / 48000, 0.00003, 1.5}}) {
+        SelectMidiClock(window_);
+        const auto [low, high] = TempoRangeHandedOverPerPeriod(c.bpm, c.period, c.extra);
+        EXPECT_GT(low, c.bpm - c.within) << c.bpm << " BPM, period " << c.period;
+        EXPECT_LT(high, c.bpm + c.within) << c.bpm << " BPM, period " << c.period;
+    }
+}
+
+TEST_F(ClockSync, BytesHandedOverInPairsKeepTheirTempo) {
+    for (int pair = 0; pair < 200; ++pair) {
+        Advance(2.0 / 48 - 0.00005);
+        Clock();
+        Advance(0.00005);
+        Clock();
+    }
+    EXPECT_NEAR(midiClock.midiBpm, 120.0, 0.5);
 }
 
 TEST_F(ClockSync, ASteadyClockConvergesOnItsTempoWhateverTheStartingPoint) {
@@ -68,8 +116,9 @@ TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte
     ClearRecords();
     Clocks(100, 60.0 / (133.0 * 24));
     EXPECT_EQ(TimesInvalidated(readout), 0) << "a steady 133.0 stays painted";
-    Clocks(1, 60.0 / (100.0 * 24));
-    EXPECT_EQ(TimesInvalidated(readout), 1);
+    Clocks(24, 60.0 / (100.0 * 24));
+    EXPECT_GE(TimesInvalidated(readout), 1) << "a new tempo shows";
+    EXPECT_LT(TimesInvalidated(readout), 24);
 }
 
 TEST_F(ClockSync, EverySixthClockByteWhileRunningIsOneStep) {

@@ -48,8 +48,11 @@ protected:
         headless::ResetMessageBoxes();
     }
 
+public:
     static int64_t Now() { return counter; }
     static void Advance(double seconds) { counter += static_cast<int64_t>(seconds * kTicksPerSecond + 0.5); }
+
+protected:
 
     void Message(uint8_t status, uint8_t data1 = 0, uint8_t data2 = 0) {
         HandleMidiMessage(window_, status | (uint32_t{data1} << 8) | (uint32_t{data2} << 16));
