@@ -384,3 +384,27 @@ class MidiTests(unittest.TestCase):
                   "median %.2f ms, p99 %.2f ms, max %.2f ms"
                   % ((onsets[-1] - onsets[0]) / RATE, len(onsets), statistics.median(from_grid) * 1000.0 / RATE,
                      percentile(from_grid, 99) * 1000.0 / RATE, max(from_grid) * 1000.0 / RATE))
+
+    def test_a_clock_and_a_jack_server_that_go_away_while_playing_leave_a_program_that_quits_cleanly(self):
+        with self.session() as s:
+            clock = Peer(s, ["jack_midi_clock", "-b", "%g" % BPM], "jack_midi_clock")
+            self.wait_for_port(s, CLOCK_PORT)
+            self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock", "PERCUSSOMATIC_MIDI_SYNC": "midi"})
+            self.connected(s, OUR_PORT, CLOCK_PORT)
+            self.ready_rhythm(s)
+            transport = Peer(s, ["jack_transport"], "jack_transport")
+            probe = self.probe(s, "--listen", CLOCK_PORT, os.path.join(s.workdir, "clock.log"))
+            transport.say("play")
+            for _ in range(60):
+                probe.expect(lambda line: line.endswith(" f8"), 10.0, "clock bytes")
+            harness.stop_process(clock.process)  # the device goes away mid-bar
+            harness.wait_for(lambda: CLOCK_PORT not in s.jack_ports().split(), 10.0, "the clock's port to go")
+            probe.end()
+            transport.end()
+            self.assertIsNone(s.program.poll(), "the program outlived its clock")
+            s._stop_jackd()  # and then the whole server
+            harness.wait_for(lambda: s.jackd.poll() is not None, 15.0, "the JACK server to end")
+            self.assertIsNone(s.program.poll(), "the program outlived its server")
+            s.find_window()
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(15.0), 0, s.log_text("program"))
