@@ -140,15 +140,20 @@ class MidiTests(unittest.TestCase):
         self.assertEqual(rate, RATE)
         return harness.find_onsets(harness.frame_levels(samples, channels), RATE)
 
+    def start_following_the_clock(self, s):
+        """jack_midi_clock at 133 BPM, the program following it, the rhythm ready."""
+        clock = Peer(s, ["jack_midi_clock", "-b", "%g" % BPM], "jack_midi_clock")
+        self.wait_for_port(s, CLOCK_PORT)
+        self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock", "PERCUSSOMATIC_MIDI_SYNC": "midi"})
+        self.connected(s, OUR_PORT, CLOCK_PORT)
+        self.ready_rhythm(s)
+        return clock
+
     # --- the tests ---
 
     def test_the_machine_follows_jack_midi_clock_at_133_bpm_through_stop_and_continue(self):
         with self.session() as s:
-            clock = Peer(s, ["jack_midi_clock", "-b", "%g" % BPM], "jack_midi_clock")
-            self.wait_for_port(s, CLOCK_PORT)
-            self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock", "PERCUSSOMATIC_MIDI_SYNC": "midi"})
-            self.connected(s, OUR_PORT, CLOCK_PORT)
-            self.ready_rhythm(s)
+            clock = self.start_following_the_clock(s)
             # What "BPM 133.0" looks like in green: the knob's own tempo set to it while the
             # MIDI clock rules but has not been heard; then the knob goes on to 146.
             shown_120 = self.tempo_label(s, "tempo-120")
@@ -387,11 +392,7 @@ class MidiTests(unittest.TestCase):
 
     def test_a_clock_and_a_jack_server_that_go_away_while_playing_leave_a_program_that_quits_cleanly(self):
         with self.session() as s:
-            clock = Peer(s, ["jack_midi_clock", "-b", "%g" % BPM], "jack_midi_clock")
-            self.wait_for_port(s, CLOCK_PORT)
-            self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock", "PERCUSSOMATIC_MIDI_SYNC": "midi"})
-            self.connected(s, OUR_PORT, CLOCK_PORT)
-            self.ready_rhythm(s)
+            clock = self.start_following_the_clock(s)
             transport = Peer(s, ["jack_transport"], "jack_transport")
             probe = self.probe(s, "--listen", CLOCK_PORT, os.path.join(s.workdir, "clock.log"))
             transport.say("play")
