@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PanelScene.h"
+
 #include "panel/ElementImages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
@@ -18,23 +20,13 @@ namespace {
 
 using namespace quillmark;
 
-constexpr platform::PixelSize kClient{1618, 1040};
-
-struct Scene {
-    platform::WindowHandle window = nullptr;
-    platform::CanvasPtr target;
-};
+using bench::kClient;
+using Scene = bench::PanelScene;
 
 // A panel in use, drawn into a window-sized canvas; the pictures load once.
 Scene& TheScene() {
     static Scene scene = [] {
-        LoadElementImages();
-        platform::headless::ResetHeadlessWindows();
-        Scene s;
-        s.window = platform::headless::CreateHeadlessWindow(kClient);
-        s.target = platform::CreateCanvas(kClient.width, kClient.height);
-        ResetSequencerState();
-        ResetPanelState();
+        Scene s = bench::MakePanelScene();
         for (int step = 0; step < kPatternSteps; step += 2) livePattern[step % kPatternLines][step] = true;
         patternView = true;
         running = true;

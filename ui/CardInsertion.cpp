@@ -14,6 +14,7 @@
 #include "sequencer/StepPlayback.h"
 #include "ui/CardMenu.h"
 #include "ui/Renderer.h"
+#include "ui/RendererControlPictures.h"
 
 namespace quillmark {
 
@@ -23,9 +24,7 @@ namespace {
 
 using platform::PixelRect;
 
-constexpr double kCardRatio = 1149.0 / 3304.0;
-constexpr double kCardUnitsWide = 1149.0;
-constexpr double kCardUnitsHigh = 3304.0;
+
 constexpr uint32_t kTitleColour = 0xFFD21212u;
 
 struct CardPictures {
@@ -98,7 +97,10 @@ void LoadCardPictures() {
     pictures.slotFront = LoadEmbeddedImage("c_scheda.PNG");
 }
 
-void ReleaseCardPictures() { pictures = {}; }
+void ReleaseCardPictures() {
+    ReleaseControlPictures();  // the scaled copies are known by these pictures
+    pictures = {};
+}
 
 void SetInsertionClock(InsertionClock clock) { insertionClock = clock; }
 
@@ -112,20 +114,22 @@ PixelRect SlotCardRect(platform::PixelSize client) {
     const int32_t cw = Trunc(0.58 * areaWidth);
     const int32_t left = area.left + (areaWidth - cw) / 2;
     const int32_t top = Trunc(cardInsertion.currentY);
-    return {left, top, left + cw, top + Trunc(cw / kCardRatio)};
+    return {left, top, left + cw, top + Trunc(cw / kCardAspect)};
 }
 
 void DrawCardImage(platform::Canvas* canvas, const PixelRect& rect, std::size_t slot) {
     if (pictures.card == nullptr || slot >= kCardSlotCount) return;
     const PunchCard& card = cardBank.slots[slot];
-    platform::DrawImage(canvas, pictures.card.get(), ToDraw(rect));
+    // Scaled once per size: the card is drawn at every tick of a slide.
+    platform::DrawImage(canvas, ScaledControlPicture(pictures.card.get(), rect.right - rect.left, rect.bottom - rect.top),
+                        ToDraw(rect));
 
     const double width = rect.right - rect.left;
     const double sx = width / kCardUnitsWide;
     const double sy = (rect.bottom - rect.top) / kCardUnitsHigh;
 
     platform::TextStyle style;
-    style.family = "Consolas";
+    style.family = "Consolas,monospace";  // a monospace face where Consolas is not installed
     style.weight = 700;
     style.pixelSize = 0.075 * width + 2.0;
     style.argb = kTitleColour;
@@ -145,7 +149,7 @@ void DrawCardImage(platform::Canvas* canvas, const PixelRect& rect, std::size_t 
             if (!card.grid[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) continue;
             const int32_t x = rect.left + Trunc((456 + 107 * line) * sx + 0.5) - hw / 2;
             const int32_t y = rect.top + Trunc((3078 - 154 * step) * sy + 0.5) - hh / 2;
-            platform::DrawImage(canvas, pictures.hole.get(),
+            platform::DrawImage(canvas, ScaledControlPicture(pictures.hole.get(), hw, hh),
                                 {static_cast<double>(x), static_cast<double>(y), static_cast<double>(hw),
                                  static_cast<double>(hh)});
         }
@@ -164,7 +168,9 @@ void DrawSlotCard(platform::Canvas* canvas, platform::WindowHandle window) {
 
     const int front = SlotFrontRow();
     if (pictures.slotFront != nullptr && front >= 0) {
-        platform::DrawImage(canvas, pictures.slotFront.get(), ToDraw(ElementClientRect(window, front, 0)));
+        const PixelRect r = ElementClientRect(window, front, 0);
+        platform::DrawImage(canvas, ScaledControlPicture(pictures.slotFront.get(), r.right - r.left, r.bottom - r.top),
+                            ToDraw(r));
     }
 }
 

@@ -13,6 +13,11 @@ namespace quillmark {
 
 inline constexpr double kCardInsertionSeconds = 1.35;
 
+// Positions on a card picture are in card units, 1149 across and 3304 down at any size.
+inline constexpr double kCardUnitsWide = 1149.0;
+inline constexpr double kCardUnitsHigh = 3304.0;
+inline constexpr double kCardAspect = kCardUnitsWide / kCardUnitsHigh;
+
 struct CardInsertion {
     bool insertionRunning = false;
     bool moving = false;

@@ -23,8 +23,6 @@ bool titleDialogOpen = false;
 
 using platform::PixelRect;
 
-constexpr double kCardRatio = 1149.0 / 3304.0;
-
 constexpr uint32_t kShadow = 0xBE000000u;
 constexpr uint32_t kPanelFill = 0xFF5C6C6Eu;
 constexpr uint32_t kPanelBorder = 0xFF232D2Fu;
@@ -37,8 +35,8 @@ constexpr uint32_t kCancelLabel = 0xFFEBEBEBu;
 
 const PunchCard& SelectedCard() { return cardBank.slots[cardBank.selectedCard % kCardSlotCount]; }
 
-// The Parts of the machine keep the card in memory either way; the user must know that its
-// file was not written, or the rhythm is lost at the next start.
+// The card in memory takes the change either way; the user must know that its file was not
+// written, or the rhythm is lost at the next start.
 void ReportCardFile(platform::WindowHandle window, const CardFileOutcome& outcome) {
     if (!outcome.failed) return;
     const std::u16string name = Utf8ToUtf16(outcome.fileName).value_or(u"the card file");
@@ -61,9 +59,7 @@ void SaveFromMenu(platform::WindowHandle window) { ReportCardFile(window, SaveSe
 
 void DrawButton(platform::Canvas* canvas, const PixelRect& rect, std::u16string_view label, double sizePx,
                 uint32_t argb) {
-    platform::FillRect(canvas, ToDraw(rect), kButtonFill);
-    platform::StrokeRect(canvas, ToDraw(rect), 1.0, kButtonBorder);
-    DrawCenteredText(canvas, label, rect, sizePx, argb);
+    DrawLabelledBox(canvas, rect, kButtonFill, kButtonBorder, label, sizePx, argb);
 }
 
 }  // namespace
@@ -84,12 +80,12 @@ CardMenuRects CardMenuLayout(platform::PixelSize client) {
     const int32_t ah = mh - 112;
     int32_t cw = 0;
     int32_t ch = 0;
-    if (static_cast<int32_t>(std::trunc(ah * kCardRatio)) > aw) {
+    if (static_cast<int32_t>(std::trunc(ah * kCardAspect)) > aw) {
         cw = aw;
-        ch = static_cast<int32_t>(std::trunc(aw / kCardRatio));
+        ch = static_cast<int32_t>(std::trunc(aw / kCardAspect));
     } else {
         ch = ah;
-        cw = static_cast<int32_t>(std::trunc(ah * kCardRatio));
+        cw = static_cast<int32_t>(std::trunc(ah * kCardAspect));
     }
     const int32_t cardLeft = left + (mw - cw) / 2;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The card menu over the middle of the window: the selected card of the bank with its
-// title, arrows to step through the slots, and TITLE, SAVE, LOAD and CANCEL. Part of the
+// title, arrows to step through the slots, and TITLE, SAVE, LOAD and CANCEL. It belongs to the
 // overlay: drawn after the panel, asked about a press before the panel. GUI thread only.
 
 #include <cstdint>

@@ -47,4 +47,8 @@ inline platform::DrawRect ToDraw(const platform::PixelRect& r) {
 void DrawCenteredText(platform::Canvas* canvas, std::u16string_view text, const platform::PixelRect& rect,
                       double sizePx, uint32_t argb);
 
+// The overlay's buttons: rect filled, a 1-pixel border inside it, the label centred.
+void DrawLabelledBox(platform::Canvas* canvas, const platform::PixelRect& rect, uint32_t fillArgb, uint32_t borderArgb,
+                     std::u16string_view label, double sizePx, uint32_t labelArgb);
+
 }  // namespace quillmark

@@ -15,4 +15,11 @@ void DrawCenteredText(platform::Canvas* canvas, std::u16string_view text, const 
     platform::DrawTextInBox(canvas, text, ToDraw(rect), style);
 }
 
+void DrawLabelledBox(platform::Canvas* canvas, const platform::PixelRect& rect, uint32_t fillArgb, uint32_t borderArgb,
+                     std::u16string_view label, double sizePx, uint32_t labelArgb) {
+    platform::FillRect(canvas, ToDraw(rect), fillArgb);
+    platform::StrokeRect(canvas, ToDraw(rect), 1.0, borderArgb);
+    DrawCenteredText(canvas, label, rect, sizePx, labelArgb);
+}
+
 }  // namespace quillmark

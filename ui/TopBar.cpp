@@ -25,9 +25,7 @@ constexpr double kTempoPx = 14.0;
 
 void DrawButton(platform::Canvas* canvas, const platform::PixelRect& rect, std::u16string_view label,
                 double sizePx, uint32_t argb) {
-    platform::FillRect(canvas, ToDraw(rect), kBoxFill);
-    platform::StrokeRect(canvas, ToDraw(rect), 1.0, kBoxBorder);
-    DrawCenteredText(canvas, label, rect, sizePx, argb);
+    DrawLabelledBox(canvas, rect, kBoxFill, kBoxBorder, label, sizePx, argb);
 }
 
 }  // namespace

@@ -63,5 +63,18 @@ TEST(CenteredTextTest, LongTextIsCutAtTheRectangle) {
     EXPECT_LT(ink.bottom, box.bottom);
 }
 
+TEST(CenteredTextTest, ALineBreakAndATooLongLineBothGoOnToASecondLine) {
+    const platform::PixelRect box{0, 0, 200, 100};
+    const auto inkHeight = [&](std::u16string_view text, platform::PixelRect r) {
+        platform::CanvasPtr canvas = platform::CreateCanvas(200, 100);
+        DrawCenteredText(canvas.get(), text, r, 14.0, 0xFFFFFFFFu);
+        const Ink ink = FindInk(platform::CanvasImage(canvas.get()));
+        return ink.bottom - ink.top + 1;
+    };
+    const int one = inkHeight(u"SAVE", box);
+    EXPECT_GT(inkHeight(u"SAVE\nLOAD", box), one * 2);
+    EXPECT_GT(inkHeight(u"SAVE LOAD", {60, 0, 110, 100}), one * 2) << "words wrap at the width";
+}
+
 }  // namespace
 }  // namespace quillmark::testing

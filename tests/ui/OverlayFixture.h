@@ -9,6 +9,7 @@
 #include "platform/headless/HeadlessMainWindow.h"
 #include "platform/headless/HeadlessMessageBox.h"
 #include "sequencer/AppMessages.h"
+#include "sequencer/StepKeys.h"
 #include "platform/headless/HeadlessTextPrompt.h"
 #include "tests/app/MainWindowFixture.h"
 #include "ui/CardInsertion.h"
@@ -33,11 +34,13 @@ protected:
         audioEngine.SetReverbEnabled(false);
         fakeNow = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         SetInsertionClock(&FakeNow);
+        SetSlotCardEjector(&EjectSlotCard);
         LoadCardPictures();
     }
 
     void TearDown() override {
         SetInsertionClock(nullptr);
+        SetSlotCardEjector(nullptr);
         ReleaseCardPictures();
         cardMenuOpen = false;
         ResetCardInsertion();

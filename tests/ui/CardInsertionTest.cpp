@@ -1,0 +1,274 @@
+// The card sliding into the slot: when it starts, how far it has come by elapsed time, the
+// columns it hands to the live pattern, and where it rests and is drawn.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "tests/ui/OverlayFixture.h"
+
+namespace quillmark::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::PixelRect;
+
+// A card with holes in every column and settings of its own.
+PunchCard GrooveCard() {
+    PunchCard card;
+    card.present = true;
+    card.title = u"Groove";
+    for (std::size_t step = 0; step < kCardStepCount; ++step) card.grid[step % kCardLineCount][step] = true;
+    card.grid[5][0] = true;
+    card.settings.hasSettings = true;
+    card.settings.tempoNormalized = 0.5f;  // 140 BPM
+    card.settings.sequenceLength = 12;
+    card.settings.lineVolumes = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    return card;
+}
+
+class CardInsertionTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        cardBank.slots[2] = GrooveCard();
+        cardBank.selectedCard = 2;
+        cardMenuOpen = true;
+    }
+
+    int TransferredColumns() const { return cardInsertion.transferredSteps; }
+    PixelRect SlotFront() const {
+        return ElementClientRect(window, FindElementRow("c_scheda_001"), 0);
+    }
+};
+
+TEST_F(CardInsertionTest, LoadClosesTheMenuMutesAndStartsWhollyAboveTheWindow) {
+    livePattern[0][7] = true;
+    StartCardInsertion(window);
+
+    EXPECT_FALSE(cardMenuOpen);
+    EXPECT_TRUE(cardInsertion.insertionRunning);
+    EXPECT_TRUE(cardInsertion.moving);
+    EXPECT_EQ(cardInsertion.insertingCard, 2u);
+    EXPECT_TRUE(patternView);
+    EXPECT_TRUE(audioEngine.IsMuted());
+    EXPECT_EQ(livePattern, Pattern{});
+    const PixelRect card = SlotCardRect(platform::ClientSize(window));
+    EXPECT_EQ(cardInsertion.startY, -(card.bottom - card.top) - 8.0);
+    EXPECT_LT(card.bottom, 0);
+    EXPECT_EQ(cardInsertion.targetY, SlotFront().bottom + 2.0);
+    EXPECT_EQ(headless::TimerPeriod(window, kCardInsertionTimerId), 16u);
+    EXPECT_GE(headless::WholeClientInvalidations(window), 1);
+    const auto rects = headless::InvalidatedRects(window);
+    const PixelRect patternSwitch = GrowRect(ElementClientRect(window, FindVisibleElementRow("sw_008"), 0), 2);
+    EXPECT_EQ(std::count(rects.begin(), rects.end(), patternSwitch), 1);
+
+    // Nothing cancels or restarts a running slide.
+    Advance(300ms);
+    Tick();
+    const double y = cardInsertion.currentY;
+    cardBank.selectedCard = 2;
+    StartCardInsertion(window);
+    EXPECT_EQ(cardInsertion.currentY, y);
+}
+
+TEST_F(CardInsertionTest, WithPatternViewAlreadyOnItsSwitchIsLeftAlone) {
+    patternView = true;
+    StartCardInsertion(window);
+    const auto rects = headless::InvalidatedRects(window);
+    const PixelRect patternSwitch = GrowRect(ElementClientRect(window, FindVisibleElementRow("sw_008"), 0), 2);
+    EXPECT_EQ(std::count(rects.begin(), rects.end(), patternSwitch), 0);
+    EXPECT_TRUE(patternView);
+}
+
+TEST_F(CardInsertionTest, TheSlideEndsOneAndAThirdSecondsAfterLoadWhateverTheTickRate) {
+    for (const auto period : {5ms, 16ms, 40ms, 250ms}) {
+        SCOPED_TRACE(period.count());
+        ResetCardInsertion();
+        const auto start = fakeNow;
+        StartCardInsertion(window);
+        while (cardInsertion.insertionRunning && fakeNow - start < 5s) {
+            Advance(period);
+            Tick();
+        }
+        const double ended = std::chrono::duration<double>(fakeNow - start).count();
+        EXPECT_GE(ended, kCardInsertionSeconds);
+        EXPECT_LT(ended, kCardInsertionSeconds + std::chrono::duration<double>(period).count());
+        EXPECT_EQ(cardInsertion.currentY, cardInsertion.targetY);
+        EXPECT_TRUE(cardInsertion.slotCardShown);
+        EXPECT_EQ(cardInsertion.slotCardIndex, 2u);
+        EXPECT_EQ(headless::TimerPeriod(window, kCardInsertionTimerId), std::nullopt);
+        for (std::size_t line = 0; line < kCardLineCount; ++line) {
+            for (std::size_t step = 0; step < kCardStepCount; ++step) {
+                EXPECT_EQ(livePattern[line][step], cardBank.slots[2].grid[line][step]);
+            }
+        }
+    }
+}
+
+TEST_F(CardInsertionTest, ColumnsArriveSlowlyThenFastThenSlowlyAndNotAheadOfTheCard) {
+    StartCardInsertion(window);
+    // Smoothstep: a tenth of the time covers under 3 % of the way, half the time half of it.
+    struct Point {
+        std::chrono::milliseconds at;
+        int columns;
+    } const points[] = {{135ms, 0}, {405ms, 3}, {675ms, 8}, {945ms, 12}, {1215ms, 15}, {1349ms, 15}};
+    auto start = fakeNow;
+    for (const Point& p : points) {
+        fakeNow = start + p.at;
+        Tick();
+        EXPECT_EQ(TransferredColumns(), p.columns) << p.at.count();
+        for (int step = p.columns; step < kPatternSteps; ++step) {
+            for (int line = 0; line < kPatternLines; ++line) EXPECT_FALSE(livePattern[line][step]);
+        }
+        EXPECT_TRUE(cardInsertion.insertionRunning);
+        EXPECT_TRUE(patternView);
+    }
+    EXPECT_EQ(tempoBpm, 120.0) << "the settings wait for the card to come to rest";
+    fakeNow = start + 1350ms;
+    Tick();
+    EXPECT_EQ(TransferredColumns(), 16);
+    EXPECT_DOUBLE_EQ(tempoBpm, 140.0);
+    EXPECT_EQ(sequenceLength, 12u);
+    EXPECT_TRUE(patternView) << "stays on until the musician switches it off";
+}
+
+TEST_F(CardInsertionTest, ACardWithoutSettingsBringsOnlyItsPattern) {
+    cardBank.slots[2].settings = {};
+    tempoBpm = 100.0;
+    sequenceLength = 9;
+    StartCardInsertion(window);
+    Advance(2s);
+    Tick();
+    EXPECT_FALSE(cardInsertion.insertionRunning);
+    EXPECT_TRUE(livePattern[5][0]);
+    EXPECT_EQ(tempoBpm, 100.0);
+    EXPECT_EQ(sequenceLength, 9u);
+}
+
+TEST_F(CardInsertionTest, EjectTakesOnlyThePictureOutAndRepaintsTheSlot) {
+    StartCardInsertion(window);
+    Advance(2s);
+    Tick();
+    headless::ClearWindowRecords(window);
+    const Pattern loaded = livePattern;
+
+    EjectSlotCard(window);
+    EXPECT_FALSE(cardInsertion.slotCardShown);
+    EXPECT_EQ(livePattern, loaded);
+    const auto rects = headless::InvalidatedRects(window);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], SlotArea(platform::ClientSize(window)));
+
+    EjectSlotCard(window);  // nothing left to take out
+    EXPECT_EQ(headless::InvalidatedRects(window).size(), 1u);
+
+    // Editing a step on the panel takes the resting card out as well.
+    cardInsertion.slotCardShown = true;
+    const PixelRect key = ElementClientRect(window, FindVisibleElementRow("bottone_001"), 0);
+    Press(key.left + 2, key.top + 2);
+    EXPECT_FALSE(cardInsertion.slotCardShown);
+}
+
+TEST_F(CardInsertionTest, AZoomDuringTheSlideKeepsTheCardOnItsWayIntoTheNewSlot) {
+    StartCardInsertion(window);
+    Advance(675ms);
+    Tick();
+    headless::DeliverEvent(window, platform::WheelEvent{-platform::kWheelNotch, {false, true}, 400, 400});
+    const platform::PixelSize client = platform::ClientSize(window);
+    ASSERT_NE(client, (platform::PixelSize{1618, 1040}));
+    Advance(100ms);
+    Tick();
+    const PixelRect area = SlotArea(client);
+    const PixelRect card = SlotCardRect(client);
+    EXPECT_GE(card.left, area.left);
+    EXPECT_LE(card.right, area.right);
+    EXPECT_LT(card.top, area.bottom);
+
+    Advance(1s);
+    Tick();
+    EXPECT_EQ(cardInsertion.targetY, SlotFront().bottom + 2.0);
+    EXPECT_EQ(cardInsertion.currentY, cardInsertion.targetY);
+}
+
+// Pixels of a canvas that anything was drawn on.
+int InkedPixels(const platform::Image* image, const PixelRect& r) {
+    int inked = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) inked += (platform::ReadPixel(image, x, y) >> 24) != 0;
+    }
+    return inked;
+}
+
+TEST_F(CardInsertionTest, TheCardPictureShowsItsHolesOnlyWhereTheGridHasThem) {
+    const PixelRect rect{0, 0, 230, 661};
+    platform::CanvasPtr blank = platform::CreateCanvas(230, 661);
+    platform::CanvasPtr punched = platform::CreateCanvas(230, 661);
+    cardBank.slots[3] = GrooveCard();
+    cardBank.slots[3].grid = {};
+    cardBank.slots[3].grid[0][0] = true;  // line 0 (left column), step 0 (bottom row)
+    DrawCardImage(blank.get(), rect, 4);  // an empty slot: the blank card with its title
+    DrawCardImage(punched.get(), rect, 3);
+
+    const platform::Image* a = platform::CanvasImage(blank.get());
+    const platform::Image* b = platform::CanvasImage(punched.get());
+    EXPECT_GT(InkedPixels(a, rect), 230 * 661 * 95 / 100) << "the picture fills the rectangle";
+    const double sx = 230.0 / 1149.0, sy = 661.0 / 3304.0;
+    const int hx = static_cast<int>(456 * sx + 0.5), hy = static_cast<int>(3078 * sy + 0.5);
+    int differing = 0, differingElsewhere = 0;
+    for (int y = 0; y < 661; ++y) {
+        for (int x = 0; x < 230; ++x) {
+            if (y < 60) continue;  // the titles differ
+            const bool nearHole = std::abs(x - hx) <= 8 && std::abs(y - hy) <= 8;
+            if (platform::ReadPixel(a, x, y) != platform::ReadPixel(b, x, y)) ++(nearHole ? differing : differingElsewhere);
+        }
+    }
+    EXPECT_GT(differing, 10);
+    EXPECT_EQ(differingElsewhere, 0);
+}
+
+TEST_F(CardInsertionTest, TheSlotCardIsDrawnOnlyInsideTheSlotAreaAndBehindTheSlotFront) {
+    StartCardInsertion(window);
+    Advance(675ms);
+    Tick();
+    platform::CanvasPtr canvas = platform::CreateCanvas(1618, 1040);
+    DrawSlotCard(canvas.get(), window);
+    const platform::Image* image = platform::CanvasImage(canvas.get());
+    const PixelRect area = SlotArea({1618, 1040});
+    const PixelRect front = SlotFront();
+    EXPECT_GT(InkedPixels(image, area), 1000);
+    int outside = 0;
+    for (int y = 0; y < 1040; ++y) {
+        for (int x = 0; x < 1618; ++x) {
+            if (RectContains(area, x, y) || RectContains(front, x, y)) continue;
+            outside += (platform::ReadPixel(image, x, y) >> 24) != 0;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    // The slot front covers the card where they meet.
+    platform::CanvasPtr frontOnly = platform::CreateCanvas(1618, 1040);
+    cardInsertion.currentY = -5000.0;  // the card far above, out of the slot area
+    DrawSlotCard(frontOnly.get(), window);
+    const platform::Image* f = platform::CanvasImage(frontOnly.get());
+    int opaqueFront = 0, coveredWrongly = 0;
+    for (int y = front.top; y < front.bottom; ++y) {
+        for (int x = front.left; x < front.right; ++x) {
+            const uint32_t p = platform::ReadPixel(f, x, y);
+            if ((p >> 24) != 255) continue;
+            ++opaqueFront;
+            coveredWrongly += platform::ReadPixel(image, x, y) != p;
+        }
+    }
+    EXPECT_GT(opaqueFront, 1000);
+    EXPECT_EQ(coveredWrongly, 0);
+
+    ResetCardInsertion();
+    platform::CanvasPtr empty = platform::CreateCanvas(1618, 1040);
+    DrawSlotCard(empty.get(), window);
+    EXPECT_EQ(InkedPixels(platform::CanvasImage(empty.get()), {0, 0, 1618, 1040}), 0);
+}
+
+}  // namespace
+}  // namespace quillmark::testing
