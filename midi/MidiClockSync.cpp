@@ -6,10 +6,10 @@
 
 #include "midi/MidiPort.h"
 #include "panel/LayoutGeometry.h"
-#include "panel/TopBarLayout.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
+#include "sequencer/Tempo.h"
 #include "sequencer/Switches.h"
 
 namespace quillmark {
@@ -64,7 +64,7 @@ void ResetClockMeasurement() {
 
 void RepaintTempoReadout(platform::WindowHandle window) {
     if (!platform::WindowExists(window)) return;
-    platform::InvalidateWindowRect(window, GrowRect(TopBarLayout(platform::ClientSize(window).width).tempo, 2));
+    InvalidateTempoReadout(window);
     platform::PaintWindowNow(window);
 }
 
