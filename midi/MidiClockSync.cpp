@@ -5,12 +5,11 @@
 #include <cstdio>
 
 #include "midi/MidiPort.h"
-#include "panel/LayoutGeometry.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
-#include "sequencer/Tempo.h"
 #include "sequencer/Switches.h"
+#include "sequencer/Tempo.h"
 
 namespace quillmark {
 
