@@ -30,6 +30,8 @@ void PressRunSwitch(platform::WindowHandle window, int) {
     platform::PaintWindowNow(window);
 }
 
+}  // namespace
+
 void PressPatternSwitch(platform::WindowHandle window, int row) {
     patternView = !patternView;
     audioEngine.SetMuted(patternView);
@@ -62,6 +64,8 @@ void PressLengthSwitch(platform::WindowHandle window, int row) {
     }
     platform::PaintWindowNow(window);
 }
+
+namespace {
 
 struct SwitchRole {
     RoleTest test;
