@@ -10,6 +10,11 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
 )
+# The clang builds: the fuzz harnesses (libFuzzer and the sanitizer runtimes) and the
+# AddressSanitizer test run; llvm gives the sanitizers their symbolizer.
+FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev llvm
+)
 
 # Installs whichever of the given packages are not installed yet; nothing when all are.
 install_missing_packages() {
