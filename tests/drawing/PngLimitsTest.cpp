@@ -1,7 +1,6 @@
 // The PNG reader: every colour type gives the pixels cairo's own reader gives, and files that
 // ask the decoder for more than they hold are refused.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -13,6 +12,7 @@
 #include "platform/Drawing.h"
 #include "platform/cairo/PngReader.h"
 #include "tests/drawing/TestPng.h"
+#include "tests/support/CairoReaderPixels.h"
 
 namespace quillmark {
 namespace {
@@ -77,52 +77,14 @@ Bytes WritePicture(int width, int height, int colourType, int depth, bool interl
     return out.bytes;
 }
 
-struct Cursor {
-    const Bytes* bytes;
-    std::size_t position;
-};
-
-cairo_status_t ReadCursor(void* closure, unsigned char* data, unsigned int length) {
-    auto* cursor = static_cast<Cursor*>(closure);
-    if (length > cursor->bytes->size() - cursor->position) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, cursor->bytes->data() + cursor->position, length);
-    cursor->position += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// What cairo's reader makes of the file, as ARGB32 words (its RGB24 made opaque).
-std::vector<uint32_t> CairoPixels(const Bytes& png, int& width, int& height) {
-    Cursor cursor{&png, 0};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadCursor, &cursor);
-    std::vector<uint32_t> pixels;
-    width = height = 0;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        width = cairo_image_surface_get_width(surface);
-        height = cairo_image_surface_get_height(surface);
-        const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                uint32_t p;
-                std::memcpy(&p, data + y * stride + 4 * x, 4);
-                pixels.push_back(opaque ? (p | 0xFF000000u) : p);
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
-    return pixels;
-}
-
 void ExpectSameAsCairo(const Bytes& png, const std::string& what) {
-    int width = 0, height = 0;
-    const std::vector<uint32_t> want = CairoPixels(png, width, height);
-    ASSERT_FALSE(want.empty()) << what;
+    const testing::CairoReaderPicture want = testing::ReadWithCairo(png.data(), png.size());
+    ASSERT_FALSE(want.pixels.empty()) << what;
     platform::ImagePtr image = platform::DecodePng(png.data(), png.size());
     ASSERT_NE(image, nullptr) << what;
-    EXPECT_EQ(platform::ImageWidth(image.get()), width) << what;
-    EXPECT_EQ(platform::ImageHeight(image.get()), height) << what;
-    EXPECT_EQ(platform::ReadPixels(image.get()), want) << what;
+    EXPECT_EQ(platform::ImageWidth(image.get()), want.width) << what;
+    EXPECT_EQ(platform::ImageHeight(image.get()), want.height) << what;
+    EXPECT_EQ(platform::ReadPixels(image.get()), want.pixels) << what;
 }
 
 TEST(PngReader, EveryColourTypeGivesCairosPixels) {

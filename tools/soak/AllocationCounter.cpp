@@ -1,30 +1,19 @@
 #include "tools/soak/AllocationCounter.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+
+#include "tests/support/ReplacedNew.h"
 
 namespace {
 
 std::atomic<uint64_t> allocations{0};
 
-void* Counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
 }  // namespace
+
+void OnAllocation(void*, std::size_t) { allocations.fetch_add(1, std::memory_order_relaxed); }
 
 namespace quillmark::soak {
 
 uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 
 }  // namespace quillmark::soak
-
-void* operator new(std::size_t size) { return Counted(size); }
-void* operator new[](std::size_t size) { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
