@@ -34,6 +34,27 @@ void Release(png_structp, png_voidp p) { std::free(p); }
 [[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+uint32_t ReadBigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Every chunk up to IEND lies inside the file, and none but the pixel data is larger than
+// the library may buffer. libpng would find a short file only by reading past its end, and
+// it skips a chunk it cannot buffer by reading that chunk's payload as more chunks.
+bool ChunksFit(const unsigned char* bytes, std::size_t size) {
+    std::size_t offset = 8;
+    while (size - offset >= 12) {
+        const uint32_t length = ReadBigEndian32(bytes + offset);
+        const unsigned char* type = bytes + offset + 4;
+        if (length > size - offset - 12) return false;
+        // Text chunks are buffered with one byte more than their payload.
+        if (std::memcmp(type, "IDAT", 4) != 0 && length >= PngLimits::kMaxChunkBytes) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        offset += 12 + std::size_t{length};
+    }
+    return false;
+}
+
 // The same rounding as cairo's reader, so pictures keep their exact pixels.
 inline uint32_t MultiplyAlpha(uint32_t alpha, uint32_t colour) {
     const uint32_t t = alpha * colour + 0x80;
@@ -121,6 +142,7 @@ cairo_surface_t* Decode(png_structp png, png_infop info, Source& source) {
 
 cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size) {
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return nullptr;
+    if (!ChunksFit(bytes, size)) return nullptr;
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning, nullptr,
                                                CappedAllocate, Release);
     if (png == nullptr) return nullptr;

@@ -13,7 +13,8 @@ namespace quillmark::platform {
 struct PngLimits {
     // Twice the longest side of the largest embedded picture (the 7995-pixel cabinet).
     static constexpr uint32_t kMaxSide = 2 * 7995;
-    // Any chunk the library buffers whole (text, colour profiles, unknown chunks).
+    // Any chunk but the pixel data, and any buffer the library asks for (text, colour
+    // profiles, unknown chunks, what compressed text inflates to).
     static constexpr std::size_t kMaxChunkBytes = 4u << 20;
     static constexpr uint32_t kMaxCachedChunks = 128;
     // Deflate expands at most about 1032-fold, so a file this many times smaller than its

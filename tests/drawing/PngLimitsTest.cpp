@@ -147,6 +147,13 @@ TEST(PngReader, RefusesFilesThatAskForMoreThanTheyHold) {
         {"text chunk declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "tEXt", 1600000000u, 64)},
         {"unknown chunk declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "quIz", 1600000000u, 64)},
         {"pixel data declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "IDAT", 1600000000u, 64)},
+        {"text chunk declaring 2 GB whose first bytes are a picture's chunks", [] {
+             // The library skips a chunk it cannot buffer by reading its payload as chunks.
+             const Bytes picture = testing::MakeSolidPng(16, 16, {1, 2, 3, 255});
+             Bytes png = WithDeclaredLength(Header(16, 16), "tEXt", 2018793472u, 0);
+             png.insert(png.end(), picture.begin() + 33, picture.end());
+             return png;
+         }()},
         {"256 MiB of pixels in a header", SmallIdat(Header(8192, 8192))},
         {"wider than the limit", SmallIdat(Header(PngLimits::kMaxSide + 1, 1))},
         {"taller than the limit", SmallIdat(Header(1, PngLimits::kMaxSide + 1))},
