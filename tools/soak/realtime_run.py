@@ -20,7 +20,8 @@ import harness  # noqa: E402
 harness.JACK_PERIOD = 256
 DESIGN_WIDTH = 8019
 INSTRUMENT_SWITCHES = ["sw_%03d" % n for n in (1, 2, 3, 4, 5, 6, 17, 20, 22, 24, 26, 28)]
-XRUN = re.compile(r"xrun|not finished|process error", re.IGNORECASE)
+# jackd reports each xrun as a "Process error" and a "XRun: client ... was not finished" line.
+XRUN = re.compile(r"XRun: client")
 
 
 def resident_kib(pid):
@@ -66,7 +67,7 @@ def main():
         s.key("Escape")
         code = s.wait_for_exit(20.0)
         print("real-time run: %.1f min at 256 frames, client %d px wide" % (minutes, width))
-        print("  jackd xrun reports during play: %d" % xruns)
+        print("  jackd xruns during play: %d" % xruns)
         print("  program exit status: %d" % code)
         print("  first key's colour at the end: %s" % (lit,))
         for t, kib in samples:
