@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The real program for MINUTES (default 10) under a JACK dummy server at 256 frames, with
 every hole punched, every instrument on, every fader up and the tempo at 240 BPM: samples
-the program's resident memory every 30 s and counts the server's xruns. A measurement, not
-a test. Run from a build with the program and the layout dump:
+the program's resident memory every 30 s and counts the server's xruns. With --idle the
+program only stands by, stopped, which tells a loaded machine's xruns from the program's. A
+measurement, not a test. Run from a build with the program and the layout dump:
 
   PERCUSSOMATIC_PROGRAM=build/percussomatic \\
   PERCUSSOMATIC_LAYOUT_DUMP=build/tools/layout-dump/percussomatic-layout-dump \\
-  tools/soak/realtime_run.py [MINUTES]
+  tools/soak/realtime_run.py [MINUTES] [--idle]
 """
 
 import os
@@ -37,20 +38,23 @@ def click(session, name):
 
 
 def main():
-    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 10.0
+    args = [a for a in sys.argv[1:] if a != "--idle"]
+    idle = "--idle" in sys.argv[1:]
+    minutes = float(args[0]) if args else 10.0
     with harness.Session("realtime-soak") as s:
         s.start_program()
         s.find_window()
         s.wait_for_output()
         _, _, width, _ = s.geometry()
-        for line in range(1, 7):  # each fader's handle dragged right, past the top of its travel
-            x, y = s.element_centre_on_screen("slider_%03d" % line)
-            s.drag((x, y), (x + 200, y))
-        for name in INSTRUMENT_SWITCHES + ["bottone_%03d" % n for n in range(1, 97)]:
-            click(s, name)
-        x, y = s.element_centre_on_screen("rotary_002")
-        s.drag((x, y), (x, y - 600), steps=20)  # the tempo knob to its top: 240 BPM
-        click(s, "sw_007")  # START
+        if not idle:
+            for line in range(1, 7):  # each fader's handle dragged right, past the top of its travel
+                x, y = s.element_centre_on_screen("slider_%03d" % line)
+                s.drag((x, y), (x + 200, y))
+            for name in INSTRUMENT_SWITCHES + ["bottone_%03d" % n for n in range(1, 97)]:
+                click(s, name)
+            x, y = s.element_centre_on_screen("rotary_002")
+            s.drag((x, y), (x, y - 600), steps=20)  # the tempo knob to its top: 240 BPM
+            click(s, "sw_007")  # START
         xruns_before = len(XRUN.findall(s.log_text("jackd")))
         start = time.monotonic()
         samples = []
@@ -66,7 +70,8 @@ def main():
         xruns = len(XRUN.findall(s.log_text("jackd"))) - xruns_before
         s.key("Escape")
         code = s.wait_for_exit(20.0)
-        print("real-time run: %.1f min at 256 frames, client %d px wide" % (minutes, width))
+        print("real-time run: %.1f min at 256 frames, %s, client %d px wide"
+              % (minutes, "standing by" if idle else "full pattern at 240 BPM", width))
         print("  jackd xruns during play: %d" % xruns)
         print("  program exit status: %d" % code)
         print("  first key's colour at the end: %s" % (lit,))
