@@ -74,6 +74,10 @@ float DecodePcm32(const uint8_t* p) {
     return static_cast<float>(static_cast<double>(static_cast<int32_t>(ReadU32(p))) / 2147483648.0);
 }
 
+// Widths without a conversion still write every frame: callers may hand in memory that
+// was never cleared.
+float DecodeUnconverted(const uint8_t*) { return 0.0f; }
+
 enum class Encoding { Float32, Pcm16, Pcm24, Pcm32, Unconverted };
 
 Encoding EncodingFor(uint16_t formatTag, uint16_t bits) {
@@ -158,7 +162,7 @@ void DecodeWavFrames(const WavStream& stream, const ChannelTarget& left, const C
         case Encoding::Pcm16: DecodeFrames<DecodePcm16>(stream, left, right); break;
         case Encoding::Pcm24: DecodeFrames<DecodePcm24>(stream, left, right); break;
         case Encoding::Pcm32: DecodeFrames<DecodePcm32>(stream, left, right); break;
-        case Encoding::Unconverted: break;  // no conversion for this width
+        case Encoding::Unconverted: DecodeFrames<DecodeUnconverted>(stream, left, right); break;
     }
 }
 

@@ -33,8 +33,8 @@ struct ChannelTarget {
     uint32_t partShift;
 };
 
-// Decodes every frame (a mono stream fills both channels alike). Widths without a
-// conversion write nothing, so the targets keep their zeros.
+// Writes every frame of both targets (a mono stream fills both channels alike); widths
+// without a conversion write 0.0.
 void DecodeWavFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right);
 
 }  // namespace quillmark

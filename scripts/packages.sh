@@ -13,6 +13,11 @@ TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
   desktop-file-utils appstream dpkg-dev file
 )
+# The clang builds: the fuzz harnesses (libFuzzer and the sanitizer runtimes) and the
+# AddressSanitizer test run; llvm gives the sanitizers their symbolizer.
+FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev llvm
+)
 
 # Installs whichever of the given packages are not installed yet; nothing when all are.
 install_missing_packages() {

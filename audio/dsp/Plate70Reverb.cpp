@@ -70,14 +70,14 @@ Lanes FlushDenormals(Lanes v) {
 
 // Turns four rows of four into four columns of four.
 void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
-    const Lanes ab0 = __builtin_shuffle(a, b, LaneBits{0, 4, 1, 5});
-    const Lanes ab1 = __builtin_shuffle(a, b, LaneBits{2, 6, 3, 7});
-    const Lanes cd0 = __builtin_shuffle(c, d, LaneBits{0, 4, 1, 5});
-    const Lanes cd1 = __builtin_shuffle(c, d, LaneBits{2, 6, 3, 7});
-    a = __builtin_shuffle(ab0, cd0, LaneBits{0, 1, 4, 5});
-    b = __builtin_shuffle(ab0, cd0, LaneBits{2, 3, 6, 7});
-    c = __builtin_shuffle(ab1, cd1, LaneBits{0, 1, 4, 5});
-    d = __builtin_shuffle(ab1, cd1, LaneBits{2, 3, 6, 7});
+    const Lanes ab0 = Shuffle<0, 4, 1, 5>(a, b);
+    const Lanes ab1 = Shuffle<2, 6, 3, 7>(a, b);
+    const Lanes cd0 = Shuffle<0, 4, 1, 5>(c, d);
+    const Lanes cd1 = Shuffle<2, 6, 3, 7>(c, d);
+    a = Shuffle<0, 1, 4, 5>(ab0, cd0);
+    b = Shuffle<2, 3, 6, 7>(ab0, cd0);
+    c = Shuffle<0, 1, 4, 5>(ab1, cd1);
+    d = Shuffle<2, 3, 6, 7>(ab1, cd1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Images on cairo: PNG decoding and encoding through cairo's libpng streams, pixel access.
+// Images on cairo: PNG decoding (PngReader) and encoding through cairo's libpng stream, pixel access.
 
 #include <cairo.h>
 
@@ -9,47 +9,16 @@
 #include "platform/Drawing.h"
 #include "platform/Files.h"
 #include "platform/cairo/CairoHandles.h"
+#include "platform/cairo/PngReader.h"
 
 namespace quillmark::platform {
 
 namespace {
 
-struct ReadCursor {
-    const unsigned char* bytes;
-    std::size_t size;
-    std::size_t position;
-};
-
-cairo_status_t ReadFromMemory(void* closure, unsigned char* data, unsigned int length) {
-    auto* cursor = static_cast<ReadCursor*>(closure);
-    if (length > cursor->size - cursor->position) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, cursor->bytes + cursor->position, length);
-    cursor->position += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(closure);
     out->insert(out->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
-}
-
-// cairo hands back pictures without alpha as RGB24, whose unused byte is undefined; the
-// rest of the program relies on ARGB32 everywhere.
-cairo_surface_t* AsArgb32(cairo_surface_t* surface) {
-    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) return surface;
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    cairo_surface_t* converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(converted) == CAIRO_STATUS_SUCCESS) {
-        cairo_t* cr = cairo_create(converted);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, surface, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-    }
-    cairo_surface_destroy(surface);
-    return converted;
 }
 
 bool IsImage(const Image* image) { return image != nullptr && image->surface != nullptr; }
@@ -72,14 +41,7 @@ void DestroyImage(Image* image) {
 }
 
 ImagePtr DecodePng(const void* bytes, std::size_t size) {
-    if (bytes == nullptr || size == 0) return nullptr;
-    ReadCursor cursor{static_cast<const unsigned char*>(bytes), size, 0};
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadFromMemory, &cursor);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    return AdoptSurface(AsArgb32(surface));
+    return AdoptSurface(ReadPngSurface(static_cast<const unsigned char*>(bytes), size));
 }
 
 int ImageWidth(const Image* image) {

@@ -140,14 +140,19 @@ void SetHeadlessAudioCloseHook(std::function<void()> hook) {
     State().closeHook = std::move(hook);
 }
 
-std::vector<int16_t> PullHeadlessAudio(uint32_t frames) {
+bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
     HeadlessAudioState& s = State();
     std::lock_guard lock(s.mutex);
     AudioOutputDevice* device = s.current;
-    if (device == nullptr || !device->started || device->dropped) return {};
-    std::vector<int16_t> out(kAudioOutputChannels * static_cast<std::size_t>(frames), int16_t{0x5A5A});
-    device->fill(device->context, out.data(), frames);
+    if (device == nullptr || !device->started || device->dropped) return false;
+    device->fill(device->context, out, frames);
     ++s.record.fillCalls;
+    return true;
+}
+
+std::vector<int16_t> PullHeadlessAudio(uint32_t frames) {
+    std::vector<int16_t> out(kAudioOutputChannels * static_cast<std::size_t>(frames), int16_t{0x5A5A});
+    if (!PullHeadlessAudioInto(out.data(), frames)) return {};
     return out;
 }
 

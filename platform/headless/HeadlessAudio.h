@@ -35,6 +35,9 @@ void SetHeadlessAudioCloseHook(std::function<void()> hook);
 // Calls the running device's fill function for `frames` frames and returns what it wrote
 // (2 × frames values). Empty when no device is running. Waits for a close in progress.
 std::vector<int16_t> PullHeadlessAudio(uint32_t frames);
+// The same into the caller's room for 2 × frames values, allocating nothing itself; false
+// (and nothing written) when no device is running.
+bool PullHeadlessAudioInto(int16_t* out, uint32_t frames);
 // `count` periods of the running device, one fill call each, concatenated.
 std::vector<int16_t> PullHeadlessAudioPeriods(uint32_t count);
 

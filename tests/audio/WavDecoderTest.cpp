@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,6 +183,45 @@ TEST(WavDecoder, AcceptsAndRejectsAsItShould) {
         EXPECT_EQ(sample->sampleRate, c.expected.rate) << c.what;
         EXPECT_EQ(sample->left, c.expected.left) << c.what;
         EXPECT_EQ(sample->right, c.expected.right) << c.what;
+    }
+}
+
+// Widths the decoder has no conversion for pass its checks and must play as silence, however
+// the memory that holds the frames started out (PoisonedHeap.cpp makes it loud).
+TEST(WavDecoder, WidthsWithoutAConversionPlayAsSilence) {
+    struct Width {
+        const char* what;
+        uint16_t tag, channels, bits;
+    };
+    const Width widths[] = {
+        {"8-bit stereo PCM", 1, 2, 8},
+        {"8-bit mono PCM", 1, 1, 8},
+        {"64-bit float", 3, 2, 64},
+        {"12-bit mono PCM", 1, 1, 12},
+    };
+    constexpr std::size_t kFrames = 4001;  // odd, so the even half has the extra frame
+    for (const Width& w : widths) {
+        const std::size_t bytes = kFrames * w.channels * (w.bits / 8u);
+        const Bytes file = Riff({Fmt(w.tag, w.channels, 48000, w.bits), Chunk("data", Bytes(bytes, 0xA5))});
+        AudioEngine engine;
+        engine.SetAutoStop(false, 0.0f, 0, 0);
+        engine.SetReverbEnabled(false);
+        ASSERT_EQ(engine.LoadSample(file.data(), file.size()), 0) << w.what;
+        engine.TriggerVoice(0, 1.0f);
+        std::vector<int16_t> out(2 * kFrames, 12345);
+        engine.RenderBlock(out.data(), static_cast<uint32_t>(kFrames));
+        EXPECT_EQ(std::count(out.begin(), out.end(), int16_t{0}), static_cast<std::ptrdiff_t>(out.size()))
+            << w.what;
+
+        const auto stream = OpenWavStream(file.data(), file.size());
+        ASSERT_TRUE(stream) << w.what;
+        std::vector<float> even((kFrames + 1) / 2, 1.0f), odd(kFrames / 2, 1.0f);
+        std::vector<float> plain(kFrames, 1.0f);
+        DecodeWavFrames(*stream, {{even.data(), odd.data()}, 1, 1}, {{plain.data(), plain.data()}, 0, 0});
+        for (const auto* frames : {&even, &odd, &plain}) {
+            EXPECT_EQ(std::count(frames->begin(), frames->end(), 0.0f), static_cast<std::ptrdiff_t>(frames->size()))
+                << w.what;
+        }
     }
 }
 

@@ -1,30 +1,19 @@
 // A step must sound within its own message: the way from the step to the voices neither
 // allocates nor draws. Allocations are counted on this thread only, while a flag is up.
 
-#include <cstdlib>
-#include <new>
-
 #include "tests/controls/ControlsFixture.h"
+#include "tests/support/ReplacedNew.h"
 
 namespace {
 
 thread_local bool countingAllocations = false;
 thread_local int allocations = 0;
 
-void* CountedAllocation(std::size_t size) {
-    if (countingAllocations) ++allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void OnAllocation(void*, std::size_t) {
+    if (countingAllocations) ++allocations;
+}
 
 namespace quillmark::controls_test {
 namespace {

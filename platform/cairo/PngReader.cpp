@@ -1,0 +1,159 @@
+#include "platform/cairo/PngReader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace quillmark::platform {
+
+namespace {
+
+struct Source {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t position;
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (length > source->size - source->position) png_error(png, "truncated");
+    std::memcpy(out, source->bytes + source->position, length);
+    source->position += length;
+}
+
+// Every buffer libpng itself asks for; this build's library sizes text chunks by their
+// declared length whatever the chunk limit says, so the cap is enforced here.
+png_voidp CappedAllocate(png_structp, png_alloc_size_t size) {
+    return size <= PngLimits::kMaxChunkBytes ? std::malloc(size) : nullptr;
+}
+
+void Release(png_structp, png_voidp p) { std::free(p); }
+
+[[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+uint32_t ReadBigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Every chunk up to IEND lies inside the file, and none but the pixel data is larger than
+// the library may buffer. libpng would find a short file only by reading past its end, and
+// it skips a chunk it cannot buffer by reading that chunk's payload as more chunks.
+bool ChunksFit(const unsigned char* bytes, std::size_t size) {
+    std::size_t offset = 8;
+    while (size - offset >= 12) {
+        const uint32_t length = ReadBigEndian32(bytes + offset);
+        const unsigned char* type = bytes + offset + 4;
+        if (length > size - offset - 12) return false;
+        // Text chunks are buffered with one byte more than their payload.
+        if (std::memcmp(type, "IDAT", 4) != 0 && length >= PngLimits::kMaxChunkBytes) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        offset += 12 + std::size_t{length};
+    }
+    return false;
+}
+
+// The same rounding as cairo's reader, so pictures keep their exact pixels.
+inline uint32_t MultiplyAlpha(uint32_t alpha, uint32_t colour) {
+    const uint32_t t = alpha * colour + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// RGBA bytes to cairo's premultiplied native-endian ARGB words, in place.
+void Premultiply(png_structp, png_row_infop row, png_bytep data) {
+    for (std::size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
+        uint8_t* p = data + i;
+        const uint32_t alpha = p[3];
+        uint32_t pixel = 0;
+        if (alpha == 0xFF) {
+            pixel = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        } else if (alpha != 0) {
+            pixel = (alpha << 24) | (MultiplyAlpha(alpha, p[0]) << 16) | (MultiplyAlpha(alpha, p[1]) << 8) |
+                    MultiplyAlpha(alpha, p[2]);
+        }
+        std::memcpy(p, &pixel, sizeof pixel);
+    }
+}
+
+void SetLimits(png_structp png) {
+    png_set_user_limits(png, PngLimits::kMaxSide, PngLimits::kMaxSide);
+    png_set_chunk_malloc_max(png, PngLimits::kMaxChunkBytes);
+    png_set_chunk_cache_max(png, PngLimits::kMaxCachedChunks);
+}
+
+// Every colour type and depth to 8-bit RGBA, as cairo's reader converts them.
+void ExpandToRgba(png_structp png, png_infop info) {
+    const int colour = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_read_user_transform_fn(png, Premultiply);
+}
+
+// libpng reports errors by longjmp back here, so this frame holds only plain values, and
+// those changed after setjmp are volatile.
+cairo_surface_t* Decode(png_structp png, png_infop info, Source& source) {
+    cairo_surface_t* volatile surface = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        std::free(rows);
+        if (surface != nullptr) cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    png_set_read_fn(png, &source, ReadBytes);
+    SetLimits(png);
+    png_read_info(png, info);
+
+    const uint32_t width = png_get_image_width(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    const uint64_t filteredBytes = uint64_t{height} * (1 + uint64_t{png_get_rowbytes(png, info)});
+    if (filteredBytes > PngLimits::kMaxInflation * source.size) png_error(png, "more pixels than the file holds");
+
+    ExpandToRgba(png, info);
+    png_read_update_info(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_rowbytes(png, info) != 4 * std::size_t{width}) {
+        png_error(png, "unexpected layout");
+    }
+
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) png_error(png, "no memory");
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (rows == nullptr) png_error(png, "no memory");
+    for (uint32_t y = 0; y < height; ++y) rows[y] = data + y * stride;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+
+    std::free(rows);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+}  // namespace
+
+cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size) {
+    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return nullptr;
+    if (!ChunksFit(bytes, size)) return nullptr;
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning, nullptr,
+                                               CappedAllocate, Release);
+    if (png == nullptr) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    cairo_surface_t* surface = nullptr;
+    if (info != nullptr) {
+        Source source{bytes, size, 0};
+        surface = Decode(png, info, source);
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    return surface;
+}
+
+}  // namespace quillmark::platform

@@ -1,0 +1,186 @@
+// The PNG reader: every colour type gives the pixels cairo's own reader gives, and files that
+// ask the decoder for more than they hold are refused.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "panel/AssetDirectory.h"
+#include "platform/Drawing.h"
+#include "platform/cairo/PngReader.h"
+#include "tests/drawing/TestPng.h"
+#include "tests/support/CairoReaderPixels.h"
+
+namespace quillmark {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using platform::PngLimits;
+
+struct Written {
+    Bytes bytes;
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Written*>(png_get_io_ptr(png));
+    out->bytes.insert(out->bytes.end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// A picture of the given colour type and depth with varied pixels, written by libpng.
+Bytes WritePicture(int width, int height, int colourType, int depth, bool interlaced, bool withTrns) {
+    Written out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[16];
+        for (int i = 0; i < 16; ++i) {
+            palette[i] = {static_cast<png_byte>(i * 17), static_cast<png_byte>(255 - i * 13), static_cast<png_byte>(i * 7)};
+        }
+        png_set_PLTE(png, info, palette, 16);
+    }
+    if (withTrns) {
+        png_byte alphas[16];
+        for (int i = 0; i < 16; ++i) alphas[i] = static_cast<png_byte>(i * 16);
+        png_color_16 key{};
+        key.gray = 1;
+        key.red = key.green = key.blue = 1;
+        png_set_tRNS(png, info, colourType == PNG_COLOR_TYPE_PALETTE ? alphas : nullptr,
+                     colourType == PNG_COLOR_TYPE_PALETTE ? 16 : 0, &key);
+    }
+    png_write_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<Bytes> rows(static_cast<std::size_t>(height), Bytes(rowBytes));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < height; ++y) {
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const unsigned v = static_cast<unsigned>(y * 37 + static_cast<int>(i) * 11 + (y * static_cast<int>(i)) % 7);
+            rows[y][i] = static_cast<uint8_t>(colourType == PNG_COLOR_TYPE_PALETTE && depth == 8 ? v % 16 : v);
+        }
+        rowPointers.push_back(rows[y].data());
+    }
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out.bytes;
+}
+
+void ExpectSameAsCairo(const Bytes& png, const std::string& what) {
+    const testing::CairoReaderPicture want = testing::ReadWithCairo(png.data(), png.size());
+    ASSERT_FALSE(want.pixels.empty()) << what;
+    platform::ImagePtr image = platform::DecodePng(png.data(), png.size());
+    ASSERT_NE(image, nullptr) << what;
+    EXPECT_EQ(platform::ImageWidth(image.get()), want.width) << what;
+    EXPECT_EQ(platform::ImageHeight(image.get()), want.height) << what;
+    EXPECT_EQ(platform::ReadPixels(image.get()), want.pixels) << what;
+}
+
+TEST(PngReader, EveryColourTypeGivesCairosPixels) {
+    const struct {
+        const char* what;
+        int colourType, depth;
+        bool interlaced, trns;
+    } kinds[] = {
+        {"grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, false, false},
+        {"grey 8-bit with a transparent value", PNG_COLOR_TYPE_GRAY, 8, false, true},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"palette 4-bit", PNG_COLOR_TYPE_PALETTE, 4, false, false},
+        {"palette 8-bit with alphas", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"RGB 8-bit", PNG_COLOR_TYPE_RGB, 8, false, false},
+        {"RGB 16-bit", PNG_COLOR_TYPE_RGB, 16, false, false},
+        {"RGBA 8-bit interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+        {"RGBA 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+    };
+    for (const auto& k : kinds) {
+        const Bytes png = WritePicture(13, 7, k.colourType, k.depth, k.interlaced, k.trns);
+        ExpectSameAsCairo(png, k.what);
+    }
+    for (const char* name : {"hole.PNG", "slider.PNG", "rotary.PNG", "SW_on.PNG", "BIN_onPNG.PNG"}) {
+        const EmbeddedAsset* asset = FindAsset(name);
+        ASSERT_NE(asset, nullptr) << name;
+        ExpectSameAsCairo(Bytes(asset->bytes, asset->bytes + asset->size), name);
+    }
+}
+
+// IHDR of the given size followed by one chunk and IEND; the chunk's length field may lie.
+Bytes Header(uint32_t width, uint32_t height) {
+    Bytes header;
+    testing::PutU32BigEndian(header, width);
+    testing::PutU32BigEndian(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    testing::PutChunk(png, "IHDR", header);
+    return png;
+}
+
+Bytes WithDeclaredLength(Bytes png, const char type[4], uint32_t declared, std::size_t present) {
+    testing::PutU32BigEndian(png, declared);
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), present, 'x');
+    return png;
+}
+
+Bytes SmallIdat(Bytes png) {
+    // A valid zlib stream of a few bytes: far too little for a large picture.
+    testing::PutChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    testing::PutChunk(png, "IEND", {});
+    return png;
+}
+
+TEST(PngReader, RefusesFilesThatAskForMoreThanTheyHold) {
+    const struct {
+        const char* what;
+        Bytes png;
+    } cases[] = {
+        {"text chunk declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "tEXt", 1600000000u, 64)},
+        {"unknown chunk declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "quIz", 1600000000u, 64)},
+        {"pixel data declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "IDAT", 1600000000u, 64)},
+        {"text chunk declaring 2 GB whose first bytes are a picture's chunks", [] {
+             // The library skips a chunk it cannot buffer by reading its payload as chunks.
+             const Bytes picture = testing::MakeSolidPng(16, 16, {1, 2, 3, 255});
+             Bytes png = WithDeclaredLength(Header(16, 16), "tEXt", 2018793472u, 0);
+             png.insert(png.end(), picture.begin() + 33, picture.end());
+             return png;
+         }()},
+        {"256 MiB of pixels in a header", SmallIdat(Header(8192, 8192))},
+        {"wider than the limit", SmallIdat(Header(PngLimits::kMaxSide + 1, 1))},
+        {"taller than the limit", SmallIdat(Header(1, PngLimits::kMaxSide + 1))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::DecodePng(c.png.data(), c.png.size()), nullptr) << c.what;
+    }
+}
+
+// A comment the decoder can buffer leaves the picture as it is; one byte more refuses the file.
+TEST(PngReader, CommentsUpToTheChunkLimitAreRead) {
+    const Bytes plain = testing::MakeSolidPng(3, 2, {9, 8, 7, 255});
+    const auto withComment = [&](std::size_t length) {
+        Bytes png(plain.begin(), plain.begin() + 33);  // signature and IHDR
+        Bytes text(length, 'a');
+        text[7] = 0;  // keyword "aaaaaaa"
+        testing::PutChunk(png, "tEXt", text);
+        png.insert(png.end(), plain.begin() + 33, plain.end());
+        return png;
+    };
+    const Bytes fits = withComment(PngLimits::kMaxChunkBytes - 1);  // the library adds one byte
+    platform::ImagePtr image = platform::DecodePng(fits.data(), fits.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(platform::ReadPixel(image.get(), 2, 1), 0xFF090807u);
+    const Bytes over = withComment(PngLimits::kMaxChunkBytes);
+    EXPECT_EQ(platform::DecodePng(over.data(), over.size()), nullptr);
+}
+
+}  // namespace
+}  // namespace quillmark
