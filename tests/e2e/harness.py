@@ -35,6 +35,44 @@ WINDOW_TITLE = "Percussomatic"
 
 # --- errors and waiting ---------------------------------------------------------------
 
+
+# JACK's registry of servers (/dev/shm/jack-shm-registry): a 24-byte header, then 8 slots of
+# a pid and a 257-byte name, padded to 264 bytes. A server that was killed keeps its slot for
+# good, and once all 8 are held by servers long gone no server can start on this machine.
+JACK_REGISTRY = "/dev/shm/jack-shm-registry"
+JACK_REGISTRY_MAGIC = b"KCAJ"
+JACK_SERVER_SLOTS = 8
+JACK_SLOT_OFFSET = 24
+JACK_SLOT_SIZE = 264
+
+
+def jack_server_alive(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as comm:
+            return comm.read().strip().startswith("jackd")
+    except OSError:
+        return False
+
+
+def forget_dead_jack_servers(registry=JACK_REGISTRY):
+    """Frees the slots of servers whose process is gone (or is no longer a JACK server)."""
+    try:
+        with open(registry, "r+b") as f:
+            data = bytearray(f.read(JACK_SLOT_OFFSET + JACK_SERVER_SLOTS * JACK_SLOT_SIZE))
+            if len(data) < JACK_SLOT_OFFSET + JACK_SERVER_SLOTS * JACK_SLOT_SIZE or data[:4] != JACK_REGISTRY_MAGIC:
+                return 0
+            freed = 0
+            for slot in range(JACK_SERVER_SLOTS):
+                at = JACK_SLOT_OFFSET + slot * JACK_SLOT_SIZE
+                pid = int.from_bytes(data[at:at + 4], "little", signed=True)
+                if pid > 0 and not jack_server_alive(pid):
+                    f.seek(at)
+                    f.write(bytes(JACK_SLOT_SIZE))
+                    freed += 1
+            return freed
+    except OSError:
+        return 0
+
 class InfrastructureError(RuntimeError):
     """Something the test needs (a server, a tool) could not be started."""
 
@@ -465,6 +503,7 @@ class Session:
             log = self.log_text("jackd")
             if "Too many servers" not in log or time.monotonic() > deadline:
                 raise InfrastructureError("jackd exited: %s" % log.strip())
+            forget_dead_jack_servers()
             time.sleep(0.5)
 
     def _stop_jackd(self):
