@@ -1,8 +1,8 @@
 // Card files: a read that fails leaves the slot and every other slot as they were; a read
 // that succeeds changes only its slot, to the card the bytes describe; a card read, written
 // and read again is the same card, except that floats come back rounded to six decimals, a
-// card without a title of its own comes back with its slot's default title, and a card
-// without settings comes back with the settings it held.
+// card without a title of its own comes back with its slot's default title. A card without
+// settings (versions 1 and 2) is written without them and so comes back without them.
 
 #include <unistd.h>
 
@@ -91,11 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(again->present && again->grid == card->grid);
     FUZZ_CHECK(again->title == quillmark::DisplayTitle(*card, slot));
-    // Files are always written with every settings line, so a card that had none (versions
-    // 1 and 2) comes back carrying the values it held: the defaults.
-    CardSettings written = card->settings;
-    written.hasSettings = true;
-    FUZZ_CHECK(SameSettingsAfterSixDecimals(again->settings, written));
+    FUZZ_CHECK(SameSettingsAfterSixDecimals(again->settings, card->settings));
     // Once written, a card is a fixed point of writing and reading.
     FUZZ_CHECK(quillmark::ParseCardFile(quillmark::CardFileText(*again, slot)) == again);
     return 0;
