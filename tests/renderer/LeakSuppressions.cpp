@@ -1,5 +1,0 @@
-// Under the leak checker: fontconfig keeps the patterns pango matched for the whole process
-// and never frees them, which is not a leak of ours.
-
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
