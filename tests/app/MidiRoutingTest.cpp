@@ -6,9 +6,11 @@
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
+#include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMidiInput.h"
 #include "sequencer/AppMessages.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/files/TempFolder.h"
 
 namespace quillmark::testing {
 namespace {
@@ -17,11 +19,13 @@ class MidiRouting : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        platform::SetProgramDirectoryOverride(settingsFolder.Path());
         Reset();
         midiPort.ownerWindow = window;
     }
     void TearDown() override {
         Reset();
+        platform::SetProgramDirectoryOverride("");
         MainWindowTest::TearDown();
     }
     static void Reset() {
@@ -32,6 +36,7 @@ protected:
         ResetMidiProfiles();
         headless::ResetHeadlessMidi();
     }
+    TempFolder settingsFolder;
     void Post(uintptr_t wParam, intptr_t lParam = 0) {
         platform::PostAppMessage(window, WM_APP_MIDI, wParam, lParam);
         headless::PumpPostedMessages();
