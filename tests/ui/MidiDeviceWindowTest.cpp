@@ -3,6 +3,7 @@
 // following the MIDI side, and the MIDI label green while a device is open.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "midi/MidiClockSync.h"
@@ -10,11 +11,10 @@
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
 #include "panel/TopBarLayout.h"
-#include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMidiInput.h"
 #include "platform/headless/HeadlessToolWindow.h"
 #include "sequencer/AppMessages.h"
-#include "tests/files/TempFolder.h"
+#include "tests/midi/MidiSideReset.h"
 #include "tests/ui/OverlayFixture.h"
 #include "ui/MidiDeviceWindow.h"
 
@@ -28,25 +28,14 @@ class MidiWindowTest : public OverlayTest {
 protected:
     void SetUp() override {
         OverlayTest::SetUp();
-        platform::SetProgramDirectoryOverride(settings.Path());
-        ResetMidi();
-        midiPort.ownerWindow = window;
+        midi.emplace(window);
         headless::SetHeadlessMidiPorts({{3, "JACK: pad:out"}, {7, "JACK: keys:out"}});
     }
     void TearDown() override {
         DestroyMidiDeviceWindow();
-        ResetMidi();
-        platform::SetProgramDirectoryOverride("");
-        OverlayTest::TearDown();
-    }
-    static void ResetMidi() {
-        CloseMidiInput(midiPort);
-        ResetMidiPort(midiPort);
-        ResetMidiClockSync();
-        ResetMidiLearn();
-        ResetMidiProfiles();
-        headless::ResetHeadlessMidi();
+        midi.reset();
         headless::TakePostedMessages();
+        OverlayTest::TearDown();
     }
     platform::WindowHandle Open() {
         PressIn(TopBarLayout(platform::ClientSize(window).width).midi);
@@ -57,7 +46,7 @@ protected:
     std::u16string Text(int32_t id) const { return platform::ControlText(MidiDeviceWindow(), id); }
     std::vector<std::u16string> Entries() const { return platform::ListItemTexts(MidiDeviceWindow(), kMidiDeviceListId); }
 
-    TempFolder settings;
+    std::optional<MidiSideScope> midi;
 };
 
 constexpr PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) { return {x, y, x + width, y + height}; }
