@@ -17,7 +17,10 @@ PROBE_ENTRY = "JACK: pm-midi-probe:out"
 FIRST_ENTRY = (60, 52)
 LEARN = (78, 329)
 CLEAR_MAPPINGS = (238, 329)
+MIDI_CLOCK = (340, 409)
+CLOSE = (393, 239)
 CONTROLLER = 0x15
+FACE = (240, 240, 240)
 
 
 # The MIDI tests' own helpers, borrowed rather than inherited so their tests stay theirs.
@@ -33,6 +36,9 @@ class MidiWindowTests(unittest.TestCase):
     send = _shared.send
     start = _shared.start
     middle = _shared.middle
+    wait_for_port = _shared.wait_for_port
+    tempo_label = _shared.tempo_label
+    turn_tempo_knob = _shared.turn_tempo_knob
 
     def open_midi_window(self, s):
         left, top, width, _ = s.geometry()
@@ -48,7 +54,11 @@ class MidiWindowTests(unittest.TestCase):
         for line in s.xdotool("getwindowgeometry", "--shell", window).splitlines():
             key, _, value = line.partition("=")
             values[key] = int(value) if value.lstrip("-").isdigit() else value
-        return values["X"], values["Y"]
+        origin = values["X"], values["Y"]
+        # Mapped is not yet painted: the window's light face shows once it is.
+        harness.wait_for(lambda: s.screenshot("midi-window").pixel(origin[0] + 6, origin[1] + 6) == FACE, 10.0,
+                         "the MIDI device window painted", interval=0.05)
+        return origin
 
     def click_in(self, s, origin, point, double=False):
         s.xdotool("mousemove", origin[0] + point[0], origin[1] + point[1], "click", "--repeat",
@@ -56,8 +66,9 @@ class MidiWindowTests(unittest.TestCase):
 
     def knob_pixels(self, s, label):
         left, top, right, bottom = s.element_rect("rotary_002")
+        x0, y0, _, _ = s.geometry()
         shot = s.screenshot(label)
-        return [shot.pixel(x, y) for y in range(top, bottom, 3) for x in range(left, right, 3)]
+        return [shot.pixel(x0 + x, y0 + y) for y in range(top, bottom, 3) for x in range(left, right, 3)]
 
     def quit(self, s):
         x, y = s.element_centre_on_screen("pw_001")
@@ -104,6 +115,39 @@ class MidiWindowTests(unittest.TestCase):
             self.assertIn("LastMidiDevice=%s" % PROBE_ENTRY, text)
             s.screenshot("midi-window-cleared")
             sender.end()
+
+    def test_midi_clock_chosen_in_the_window_rules_the_tempo_shown(self):
+        with self.session() as s:
+            test_midi.Peer(s, ["jack_midi_clock", "-b", "%g" % test_midi.BPM], "jack_midi_clock")
+            self.wait_for_port(s, test_midi.CLOCK_PORT)
+            self.start(s, {})
+            origin = self.open_midi_window(s)
+            self.click_in(s, origin, FIRST_ENTRY, double=True)
+            self.connected(s, test_midi.OUR_PORT, test_midi.CLOCK_PORT)
+            self.click_in(s, origin, MIDI_CLOCK)
+            # Green at the panel's own 120.0 while no clock has come yet; what "BPM 133.0"
+            # looks like in green is taken from the knob set to it, with the window out of the way.
+            shown_120 = harness.wait_for(lambda: self.try_green(s, "clock-chosen"), 20.0, "the green read-out")
+            self.click_in(s, origin, CLOSE)
+            shown_133 = self.turn_tempo_knob(s, 13, shown_120, "tempo-133")
+            transport = test_midi.Peer(s, ["jack_transport"], "jack_transport")
+            transport.say("play")
+            harness.wait_for(lambda: self.try_green(s, "clock-measured") not in (None, shown_133), 20.0,
+                             "the read-out leaving the knob's tempo", interval=0.1)
+            harness.wait_for(lambda: self.try_green(s, "clock-measured") == shown_133, 30.0,
+                             "the read-out showing the measured 133.0", interval=0.2)
+            # The window's sync line, "SYNC: MIDI CLOCK BPM: 133.xx", is looked at in this screenshot.
+            self.open_midi_window(s)
+            s.screenshot("midi-window-clock")
+            transport.say("stop")
+            transport.end()
+
+    def try_green(self, s, label):
+        try:
+            green = self.tempo_label(s, label)
+        except AssertionError:
+            return None
+        return green or None
 
 
 if __name__ == "__main__":
