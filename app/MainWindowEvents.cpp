@@ -25,6 +25,7 @@
 #include "ui/CardInsertion.h"
 #include "ui/CardMenu.h"
 #include "ui/EffectsToolWindow.h"
+#include "ui/MidiDeviceWindow.h"
 #include "ui/OverlayClick.h"
 #include "ui/Renderer.h"
 #include "ui/TempoDialog.h"
@@ -171,6 +172,7 @@ void CloseDown(WindowHandle window) {
     CancelBpmEditDialog();
     DestroyAboutWindow();
     DestroyEffectsWindow();
+    DestroyMidiDeviceWindow();
     StopStepClock();
     KillWindowTimer(window, kPowerOffTimerId);
     // Its closed notification goes to this window, which is going: it is never handled.

@@ -117,6 +117,7 @@ int RunPercussomatic() {
     SetStepClockWindow(window);
     midiPort.ownerWindow = window;
     UpdateSyncDisplay();
+    RestoreLastMidiDevice();
 
     platform::ShowMainWindow(window);
     platform::PaintWindowNow(window);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "midi/MidiProfiles.h"
+#include "midi/SettingsFile.h"
 #include "platform/Files.h"
 
 namespace quillmark {
@@ -78,17 +79,16 @@ std::optional<std::vector<MidiMapping>> ParseLegacyMap(std::string_view text) {
     return mappings;
 }
 
-void ImportLegacyMap() {
+std::optional<bool> ImportLegacyMap() {
     // A cleared profile counts as one: the old file must not bring its mappings back.
-    if (lastDeviceName.empty() || ProfileExists()) return;
+    if (lastDeviceName.empty() || ProfileExists()) return std::nullopt;
     const platform::FileBytes file =
-        platform::ReadWholeFile(platform::JoinPath(platform::ProgramDirectory(), kLegacyMapFileName),
-                                kLegacyMapReadLimit);
-    if (file.status != platform::FileStatus::ok) return;
+        platform::ReadWholeFile(platform::JoinPath(SettingsFolder(), kLegacyMapFileName), kLegacyMapReadLimit);
+    if (file.status != platform::FileStatus::ok) return std::nullopt;
     std::optional<std::vector<MidiMapping>> mappings = ParseLegacyMap(file.bytes);
-    if (!mappings) return;
+    if (!mappings || mappings->empty()) return std::nullopt;
     midiMappings = std::move(*mappings);
-    if (!midiMappings.empty()) SaveProfile();
+    return SaveProfile();
 }
 
 }  // namespace quillmark

@@ -19,8 +19,10 @@ inline constexpr char kLegacyMapHeader[] = "QUILLMARK_MIDI_MAP_V1";
 // controller 0..127), or the target is empty, longer than 64 bytes or holds anything but printable ASCII.
 std::optional<std::vector<MidiMapping>> ParseLegacyMap(std::string_view text);
 
-// Imports the file from the program's directory into the connected device's profile, when
-// a device is connected and it has no profile yet. The file stays where it is.
-void ImportLegacyMap();
+// Imports the file from the settings folder into the connected device's profile, when a
+// device is connected and it has no profile yet. The file stays where it is. None when
+// nothing was imported; else whether the imported mappings were saved (they are in
+// midiMappings either way).
+std::optional<bool> ImportLegacyMap();
 
 }  // namespace quillmark

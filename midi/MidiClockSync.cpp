@@ -177,6 +177,7 @@ void UpdateSyncDisplay() {
         std::snprintf(line, sizeof line, "SYNC: MIDI CLOCK Waiting for clock...");
     }
     midiClock.syncLine = WidenAscii(line);
+    if (midiWindowViews.showSync != nullptr) midiWindowViews.showSync(midiClockSync, midiClock.syncLine);
 }
 
 double TempoShown() {

@@ -86,8 +86,7 @@ bool FollowsLevel(int row) {
 void HandleControlChange(platform::WindowHandle window, uint8_t channel, uint8_t controller, uint8_t value) {
     SetMidiStatus(u"Received: CC " + Number(controller) + u" Value " + Number(value) + Channel(channel));
     if (learnState.learnWaiting && !learnState.learnTarget.empty()) {
-        AddMapping(channel, controller);
-        SetMidiStatus(u"Mapped " + WidenAscii(learnState.learnTarget) + u" to CC " + Number(controller) + u" / CH " +
+        if (AddMapping(channel, controller)) SetMidiStatus(u"Mapped " + WidenAscii(learnState.learnTarget) + u" to CC " + Number(controller) + u" / CH " +
                       Number(channel + 1u));
         lastControllerValue[channel][controller] = value;
         learnState.learnWaiting = false;
@@ -120,9 +119,8 @@ void OnLearnPressed() {
 
 void OnClearMappings() {
     midiMappings.clear();
-    SaveProfile();
     learnState = {};
-    SetMidiStatus(u"All MIDI mappings cleared");
+    if (SaveProfile()) SetMidiStatus(u"All MIDI mappings cleared");
 }
 
 int LearnHitTest(platform::WindowHandle window, int32_t x, int32_t y) {
@@ -206,12 +204,12 @@ void ApplyMidiValue(platform::WindowHandle window, int row, uint8_t value, bool 
     }
 }
 
-void AddMapping(uint8_t channel, uint8_t controller) {
+bool AddMapping(uint8_t channel, uint8_t controller) {
     std::erase_if(midiMappings, [&](const MidiMapping& m) {
         return m.target == learnState.learnTarget || (m.channel == channel && m.controller == controller);
     });
     midiMappings.push_back({learnState.learnTarget, channel, controller});
-    SaveProfile();
+    return SaveProfile();
 }
 
 }  // namespace quillmark

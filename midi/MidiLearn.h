@@ -54,7 +54,8 @@ void HandleMidiMessage(platform::WindowHandle window, uint32_t message);
 // A controller value 0..127 on one element: knobs and faders glide toward it, switches act
 // on a rising edge or follow its level.
 void ApplyMidiValue(platform::WindowHandle window, int row, uint8_t value, bool rising);
-// Binds learnTarget to the controller, replacing whatever either was bound to.
-void AddMapping(uint8_t channel, uint8_t controller);
+// Binds learnTarget to the controller, replacing whatever either was bound to; false when
+// the profile could not be saved (the binding holds for the run).
+bool AddMapping(uint8_t channel, uint8_t controller);
 
 }  // namespace quillmark

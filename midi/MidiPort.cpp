@@ -13,6 +13,7 @@
 namespace quillmark {
 
 MidiPort midiPort;
+MidiWindowViews midiWindowViews;
 
 bool IsMidiNotification(uintptr_t wParam) {
     return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectMidiClock;
@@ -92,9 +93,18 @@ void MidiInputCallback(void* port, std::span<const uint8_t> bytes) {
     }
 }
 
-void SetMidiStatus(std::u16string text) { midiPort.statusText = std::move(text); }
+void SetMidiStatus(std::u16string text) {
+    midiPort.statusText = std::move(text);
+    if (midiWindowViews.showStatus != nullptr) midiWindowViews.showStatus(midiPort.statusText);
+}
 
-void UpdateConnectedLabel(const MidiPort&) {}
+std::u16string ConnectedLabelText(const MidiPort& port) {
+    return u"Connected to: " + (port.deviceName.empty() ? std::u16string(u"no devices") : port.deviceName);
+}
+
+void UpdateConnectedLabel(const MidiPort& port) {
+    if (midiWindowViews.showConnected != nullptr) midiWindowViews.showConnected(port);
+}
 
 void HandleMidiNotification(platform::WindowHandle window, uintptr_t code, intptr_t lParam) {
     switch (code) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Window.h"
@@ -54,10 +55,21 @@ void CloseMidiInput(MidiPort& port);
 // came; anything else is dropped.
 void MidiInputCallback(void* port, std::span<const uint8_t> bytes);
 
+// The MIDI device window lives on a higher floor; once it exists it hands in how it shows
+// what changes here. Unset entries are skipped.
+struct MidiWindowViews {
+    void (*showStatus)(std::u16string_view text) = nullptr;
+    void (*showConnected)(const MidiPort& port) = nullptr;
+    void (*showSync)(bool midiClock, std::u16string_view line) = nullptr;
+};
+extern MidiWindowViews midiWindowViews;
+
 // The status line; the MIDI device window shows it once it exists.
 void SetMidiStatus(std::u16string text);
 // The device window's "connected" label; nothing to refresh while it does not exist.
 void UpdateConnectedLabel(const MidiPort& port);
+// "Connected to: " and the device's name, or "no devices".
+std::u16string ConnectedLabelText(const MidiPort& port);
 
 // The five notification codes, each to its handler.
 void HandleMidiNotification(platform::WindowHandle window, uintptr_t code, intptr_t lParam);

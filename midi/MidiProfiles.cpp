@@ -1,13 +1,13 @@
 #include "midi/MidiProfiles.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "midi/LegacyMap.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
+#include "midi/SettingsFile.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/TopBarLayout.h"
 
@@ -17,23 +17,51 @@ std::u16string lastDeviceName;
 
 namespace {
 
-// Section name -> mappings. Section names match without regard to case, as the settings
-// file's sections will.
-struct Caseless {
-    bool operator()(const std::u16string& a, const std::u16string& b) const {
-        const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [&](char16_t x, char16_t y) { return fold(x) < fold(y); });
+// Element names are short printable ASCII; a key that is anything else names no element.
+std::optional<std::string> TargetFromKey(std::u16string_view key) {
+    if (key.size() > 64) return std::nullopt;
+    std::string target;
+    for (const char16_t c : key) {
+        if (c < 0x20 || c > 0x7E) return std::nullopt;
+        target.push_back(static_cast<char>(c));
     }
-};
-std::map<std::u16string, std::vector<MidiMapping>, Caseless> storedProfiles;
+    return target;
+}
+
+// An unsigned decimal as "%u" reads it: leading blanks, an optional sign, digits. A minus
+// makes it wrap, which every caller then refuses as out of range.
+std::optional<uint64_t> ScanUnsigned(std::u16string_view& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    uint64_t value = 0;
+    const std::size_t digitsFrom = i;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = std::min<uint64_t>(value * 10 + (text[i] - u'0'), UINT32_MAX + uint64_t{1});
+    }
+    if (i == digitsFrom) return std::nullopt;
+    text.remove_prefix(i);
+    return negative && value != 0 ? UINT32_MAX + uint64_t{1} : value;
+}
+
+// "%u,%u": channel 0..15, controller 0..127; anything after the second number is ignored.
+std::optional<MidiMapping> MappingFromValue(std::string target, std::u16string_view value) {
+    const std::optional<uint64_t> channel = ScanUnsigned(value);
+    if (!channel || value.empty() || value.front() != u',') return std::nullopt;
+    value.remove_prefix(1);
+    const std::optional<uint64_t> controller = ScanUnsigned(value);
+    if (!controller || *channel > 15 || *controller > 127) return std::nullopt;
+    return MidiMapping{std::move(target), static_cast<uint8_t>(*channel), static_cast<uint8_t>(*controller)};
+}
+
+std::u16string MappingValue(const MidiMapping& m) {
+    return WidenAscii(std::to_string(m.channel) + "," + std::to_string(m.controller));
+}
 
 }  // namespace
 
-void ResetMidiProfiles() {
-    lastDeviceName.clear();
-    storedProfiles.clear();
-}
+void ResetMidiProfiles() { lastDeviceName.clear(); }
 
 std::u16string ProfileSectionName() {
     std::u16string section = u"DEVICE:" + lastDeviceName;
@@ -43,22 +71,57 @@ std::u16string ProfileSectionName() {
     return section;
 }
 
-bool ProfileExists() { return !lastDeviceName.empty() && storedProfiles.contains(ProfileSectionName()); }
+bool ProfileExists() { return !lastDeviceName.empty() && ReadSettingKeys(ProfileSectionName()).has_value(); }
 
-void SaveProfile() {
-    if (lastDeviceName.empty()) return;
-    storedProfiles[ProfileSectionName()] = midiMappings;
+bool SaveLastDeviceName() {
+    return lastDeviceName.empty() || WriteSetting(kGeneralSection, kLastDeviceKey, StoredDeviceName(lastDeviceName));
+}
+
+bool SaveProfile() {
+    if (lastDeviceName.empty()) return true;
+    if (!SaveLastDeviceName()) return false;
+    std::vector<platform::ProfileEntry> entries;
+    for (const MidiMapping& m : midiMappings) entries.push_back({WidenAscii(m.target), MappingValue(m)});
+    return WriteSettingSection(ProfileSectionName(), entries);
 }
 
 void LoadProfile() {
     midiMappings.clear();
     if (lastDeviceName.empty()) return;
-    const auto stored = storedProfiles.find(ProfileSectionName());
-    if (stored == storedProfiles.end()) return;
-    // Only what a stored profile can hold: channels 0..15, controllers 0..127.
-    for (const MidiMapping& m : stored->second) {
-        if (m.channel <= 15 && m.controller <= 127) midiMappings.push_back(m);
+    const std::u16string section = ProfileSectionName();
+    const std::optional<std::vector<std::u16string>> keys = ReadSettingKeys(section);
+    if (!keys) return;
+    for (const std::u16string& key : *keys) {
+        std::optional<std::string> target = TargetFromKey(key);
+        const std::optional<std::u16string> value = ReadSetting(section, key);
+        if (!target || !value) continue;
+        if (std::optional<MidiMapping> m = MappingFromValue(std::move(*target), *value)) midiMappings.push_back(*m);
     }
+}
+
+std::u16string StoredDeviceName(std::u16string_view name) {
+    std::u16string stored(name);
+    for (char16_t& c : stored) {
+        if (c == u'\r' || c == u'\n' || c == u'\0') c = u'_';
+    }
+    while (!stored.empty() && (stored.back() == u' ' || stored.back() == u'\t')) stored.pop_back();
+    while (!stored.empty() && (stored.front() == u' ' || stored.front() == u'\t')) stored.erase(0, 1);
+    return stored;
+}
+
+void RestoreLastMidiDevice() {
+    const std::optional<std::u16string> saved = ReadSetting(kGeneralSection, kLastDeviceKey);
+    if (!saved || saved->empty()) return;
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    for (const MidiDeviceInfo& device : EnumerateMidiInputs()) {
+        const std::u16string name = StoredDeviceName(device.name);
+        if (std::equal(name.begin(), name.end(), saved->begin(), saved->end(),
+                       [&](char16_t a, char16_t b) { return fold(a) == fold(b); })) {
+            OpenMidiInput(midiPort, device.id);
+            return;
+        }
+    }
+    SetMidiStatus(u"Saved MIDI device not connected: " + *saved);
 }
 
 void OnMidiConnectionChanged(platform::WindowHandle window, bool opened) {
@@ -69,12 +132,16 @@ void OnMidiConnectionChanged(platform::WindowHandle window, bool opened) {
         SetMidiStatus(u"No MIDI device connected");
     } else {
         lastDeviceName = midiPort.deviceName;
-        ImportLegacyMap();
-        LoadProfile();
-        if (!midiMappings.empty()) {
-            SetMidiStatus(u"Profile loaded: " + WidenAscii(std::to_string(midiMappings.size())) + u" mapping(s)");
-        } else {
-            SetMidiStatus(u"Connected - no profile found. Press LEARN.");
+        const bool saved = SaveLastDeviceName();
+        // Imported mappings stay in use even when they could not be saved.
+        const std::optional<bool> imported = ImportLegacyMap();
+        if (!imported) LoadProfile();
+        if (saved && imported.value_or(true)) {
+            if (!midiMappings.empty()) {
+                SetMidiStatus(u"Profile loaded: " + WidenAscii(std::to_string(midiMappings.size())) + u" mapping(s)");
+            } else {
+                SetMidiStatus(u"Connected - no profile found. Press LEARN.");
+            }
         }
     }
     UpdateSyncDisplay();

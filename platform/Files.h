@@ -47,11 +47,21 @@ FileStatus MakeDirectories(const std::string& path);
 // folder + separator + name; name alone when folder is empty.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// Whether something exists at path (file, folder or anything else).
+bool PathExists(const std::string& path);
+// Whether the program may create files in this folder; false when it is not a folder.
+bool FolderWritable(const std::string& path);
+
 // The process's current directory; empty when it cannot be found.
 std::string CurrentDirectory();
 
 // The folder holding the program file; the current directory when that cannot be found.
 // The headless build lets tests point it elsewhere (platform/headless/HeadlessDirectories.h).
 std::string ProgramDirectory();
+
+// The user's own folder for settings: $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config. Empty when neither can be found. The headless build lets tests point it
+// elsewhere (platform/headless/HeadlessDirectories.h).
+std::string UserConfigDirectory();
 
 }  // namespace quillmark::platform

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/Drawing.h"
 #include "platform/Window.h"
@@ -51,13 +53,18 @@ struct ToolPaintEvent {
 struct ToolKeyEvent {
     uint32_t keyCode = 0;  // virtual-key numbering, as platform/MainWindow.h
 };
+// The user double-clicked an entry of a list box, or pressed Enter on it; it is selected.
+struct ListActivatedEvent {
+    int32_t id = 0;
+    int32_t index = 0;
+};
 // The close box was pressed; unhandled, the window is destroyed.
 struct ToolCloseEvent {};
 // The window is going; the last event it receives. Its controls still answer meanwhile.
 struct ToolDestroyEvent {};
 
 using ToolWindowEvent = std::variant<ControlCommandEvent, SliderMovedEvent, DrawButtonEvent, ToolPaintEvent,
-                                     ToolKeyEvent, ToolCloseEvent, ToolDestroyEvent>;
+                                     ToolKeyEvent, ListActivatedEvent, ToolCloseEvent, ToolDestroyEvent>;
 // Answers whether it took the event.
 using ToolWindowDispatch = bool (*)(WindowHandle window, const ToolWindowEvent& event);
 
@@ -90,6 +97,8 @@ enum class ControlKind {
     drawnButton,  // drawn by the program through DrawButtonEvent
     slider,       // horizontal, no ticks, notifies while dragged
     editField,    // one line of text
+    listBox,      // entries of text, each with a number of the program's; one may be selected
+    radioButton,  // selects itself when clicked (a command event) and unselects its group
 };
 
 struct ControlFont {
@@ -112,6 +121,10 @@ struct ControlSpec {
     // Edit fields: at most this many characters (0 = no limit), and typing only digits.
     int32_t maxChars = 0;
     bool digitsOnly = false;
+    // Static text and list boxes: drawn in a sunken frame.
+    bool sunkenEdge = false;
+    // Radio buttons: this one starts a group, which runs to the next that starts one.
+    bool startsGroup = false;
 };
 
 // False when the window is gone or the id is taken.
@@ -124,8 +137,21 @@ std::u16string ControlText(WindowHandle window, int32_t id);
 // Clamped into the slider's range.
 void SetSliderPosition(WindowHandle window, int32_t id, int32_t position);
 int32_t SliderPosition(WindowHandle window, int32_t id);
+// Check boxes and radio buttons; selecting a radio button unselects the rest of its group.
 void SetChecked(WindowHandle window, int32_t id, bool checked);
 bool IsChecked(WindowHandle window, int32_t id);
+// List boxes. Entries keep the order they were added in; indexes count from 0.
+void ClearListItems(WindowHandle window, int32_t id);
+// The new entry's index, or -1 when the list is not there.
+int32_t AddListItem(WindowHandle window, int32_t id, std::u16string_view text, int64_t itemData);
+// -1 selects nothing.
+void SelectListItem(WindowHandle window, int32_t id, int32_t index);
+// -1 when nothing is selected.
+int32_t SelectedListItem(WindowHandle window, int32_t id);
+// None for an index that holds no entry.
+std::optional<int64_t> ListItemData(WindowHandle window, int32_t id, int32_t index);
+std::vector<std::u16string> ListItemTexts(WindowHandle window, int32_t id);
+
 // Asks a drawn button to be drawn again.
 void RedrawControl(WindowHandle window, int32_t id);
 // Gives the control the keyboard focus; an edit field also gets its whole text selected.

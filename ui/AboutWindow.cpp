@@ -134,6 +134,7 @@ struct Events {
         PaintAbout(e.canvas, e.client, shown);
         return true;
     }
+    bool operator()(const platform::ListActivatedEvent&) const { return false; }
     bool operator()(const platform::ToolKeyEvent&) const { return false; }
     bool operator()(const platform::ToolCloseEvent&) const { return false; }  // the default destroys it
     bool operator()(const platform::ToolDestroyEvent&) const {

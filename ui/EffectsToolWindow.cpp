@@ -188,6 +188,7 @@ struct Events {
         PaintToolBackground(e.canvas, e.client);
         return true;
     }
+    bool operator()(const platform::ListActivatedEvent&) const { return false; }
     bool operator()(const platform::ToolKeyEvent&) const { return false; }
     bool operator()(const platform::ToolCloseEvent&) const {
         // Closing only hides: the next request shows the same window again.

@@ -11,15 +11,12 @@
 #include "ui/AboutWindow.h"
 #include "ui/CardMenu.h"
 #include "ui/EffectsToolWindow.h"
+#include "ui/MidiDeviceWindow.h"
 #include "ui/TempoDialog.h"
 
 namespace quillmark {
 
 namespace {
-
-// The MIDI device window opens here once it is built; until then a press on its button is
-// taken and nothing opens.
-void OpenMidiDeviceWindow(platform::WindowHandle) {}
 
 void OpenTempoEntry(platform::WindowHandle window) {
     if (const std::optional<double> bpm = ShowBpmEditDialog(window, tempoBpm)) SetTempoBpm(window, *bpm);
@@ -47,7 +44,7 @@ bool HandleOverlayClick(platform::WindowHandle window, int32_t x, int32_t y) {
     } else if (RectContains(bar.effects, x, y)) {
         ShowEffectsWindow(window);
     } else if (RectContains(bar.midi, x, y)) {
-        OpenMidiDeviceWindow(window);
+        ShowMidiDeviceWindow(window);
     } else if (RectContains(bar.cards, x, y)) {
         ToggleCardMenu(window);
     } else {

@@ -125,6 +125,7 @@ struct Events {
         PaintToolBackground(e.canvas, e.client);
         return true;
     }
+    bool operator()(const platform::ListActivatedEvent&) const { return false; }
     bool operator()(const platform::ToolKeyEvent& e) const {
         if (e.keyCode == platform::kKeyEnter) {
             Confirm(window);

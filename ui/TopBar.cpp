@@ -5,6 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "midi/MidiClockSync.h"
+#include "midi/MidiPort.h"
 #include "panel/TopBarLayout.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
@@ -42,8 +43,7 @@ std::u16string TempoLabel(double bpm) {
 
 void DrawTopBar(platform::Canvas* canvas, platform::WindowHandle window) {
     const TopBarRects bar = TopBarLayout(platform::ClientSize(window).width);
-    // The MIDI device lamp joins when the MIDI input can be opened from here.
-    constexpr bool midiDeviceOpen = false;
+    const bool midiDeviceOpen = midiPort.open;
     DrawButton(canvas, bar.info, u"INFO", kLabelPx, kLabelColour);
     DrawButton(canvas, bar.tempo, TempoLabel(ShownTempoBpm()), kTempoPx,
                midiClockSync ? kExternalTempoColour : kTempoColour);

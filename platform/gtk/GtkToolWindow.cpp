@@ -32,7 +32,10 @@ struct ToolControl {
     int32_t id = 0;
     GtkWidget* widget = nullptr;
     gulong notifyHandler = 0;  // blocked while the program sets the control
+    GtkWidget* inner = nullptr;  // the label of a static, the GtkListBox of a list
     std::u16string text;
+    std::vector<std::u16string> itemTexts;  // list boxes, row by row
+    std::vector<int64_t> itemData;
     int32_t minimum = 0;
     int32_t maximum = 100;
     bool digitsOnly = false;
@@ -42,6 +45,7 @@ struct ToolData {
     WindowHandle owner = nullptr;
     ToolWindowDispatch dispatch = nullptr;
     std::vector<std::unique_ptr<ToolControl>> controls;
+    GtkWidget* radioGroup = nullptr;  // the last radio button, whose group the next joins
     bool gone = false;
 };
 
@@ -149,6 +153,27 @@ void OnClicked(GtkButton*, gpointer data) {
 void OnToggled(GtkToggleButton*, gpointer data) {
     const auto* c = static_cast<const ToolControl*>(data);
     if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
+}
+
+void OnRadioToggled(GtkToggleButton* button, gpointer data) {
+    const auto* c = static_cast<const ToolControl*>(data);
+    // The one unselected by this click toggles too; only the selected one reports.
+    if (gtk_toggle_button_get_active(button) == FALSE) return;
+    if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
+}
+
+void OnRowActivated(GtkListBox*, GtkListBoxRow* row, gpointer data) {
+    const auto* c = static_cast<const ToolControl*>(data);
+    if (LiveControl(c->window, c->id) == c) Deliver(c->window, ListActivatedEvent{c->id, gtk_list_box_row_get_index(row)});
+}
+
+// A sunken frame round the widget, as the classic desktop's client edge.
+GtkWidget* Sunken(GtkWidget* widget) {
+    GtkWidget* frame = gtk_frame_new(nullptr);
+    gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+    gtk_container_add(GTK_CONTAINER(frame), widget);
+    gtk_widget_show(widget);
+    return frame;
 }
 
 int32_t RangePosition(const ToolControl* c) {
@@ -261,12 +286,38 @@ bool AddControl(WindowHandle window, const ControlSpec& spec) {
 
     switch (spec.kind) {
         case ControlKind::staticText:
-            c->widget = gtk_label_new(text.c_str());
-            gtk_label_set_xalign(GTK_LABEL(c->widget), 0.0f);
-            gtk_label_set_yalign(GTK_LABEL(c->widget), 0.0f);
+            c->inner = gtk_label_new(text.c_str());
+            gtk_label_set_xalign(GTK_LABEL(c->inner), 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(c->inner), spec.sunkenEdge ? 0.5f : 0.0f);
             // Wrapped within the given width: a narrow natural width lets the size set below rule.
-            gtk_label_set_line_wrap(GTK_LABEL(c->widget), TRUE);
-            gtk_label_set_max_width_chars(GTK_LABEL(c->widget), 1);
+            gtk_label_set_line_wrap(GTK_LABEL(c->inner), TRUE);
+            gtk_label_set_max_width_chars(GTK_LABEL(c->inner), 1);
+            if (spec.sunkenEdge) {
+                gtk_widget_set_margin_start(c->inner, 4);
+                gtk_widget_set_margin_end(c->inner, 4);
+            }
+            c->widget = spec.sunkenEdge ? Sunken(c->inner) : c->inner;
+            break;
+        case ControlKind::listBox: {
+            c->inner = gtk_list_box_new();
+            gtk_list_box_set_selection_mode(GTK_LIST_BOX(c->inner), GTK_SELECTION_SINGLE);
+            gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(c->inner), FALSE);
+            g_signal_connect(c->inner, "row-activated", G_CALLBACK(OnRowActivated), c);
+            c->widget = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(c->widget), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(c->widget),
+                                                spec.sunkenEdge ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+            gtk_container_add(GTK_CONTAINER(c->widget), c->inner);
+            gtk_widget_show(c->inner);
+            ApplyStyle(c->inner, spec);
+            break;
+        }
+        case ControlKind::radioButton:
+            c->widget = gtk_radio_button_new_with_label_from_widget(
+                spec.startsGroup || tool->radioGroup == nullptr ? nullptr : GTK_RADIO_BUTTON(tool->radioGroup),
+                text.c_str());
+            tool->radioGroup = c->widget;
+            c->notifyHandler = g_signal_connect(c->widget, "toggled", G_CALLBACK(OnRadioToggled), c);
             break;
         case ControlKind::checkBox:
             c->widget = gtk_check_button_new_with_label(text.c_str());
@@ -297,7 +348,7 @@ bool AddControl(WindowHandle window, const ControlSpec& spec) {
             break;
     }
     if (c->widget == nullptr) return false;
-    ApplyStyle(c->widget, spec);
+    ApplyStyle(c->kind == ControlKind::staticText ? c->inner : c->widget, spec);
     gtk_widget_set_size_request(c->widget, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top);
     gtk_fixed_put(GTK_FIXED(window->area), c->widget, spec.rect.left, spec.rect.top);
     gtk_widget_show(c->widget);
@@ -330,12 +381,14 @@ void SetControlText(WindowHandle window, int32_t id, std::u16string_view text) {
     c->text = std::u16string(text);
     const std::string utf8 = Utf16ToUtf8(text);
     switch (c->kind) {
-        case ControlKind::staticText: gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str()); break;
+        case ControlKind::staticText: gtk_label_set_text(GTK_LABEL(c->inner), utf8.c_str()); break;
         case ControlKind::checkBox:
+        case ControlKind::radioButton:
         case ControlKind::pushButton: gtk_button_set_label(GTK_BUTTON(c->widget), utf8.c_str()); break;
         case ControlKind::drawnButton: gtk_widget_queue_draw(c->widget); break;
         case ControlKind::editField: gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str()); break;
-        case ControlKind::slider: break;
+        case ControlKind::slider:
+        case ControlKind::listBox: break;
     }
 }
 
@@ -360,14 +413,76 @@ int32_t SliderPosition(WindowHandle window, int32_t id) {
 
 void SetChecked(WindowHandle window, int32_t id, bool checked) {
     ToolControl* c = LiveControl(window, id);
-    if (c == nullptr || c->kind != ControlKind::checkBox) return;
+    if (c == nullptr || (c->kind != ControlKind::checkBox && c->kind != ControlKind::radioButton)) return;
     const QuietControl quiet(c);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->widget), checked ? TRUE : FALSE);
 }
 
+namespace {
+
+ToolControl* LiveList(WindowHandle window, int32_t id) {
+    ToolControl* c = LiveControl(window, id);
+    return c != nullptr && c->kind == ControlKind::listBox ? c : nullptr;
+}
+
+}  // namespace
+
+void ClearListItems(WindowHandle window, int32_t id) {
+    ToolControl* c = LiveList(window, id);
+    if (c == nullptr) return;
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(c->inner));
+    for (GList* row = rows; row != nullptr; row = row->next) gtk_widget_destroy(GTK_WIDGET(row->data));
+    g_list_free(rows);
+    c->itemTexts.clear();
+    c->itemData.clear();
+}
+
+int32_t AddListItem(WindowHandle window, int32_t id, std::u16string_view text, int64_t itemData) {
+    ToolControl* c = LiveList(window, id);
+    if (c == nullptr) return -1;
+    GtkWidget* label = gtk_label_new(Utf16ToUtf8(text).c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_margin_start(label, 4);
+    gtk_list_box_insert(GTK_LIST_BOX(c->inner), label, -1);
+    gtk_widget_show_all(c->inner);
+    c->itemTexts.emplace_back(text);
+    c->itemData.push_back(itemData);
+    return static_cast<int32_t>(c->itemData.size()) - 1;
+}
+
+void SelectListItem(WindowHandle window, int32_t id, int32_t index) {
+    ToolControl* c = LiveList(window, id);
+    if (c == nullptr) return;
+    GtkListBoxRow* row = index >= 0 ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(c->inner), index) : nullptr;
+    if (row != nullptr) {
+        gtk_list_box_select_row(GTK_LIST_BOX(c->inner), row);
+    } else {
+        gtk_list_box_unselect_all(GTK_LIST_BOX(c->inner));
+    }
+}
+
+int32_t SelectedListItem(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveList(window, id);
+    if (c == nullptr) return -1;
+    GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(c->inner));
+    return row != nullptr ? gtk_list_box_row_get_index(row) : -1;
+}
+
+std::optional<int64_t> ListItemData(WindowHandle window, int32_t id, int32_t index) {
+    const ToolControl* c = LiveList(window, id);
+    if (c == nullptr || index < 0 || index >= static_cast<int32_t>(c->itemData.size())) return std::nullopt;
+    return c->itemData[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::u16string> ListItemTexts(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveList(window, id);
+    return c != nullptr ? c->itemTexts : std::vector<std::u16string>{};
+}
+
 bool IsChecked(WindowHandle window, int32_t id) {
     const ToolControl* c = LiveControl(window, id);
-    return c != nullptr && c->kind == ControlKind::checkBox &&
+    return c != nullptr && (c->kind == ControlKind::checkBox || c->kind == ControlKind::radioButton) &&
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget)) != FALSE;
 }
 

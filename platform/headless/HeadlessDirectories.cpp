@@ -11,7 +11,19 @@ std::string& ProgramDirectoryOverride() {
     return folder;
 }
 
+std::string& UserConfigOverride() {
+    static std::string folder;
+    return folder;
+}
+
 }  // namespace
+
+void SetUserConfigDirectoryOverride(const std::string& folder) { UserConfigOverride() = folder; }
+
+std::string UserConfigDirectory() {
+    const std::string& folder = UserConfigOverride();
+    return folder.empty() ? ConfigDirectoryFromEnvironment() : folder;
+}
 
 void SetProgramDirectoryOverride(const std::string& folder) { ProgramDirectoryOverride() = folder; }
 

@@ -8,5 +8,7 @@ namespace quillmark::platform {
 
 // From now on ProgramDirectory answers folder; an empty folder restores the real answer.
 void SetProgramDirectoryOverride(const std::string& folder);
+// The same for UserConfigDirectory; unset, it follows the environment.
+void SetUserConfigDirectoryOverride(const std::string& folder);
 
 }  // namespace quillmark::platform

@@ -86,6 +86,26 @@ void InsertText(headless::RecordedControl& field, std::u16string_view text, bool
     }
 }
 
+// The radio buttons of c's group: from the nearest one at or before it that starts a group
+// to the next that starts one.
+void SelectRadio(ToolRecord& record, int32_t id) {
+    auto& all = record.controls;
+    const auto at = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.id == id; });
+    if (at == all.end() || at->kind != ControlKind::radioButton) return;
+    auto first = at;
+    while (first != all.begin() && !(first->kind == ControlKind::radioButton && first->startsGroup)) --first;
+    for (auto c = first; c != all.end(); ++c) {
+        if (c->kind != ControlKind::radioButton) continue;
+        if (c != first && c->startsGroup) break;
+        c->checked = c == at;
+    }
+}
+
+headless::RecordedControl* LiveList(WindowHandle window, int32_t id) {
+    headless::RecordedControl* c = LiveControl(window, id);
+    return c != nullptr && c->kind == ControlKind::listBox ? c : nullptr;
+}
+
 bool EnterText(WindowHandle window, int32_t id, std::u16string_view text, bool filterDigits) {
     headless::RecordedControl* field = LiveControl(window, id);
     if (field == nullptr || field->kind != ControlKind::editField) return false;
@@ -145,6 +165,8 @@ bool AddControl(WindowHandle window, const ControlSpec& spec) {
     c.position = c.minimum;
     c.maxChars = spec.maxChars;
     c.digitsOnly = spec.digitsOnly;
+    c.sunkenEdge = spec.sunkenEdge;
+    c.startsGroup = spec.startsGroup;
     if (c.kind == ControlKind::editField && c.maxChars > 0 && static_cast<int32_t>(c.text.size()) > c.maxChars) {
         c.text.resize(static_cast<std::size_t>(c.maxChars));
     }
@@ -174,7 +196,51 @@ int32_t SliderPosition(WindowHandle window, int32_t id) {
 }
 
 void SetChecked(WindowHandle window, int32_t id, bool checked) {
-    if (headless::RecordedControl* c = LiveControl(window, id)) c->checked = checked;
+    headless::RecordedControl* c = LiveControl(window, id);
+    if (c == nullptr) return;
+    if (c->kind == ControlKind::radioButton && checked) {
+        SelectRadio(*LiveRecord(window), id);
+    } else {
+        c->checked = checked;
+    }
+}
+
+void ClearListItems(WindowHandle window, int32_t id) {
+    if (headless::RecordedControl* c = LiveList(window, id)) {
+        c->items.clear();
+        c->selected = -1;
+    }
+}
+
+int32_t AddListItem(WindowHandle window, int32_t id, std::u16string_view text, int64_t itemData) {
+    headless::RecordedControl* c = LiveList(window, id);
+    if (c == nullptr) return -1;
+    c->items.push_back({std::u16string(text), itemData});
+    return static_cast<int32_t>(c->items.size()) - 1;
+}
+
+void SelectListItem(WindowHandle window, int32_t id, int32_t index) {
+    headless::RecordedControl* c = LiveList(window, id);
+    if (c != nullptr) c->selected = index >= 0 && index < static_cast<int32_t>(c->items.size()) ? index : -1;
+}
+
+int32_t SelectedListItem(WindowHandle window, int32_t id) {
+    const headless::RecordedControl* c = LiveList(window, id);
+    return c != nullptr ? c->selected : -1;
+}
+
+std::optional<int64_t> ListItemData(WindowHandle window, int32_t id, int32_t index) {
+    const headless::RecordedControl* c = LiveList(window, id);
+    if (c == nullptr || index < 0 || index >= static_cast<int32_t>(c->items.size())) return std::nullopt;
+    return c->items[static_cast<std::size_t>(index)].data;
+}
+
+std::vector<std::u16string> ListItemTexts(WindowHandle window, int32_t id) {
+    std::vector<std::u16string> texts;
+    if (const headless::RecordedControl* c = LiveList(window, id)) {
+        for (const auto& item : c->items) texts.push_back(item.text);
+    }
+    return texts;
 }
 
 bool IsChecked(WindowHandle window, int32_t id) {
@@ -212,6 +278,19 @@ void RunModal(WindowHandle window, const std::function<bool()>& finished) {
 // --- platform/headless/HeadlessToolWindow.h ---
 
 namespace headless {
+
+bool ClickListItem(WindowHandle window, int32_t id, int32_t index) {
+    RecordedControl* c = LiveList(window, id);
+    if (c == nullptr || index < 0 || index >= static_cast<int32_t>(c->items.size())) return false;
+    c->selected = index;
+    return true;
+}
+
+bool DoubleClickListItem(WindowHandle window, int32_t id, int32_t index) {
+    if (!ClickListItem(window, id, index)) return false;
+    Deliver(window, ListActivatedEvent{id, index});
+    return true;
+}
 
 std::vector<WindowHandle> LiveToolWindows() {
     std::vector<WindowHandle> live;
@@ -262,6 +341,7 @@ bool ClickControl(WindowHandle window, int32_t id) {
     if (c == nullptr) return false;
     switch (c->kind) {
         case ControlKind::checkBox: c->checked = !c->checked; break;
+        case ControlKind::radioButton: SelectRadio(*LiveRecord(window), id); break;
         case ControlKind::pushButton:
         case ControlKind::drawnButton: break;
         default: return false;

@@ -32,6 +32,11 @@ void ResetToolWindows();
 
 // --- controls ---
 
+struct RecordedListItem {
+    std::u16string text;
+    int64_t data = 0;
+};
+
 struct RecordedControl {
     ControlKind kind = ControlKind::staticText;
     int32_t id = 0;
@@ -51,6 +56,10 @@ struct RecordedControl {
     bool focused = false;
     bool wholeTextSelected = false;  // typing replaces the whole text
     int redraws = 0;                 // RedrawControl calls
+    bool sunkenEdge = false;
+    bool startsGroup = false;
+    std::vector<RecordedListItem> items;  // list boxes
+    int32_t selected = -1;
 };
 
 std::vector<RecordedControl> Controls(WindowHandle window);
@@ -58,8 +67,11 @@ std::optional<RecordedControl> FindControl(WindowHandle window, int32_t id);
 
 // --- the user's actions; each answers false when the window or control is not there ---
 
-// A button's click, or a check box ticked or unticked by the user.
+// A button's click, a check box ticked or unticked, or a radio button selected by the user.
 bool ClickControl(WindowHandle window, int32_t id);
+// A click on a list entry selects it; a double click selects it and reports it activated.
+bool ClickListItem(WindowHandle window, int32_t id, int32_t index);
+bool DoubleClickListItem(WindowHandle window, int32_t id, int32_t index);
 // The thumb moved to a raw toolkit value, which the slider clamps into its range.
 bool MoveSlider(WindowHandle window, int32_t id, int32_t rawPosition);
 // Typed keys at the end of the text (or over the whole text while it is selected): a field

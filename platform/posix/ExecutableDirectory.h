@@ -9,4 +9,7 @@ namespace quillmark::platform {
 // Parent folder of /proc/self/exe; the current directory when the link cannot be read.
 std::string ExecutableDirectory();
 
+// $XDG_CONFIG_HOME when absolute, else $HOME/.config; empty without either.
+std::string ConfigDirectoryFromEnvironment();
+
 }  // namespace quillmark::platform

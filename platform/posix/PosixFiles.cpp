@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +199,17 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool FolderWritable(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string CurrentDirectory() {
     std::vector<char> buffer(PATH_MAX);
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -205,6 +217,14 @@ std::string CurrentDirectory() {
         if (errno != ERANGE) return {};
         buffer.resize(buffer.size() * 2);
     }
+    return {};
+}
+
+std::string ConfigDirectoryFromEnvironment() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return JoinPath(home, ".config");
     return {};
 }
 

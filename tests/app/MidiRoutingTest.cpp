@@ -2,6 +2,8 @@
 // the message handler; learn takes a press before any control does; the close shuts the
 // input.
 
+#include <optional>
+
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
@@ -9,6 +11,7 @@
 #include "platform/headless/HeadlessMidiInput.h"
 #include "sequencer/AppMessages.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/midi/MidiSideReset.h"
 
 namespace quillmark::testing {
 namespace {
@@ -17,21 +20,13 @@ class MidiRouting : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Reset();
-        midiPort.ownerWindow = window;
+        midi.emplace(window);
     }
     void TearDown() override {
-        Reset();
+        midi.reset();
         MainWindowTest::TearDown();
     }
-    static void Reset() {
-        CloseMidiInput(midiPort);
-        ResetMidiPort(midiPort);
-        ResetMidiClockSync();
-        ResetMidiLearn();
-        ResetMidiProfiles();
-        headless::ResetHeadlessMidi();
-    }
+    std::optional<MidiSideScope> midi;
     void Post(uintptr_t wParam, intptr_t lParam = 0) {
         platform::PostAppMessage(window, WM_APP_MIDI, wParam, lParam);
         headless::PumpPostedMessages();

@@ -539,9 +539,30 @@ class Session:
             else:
                 env[key] = value
         self.started_at = time.monotonic()
-        self.program = subprocess.Popen([self.program_path], cwd=self.workdir, env=env,
+        self.program = subprocess.Popen([self.installed_program()], cwd=self.workdir, env=env,
                                         stdout=self._log("program-out"), stderr=self._log("program"))
         return self.program
+
+    def installed_program(self):
+        """The program linked into a folder of this session's own: it keeps its settings file
+        beside itself, so no test sees what another one learnt."""
+        folder = os.path.join(self.workdir, "bin")
+        path = os.path.join(folder, os.path.basename(self.program_path))
+        if not os.path.exists(path):
+            os.makedirs(folder, exist_ok=True)
+            try:
+                os.link(self.program_path, path)
+            except OSError:
+                shutil.copy2(self.program_path, path)
+        return path
+
+    def settings_text(self):
+        """The program's settings file, None while there is none."""
+        path = os.path.join(self.workdir, "bin", "Percussomatic.ini")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
 
     def wait_for_exit(self, timeout):
         try:

@@ -9,9 +9,11 @@
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
+#include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMessageBox.h"
 #include "platform/headless/HeadlessMidiInput.h"
 #include "tests/controls/ControlsFixture.h"
+#include "tests/files/TempFolder.h"
 
 namespace quillmark {
 inline void PrintTo(const MidiMapping& m, std::ostream* os) {
@@ -30,6 +32,9 @@ class MidiTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
+        // Learnt mappings are written at once; they go to a folder of the test's own.
+        platform::SetProgramDirectoryOverride(settingsFolder_.Path());
+        platform::SetUserConfigDirectoryOverride(settingsFolder_ / "config");
         ResetMidiSide();
         SetMidiClockCounter(&MidiTest::Now, kTicksPerSecond);
         counter = 1'000'000'000;
@@ -37,6 +42,8 @@ protected:
     void TearDown() override {
         CloseMidiInput(midiPort);
         ResetMidiSide();
+        platform::SetProgramDirectoryOverride("");
+        platform::SetUserConfigDirectoryOverride("");
         ControlsTest::TearDown();
     }
     static void ResetMidiSide() {
@@ -75,6 +82,7 @@ protected:
     }
 
     static inline int64_t counter = 0;
+    quillmark::testing::TempFolder settingsFolder_;
 };
 
 }  // namespace quillmark::midi_test

@@ -1,5 +1,5 @@
-// The connected device's profile for the run, the connection notification, and the import
-// of the older map file.
+// The connected device's profile, the connection notification, and the import of the older
+// map file.
 
 #include "midi/LegacyMap.h"
 #include "platform/headless/HeadlessDirectories.h"
@@ -32,7 +32,7 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(Profiles, EachDeviceKeepsItsOwnMappingsForTheRun) {
+TEST_F(Profiles, EachDeviceKeepsItsOwnMappings) {
     Connect(0);
     EXPECT_EQ(Status(), "Connected - no profile found. Press LEARN.");
     Learn("rotary_001", 0, 7);

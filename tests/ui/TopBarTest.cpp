@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "midi/MidiPort.h"
 #include "panel/TopBarLayout.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/Tempo.h"
@@ -140,10 +141,13 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
         const char* what;
         bool externalClock;
         bool reverb;
-    } const cases[] = {{"own clock, reverb off", false, false}, {"external clock, reverb on", true, true}};
+        bool midiOpen;
+    } const cases[] = {{"own clock, reverb off, no MIDI device", false, false, false},
+                       {"external clock, reverb on, a MIDI device open", true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         midiClockSync = c.externalClock;
+        midiPort.open = c.midiOpen;
         audioEngine.SetReverbEnabled(c.reverb);
         platform::CanvasPtr canvas = platform::CreateCanvas(1618, 60);
         platform::ClearCanvas(canvas.get(), 0xFF000000u);
@@ -157,13 +161,17 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
         const LabelInk effects = InkIn(image, bar.effects);
         EXPECT_EQ(effects.paleGreen > 20, c.reverb);
         EXPECT_EQ(effects.grey > 20, !c.reverb);
-        for (const PixelRect& r : {bar.info, bar.cards, bar.midi}) EXPECT_GT(InkIn(image, r).grey, 20);
+        const LabelInk midi = InkIn(image, bar.midi);
+        EXPECT_EQ(midi.paleGreen > 20, c.midiOpen);
+        EXPECT_EQ(midi.grey > 20, !c.midiOpen);
+        for (const PixelRect& r : {bar.info, bar.cards}) EXPECT_GT(InkIn(image, r).grey, 20);
         // The boxes are filled translucent dark grey over the black, with a light border.
         const uint32_t fill = platform::ReadPixel(image, bar.info.left + 3, bar.info.top + 3);
         EXPECT_NEAR(Red(fill), 9, 2);
         EXPECT_NEAR(Blue(fill), 12, 2);
         EXPECT_NEAR(Red(platform::ReadPixel(image, bar.info.left, bar.info.top + 14)), 126, 3);  // the border over the fill
     }
+    midiPort.open = false;
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The settings file's reader. Properties: any bytes parse; writing the parse back gives the
+// same bytes (a missing last line end added), so no line is ever lost; after a section is
+// replaced it holds exactly the new keys and values, while the other sections read as before.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/ProfileText.h"
+
+namespace {
+
+using namespace quillmark::platform;
+
+void Check(bool holds) {
+    if (!holds) std::abort();
+}
+
+constexpr std::u16string_view kReplaced = u"DEVICE:Fuzz Pad";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ProfileText text = ParseProfileText(bytes);
+    std::string expected(bytes);
+    if (!expected.empty() && expected.back() != '\n') expected += '\n';
+    Check(ProfileTextBytes(text) == expected);
+
+    const std::optional<std::u16string> device = FindProfileValue(text, u"GENERAL", u"LastMidiDevice");
+    const std::optional<std::vector<std::u16string>> generalKeys = FindProfileKeys(text, u"general");
+    for (const std::u16string& key : generalKeys.value_or(std::vector<std::u16string>{})) {
+        Check(FindProfileValue(text, u"GENERAL", key).has_value());
+    }
+
+    const std::vector<ProfileEntry> entries{{u"rotary_002", u"0,7"}, {u"SW_007", u"15,127"}};
+    Check(UnstorableProfileText(kReplaced, entries).empty());
+    ReplaceProfileSection(text, kReplaced, entries);
+    const ProfileText reread = ParseProfileText(ProfileTextBytes(text));
+    Check(FindProfileKeys(reread, u"device:fuzz pad") == std::vector<std::u16string>{u"rotary_002", u"SW_007"});
+    Check(FindProfileValue(reread, kReplaced, u"sw_007") == u"15,127");
+    Check(FindProfileValue(reread, u"GENERAL", u"LastMidiDevice") == device);
+    Check(FindProfileKeys(reread, u"GENERAL") == generalKeys);
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The settings file behind the profiles: where it lives, what a connection, a learnt
+// mapping and CLEAR MAPPINGS leave in it, what the next start reads back, and a write that
+// fails said in the status line.
+
+#include <filesystem>
+
+#include "midi/SettingsFile.h"
+#include "tests/midi/MidiFixture.h"
+
+namespace quillmark::midi_test {
+namespace {
+
+using quillmark::testing::TempFolder;
+
+class SettingsFile : public MidiTest {
+protected:
+    void SetUp() override {
+        MidiTest::SetUp();
+        PlugIn();
+    }
+    static void PlugIn() {
+        headless::SetHeadlessMidiPorts({{0, "JACK: pad:out"}, {1, "JACK: keys [2]\r\n:out"}, {2, "JACK: PAD:OUT"}});
+    }
+    // The start of a fresh run: nothing in memory, only what the file holds.
+    void Restart() {
+        CloseMidiInput(midiPort);
+        ResetMidiSide();
+        PlugIn();
+    }
+    void Connect(uint32_t id) {
+        ASSERT_TRUE(OpenMidiInput(midiPort, id));
+        OnMidiConnectionChanged(window_, false);
+        OnMidiConnectionChanged(window_, true);
+    }
+    std::string File() const { return TempFolder::Read(settingsFolder_ / kSettingsFileName); }
+};
+
+TEST_F(SettingsFile, LearntMappingsAndTheDeviceComeBackAtTheNextStart) {
+    Connect(0);
+    Learn("rotary_002", 0, 7);
+    Learn("sw_007", 15, 127);
+    EXPECT_EQ(File(), "[GENERAL]\nLastMidiDevice=JACK: pad:out\n[DEVICE:JACK: pad:out]\nrotary_002=0,7\nsw_007=15,127\n");
+
+    Restart();
+    RestoreLastMidiDevice();
+    ASSERT_TRUE(midiPort.open);
+    OnMidiConnectionChanged(window_, true);
+    EXPECT_EQ(Status(), "Profile loaded: 2 mapping(s)");
+    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}, {"sw_007", 15, 127}}));
+
+    Connect(2);  // the same name in other case: one profile
+    EXPECT_EQ(midiMappings.size(), 2u);
+    OnClearMappings();
+    EXPECT_NE(File().find("[DEVICE:JACK: PAD:OUT]\n"), std::string::npos);
+    EXPECT_EQ(File().find("rotary_002"), std::string::npos) << "the section is emptied, not removed";
+    EXPECT_EQ(File().find("[DEVICE:JACK: pad:out]"), std::string::npos) << "one section, not two copies";
+}
+
+TEST_F(SettingsFile, ANameWithBracketsOrLineBreaksGetsAnUnderscoredSectionAndStillReconnects) {
+    Connect(1);
+    Learn("rotary_001", 2, 3);
+    EXPECT_EQ(File(), "[GENERAL]\nLastMidiDevice=JACK: keys [2]__:out\n[DEVICE:JACK: keys _2___:out]\nrotary_001=2,3\n");
+    Restart();
+    RestoreLastMidiDevice();
+    EXPECT_EQ(midiPort.deviceId, 1);
+}
+
+TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
+    TempFolder::Write(settingsFolder_ / kSettingsFileName,
+                      "[device:jack: PAD:out]\r\nrotary_001=0,7\r\nsw_007=16,1\r\nsw_008=0,128\r\nsw_009=-1,5\r\n"
+                      "sw_010=1\r\nsw_011= 3,4 trailing\r\nsw_012=4 ,5\r\nSW_013=99999999999,1\r\n\xC3\x28=1,1\r\n"
+                      "sw_01\xC3\xA9=1,1\r\nsw_014=+5,+6\r\n");
+    Connect(0);
+    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}, {"sw_011", 3, 4}, {"sw_014", 5, 6}}));
+}
+
+TEST_F(SettingsFile, AMissingSavedDeviceIsNamedInTheStatusLine) {
+    TempFolder::Write(settingsFolder_ / kSettingsFileName, "[GENERAL]\nLastMidiDevice=Gone Pad\n");
+    RestoreLastMidiDevice();
+    EXPECT_FALSE(midiPort.open);
+    EXPECT_EQ(Status(), "Saved MIDI device not connected: Gone Pad");
+
+    headless::SetHeadlessMidiPorts({});
+    std::filesystem::remove(settingsFolder_ / kSettingsFileName);
+    midiPort.statusText = u"untouched";
+    RestoreLastMidiDevice();
+    EXPECT_EQ(Status(), "untouched") << "no file: nothing to restore, nothing said";
+}
+
+TEST_F(SettingsFile, TheProgramFolderIsUsedWhenWritableOrHoldingTheFileElseTheUserConfigFolder) {
+    const std::string config = settingsFolder_ / "config";
+    EXPECT_EQ(SettingsFolder(), settingsFolder_.Path());
+
+    const std::string installed = settingsFolder_ / "no-such-bin";
+    platform::SetProgramDirectoryOverride(installed);
+    EXPECT_EQ(SettingsFilePath(), config + "/percussomatic/Percussomatic.ini");
+    EXPECT_FALSE(std::filesystem::exists(config)) << "made on the first write only";
+    Connect(0);
+    EXPECT_EQ(TempFolder::Read(config + "/percussomatic/Percussomatic.ini"), "[GENERAL]\nLastMidiDevice=JACK: pad:out\n");
+
+    std::filesystem::create_directory(installed);
+    EXPECT_EQ(SettingsFolder(), installed) << "once it can be written, the program's folder wins";
+}
+
+TEST_F(SettingsFile, AFailedWriteIsSaidAndTheMappingsStayForTheRun) {
+    const std::string blocker = settingsFolder_ / "blocker";
+    TempFolder::Write(blocker, "a file where the config folder would go");
+    platform::SetProgramDirectoryOverride(settingsFolder_ / "no-such-bin");
+    platform::SetUserConfigDirectoryOverride(blocker);
+
+    Connect(0);
+    EXPECT_EQ(Status(), "Settings not saved: cannot create the folder " + blocker + "/percussomatic");
+    OnLearnPressed();
+    const Point p = Centre("rotary_002");
+    ASSERT_TRUE(LearnClick(window_, p.x, p.y));
+    ControlChange(0, 7, 0);
+    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
+    EXPECT_EQ(Status().rfind("Settings not saved: ", 0), 0u) << Status();
+    ControlChange(0, 7, 127);
+    EXPECT_GE(controlTargets[static_cast<std::size_t>(Row("rotary_002"))], 0.99) << "the mapping works meanwhile";
+}
+
+}  // namespace
+}  // namespace quillmark::midi_test

@@ -1,0 +1,218 @@
+// The MIDI device window over the headless platform: built as laid out from the MIDI
+// button, each command doing its one thing, the list following the ports, the three lines
+// following the MIDI side, and the MIDI label green while a device is open.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "midi/MidiClockSync.h"
+#include "midi/MidiLearn.h"
+#include "midi/MidiPort.h"
+#include "midi/MidiProfiles.h"
+#include "panel/TopBarLayout.h"
+#include "platform/headless/HeadlessMidiInput.h"
+#include "platform/headless/HeadlessToolWindow.h"
+#include "sequencer/AppMessages.h"
+#include "tests/midi/MidiSideReset.h"
+#include "tests/ui/OverlayFixture.h"
+#include "ui/MidiDeviceWindow.h"
+
+namespace quillmark::testing {
+namespace {
+
+using platform::ControlKind;
+using platform::PixelRect;
+
+class MidiWindowTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        midi.emplace(window);
+        headless::SetHeadlessMidiPorts({{3, "JACK: pad:out"}, {7, "JACK: keys:out"}});
+    }
+    void TearDown() override {
+        DestroyMidiDeviceWindow();
+        midi.reset();
+        headless::TakePostedMessages();
+        OverlayTest::TearDown();
+    }
+    platform::WindowHandle Open() {
+        PressIn(TopBarLayout(platform::ClientSize(window).width).midi);
+        return MidiDeviceWindow();
+    }
+    // Runs what the window posted to the main window, as its message loop would.
+    void Pump() { headless::PumpPostedMessages(); }
+    std::u16string Text(int32_t id) const { return platform::ControlText(MidiDeviceWindow(), id); }
+    std::vector<std::u16string> Entries() const { return platform::ListItemTexts(MidiDeviceWindow(), kMidiDeviceListId); }
+
+    std::optional<MidiSideScope> midi;
+};
+
+constexpr PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) { return {x, y, x + width, y + height}; }
+
+TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaisesAndRefreshesIt) {
+    const platform::WindowHandle w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(headless::ToolWindowTitle(w), u"Percussomatic MIDI");
+    EXPECT_EQ(headless::ToolWindowOwner(w), window);
+    EXPECT_TRUE(platform::ToolWindowVisible(w));
+    const PixelRect frame = platform::WindowScreenRect(w);
+    EXPECT_EQ(frame.right - frame.left, 470 - 16);
+    EXPECT_EQ(frame.bottom - frame.top, 515 - 39);
+
+    const struct {
+        int32_t id;
+        ControlKind kind;
+        PixelRect rect;
+        std::u16string text;
+        bool sunken;
+    } expected[] = {
+        {kMidiHeadingId, ControlKind::staticText, Box(18, 16, 410, 22), u"MIDI IN devices connected to the PC:", false},
+        {kMidiDeviceListId, ControlKind::listBox, Box(18, 42, 420, 170), u"", true},
+        {kMidiConnectId, ControlKind::pushButton, Box(18, 224, 105, 30), u"CONNECT", false},
+        {kMidiDisconnectId, ControlKind::pushButton, Box(131, 224, 112, 30), u"DISCONNECT", false},
+        {kMidiRescanId, ControlKind::pushButton, Box(251, 224, 90, 30), u"RESCAN", false},
+        {kMidiCloseId, ControlKind::pushButton, Box(349, 224, 89, 30), u"CLOSE", false},
+        {kMidiConnectedLabelId, ControlKind::staticText, Box(18, 270, 420, 32), u"Connected to: no devices", true},
+        {kMidiLearnId, ControlKind::pushButton, Box(18, 314, 120, 30), u"LEARN", false},
+        {kMidiClearMappingsId, ControlKind::pushButton, Box(148, 314, 180, 30), u"CLEAR MAPPINGS", false},
+        {kMidiStatusLabelId, ControlKind::staticText, Box(18, 354, 420, 34), u"Learn status: idle", true},
+        {kMidiSyncHeadingId, ControlKind::staticText, Box(18, 400, 100, 22), u"SYNC MODE:", false},
+        {kMidiInternalClockId, ControlKind::radioButton, Box(120, 396, 145, 26), u"INTERNAL CLOCK", false},
+        {kMidiClockId, ControlKind::radioButton, Box(275, 396, 130, 26), u"MIDI CLOCK", false},
+        {kMidiSyncLabelId, ControlKind::staticText, Box(18, 434, 420, 34), u"SYNC: INTERNAL BPM: 120.00", true},
+    };
+    const std::vector<headless::RecordedControl> controls = headless::Controls(w);
+    ASSERT_EQ(controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(controls[i].id, expected[i].id);
+        EXPECT_EQ(controls[i].kind, expected[i].kind);
+        EXPECT_EQ(controls[i].rect, expected[i].rect);
+        EXPECT_TRUE(Text(expected[i].id) == expected[i].text);
+        EXPECT_EQ(controls[i].sunkenEdge, expected[i].sunken);
+    }
+    EXPECT_TRUE(platform::IsChecked(w, kMidiInternalClockId));
+    EXPECT_FALSE(platform::IsChecked(w, kMidiClockId));
+    EXPECT_EQ(Entries(), (std::vector<std::u16string>{u"JACK: pad:out", u"JACK: keys:out"}));
+    EXPECT_EQ(platform::ListItemData(w, kMidiDeviceListId, 1), 7);
+
+    headless::SetHeadlessMidiPorts({});
+    PressIn(TopBarLayout(platform::ClientSize(window).width).midi);
+    EXPECT_EQ(MidiDeviceWindow(), w) << "one window however often pressed";
+    EXPECT_EQ(headless::ToolWindowShowCount(w), 2);
+    EXPECT_EQ(Entries(), std::vector<std::u16string>{kNoMidiDeviceEntry});
+}
+
+// The MIDI label's colour for each state is checked with the other labels' (TopBarTest);
+// here, that the state it follows changes and the label is repainted.
+TEST_F(MidiWindowTest, ConnectingFromTheListNamesTheDeviceAndRepaintsTheMidiLabel) {
+    const platform::WindowHandle w = Open();
+    const PixelRect midiBox = TopBarLayout(platform::ClientSize(window).width).midi;
+    const auto repaintedMidiLabel = [&] {
+        const std::vector<PixelRect> rects = headless::InvalidatedRects(window);
+        headless::ClearWindowRecords(window);
+        return std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+            return r.left <= midiBox.left && r.top <= midiBox.top && r.right >= midiBox.right && r.bottom >= midiBox.bottom;
+        });
+    };
+    headless::ClearWindowRecords(window);
+
+    ASSERT_TRUE(headless::DoubleClickListItem(w, kMidiDeviceListId, 1));
+    Pump();
+    EXPECT_EQ(headless::OpenHeadlessMidiPort(), 7u);
+    EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: JACK: keys:out");
+    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"Connected - no profile found. Press LEARN.");
+    EXPECT_TRUE(midiPort.open);
+    EXPECT_TRUE(repaintedMidiLabel());
+
+    headless::ClickControl(w, kMidiRescanId);
+    EXPECT_EQ(platform::SelectedListItem(w, kMidiDeviceListId), 1) << "the open device is selected again";
+
+    headless::ClickControl(w, kMidiDisconnectId);
+    Pump();
+    EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
+    EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: no devices");
+    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"No MIDI device connected");
+    EXPECT_FALSE(midiPort.open);
+    EXPECT_TRUE(repaintedMidiLabel());
+}
+
+TEST_F(MidiWindowTest, ADeviceThatVanishedOrRefusesLeavesThePortClosedWithItsStatus) {
+    const platform::WindowHandle w = Open();
+    headless::ClickControl(w, kMidiConnectId);
+    Pump();
+    EXPECT_TRUE(headless::TakePostedMessages().empty()) << "nothing selected: nothing happens";
+
+    headless::ClickListItem(w, kMidiDeviceListId, 0);
+    headless::SetHeadlessMidiPorts({{7, "JACK: keys:out"}});  // id 3 went away meanwhile
+    headless::ClickControl(w, kMidiConnectId);
+    Pump();
+    EXPECT_FALSE(midiPort.open);
+    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"No MIDI device connected");
+
+    headless::FailHeadlessMidiOpen(7);
+    headless::ClickControl(w, kMidiRescanId);
+    headless::ClickListItem(w, kMidiDeviceListId, 0);
+    headless::ClickControl(w, kMidiConnectId);
+    Pump();
+    EXPECT_FALSE(midiPort.open);
+    EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: no devices");
+}
+
+TEST_F(MidiWindowTest, LearnClearAndTheClockButtonsPostTheirCodesAndTheLinesFollow) {
+    const platform::WindowHandle w = Open();
+    const struct {
+        int32_t id;
+        uintptr_t code;
+    } posts[] = {{kMidiLearnId, kMidiLearnPressed},
+                 {kMidiClearMappingsId, kMidiClearMappings},
+                 {kMidiClockId, kMidiSelectMidiClock},
+                 {kMidiInternalClockId, kMidiSelectInternalClock}};
+    for (const auto& p : posts) {
+        headless::ClickControl(w, p.id);
+        const std::vector<headless::PostedMessage> sent = headless::TakePostedMessages();
+        ASSERT_EQ(sent.size(), 1u) << p.id;
+        EXPECT_EQ(sent[0].window, window);
+        EXPECT_EQ(sent[0].message, WM_APP_MIDI);
+        EXPECT_EQ(sent[0].wParam, p.code);
+    }
+
+    headless::ClickControl(w, kMidiLearnId);
+    Pump();
+    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"Learn: click a control on the instrument");
+    headless::ClickControl(w, kMidiClockId);
+    Pump();
+    EXPECT_TRUE(platform::IsChecked(w, kMidiClockId));
+    EXPECT_FALSE(platform::IsChecked(w, kMidiInternalClockId));
+    EXPECT_TRUE(Text(kMidiSyncLabelId) == u"SYNC: MIDI CLOCK Waiting for clock...");
+    headless::ClickControl(w, kMidiClearMappingsId);
+    Pump();
+    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"All MIDI mappings cleared");
+
+    midiPort.ownerWindow = nullptr;
+    headless::ClickControl(w, kMidiLearnId);
+    EXPECT_TRUE(headless::TakePostedMessages().empty()) << "no owner: no post";
+}
+
+TEST_F(MidiWindowTest, CloseAndTheCloseBoxOnlyHideItAndItsLinesStay) {
+    platform::WindowHandle w = Open();
+    SetMidiStatus(u"Saved MIDI device not connected: Gone");
+    for (const bool closeBox : {false, true}) {
+        if (closeBox) {
+            headless::PressCloseBox(w);
+        } else {
+            headless::ClickControl(w, kMidiCloseId);
+        }
+        EXPECT_FALSE(platform::ToolWindowVisible(w));
+        EXPECT_FALSE(headless::WasDestroyed(w));
+        SetMidiStatus(u"kept while hidden");
+        EXPECT_EQ(Open(), w);
+        EXPECT_TRUE(platform::ToolWindowVisible(w));
+        EXPECT_TRUE(Text(kMidiStatusLabelId) == u"kept while hidden");
+    }
+}
+
+}  // namespace
+}  // namespace quillmark::testing
