@@ -145,7 +145,7 @@ bool Tick(WindowHandle window, uint32_t timerId) {
 
 bool Receive(WindowHandle window, const AppMessageEvent& message) {
     if (message.message == WM_APP_STEP) {
-        AdvanceStep(window);  // ignored once the transport has stopped
+        AdvanceStep(window, DecodeStepDue(message.wParam));  // ignored once the transport has stopped
         return true;
     }
     return false;

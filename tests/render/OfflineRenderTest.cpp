@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(OfflineRenderTest, DemoStepsSoundExactlyAtTheStartOfTheirBlocks) {
+TEST_F(OfflineRenderTest, DemoStepsSoundExactlyOnTheirDueFrames) {
     auto card = ParseCardFile(render::kDemoCardText);
     ASSERT_TRUE(card);
     card->settings.effectEnabled = false;  // the reverb would smear the clicks
