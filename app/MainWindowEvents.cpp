@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "audio/AudioEngine.h"
+#include "midi/MidiLearn.h"
+#include "midi/MidiPort.h"
 #include "panel/LayoutScale.h"
 #include "sequencer/AppMessages.h"
 #include "sequencer/ControlDrag.h"
@@ -50,6 +52,8 @@ bool FaderDragged() { return controlDrag.faderDragRow >= 0; }
 
 void RoutePress(WindowHandle window, int32_t x, int32_t y) {
     if (HandleOverlayClick(window, x, y)) return;
+    // While learn is armed the press picks a control and nothing reacts to it.
+    if (LearnClick(window, x, y)) return;
     if (KnobGrab(window, x, y)) return;
     if (FaderGrab(window, x, y)) return;
     if (HandleSwitchClick(window, x, y)) return;
@@ -148,6 +152,14 @@ bool Receive(WindowHandle window, const AppMessageEvent& message) {
         AdvanceStep(window, DecodeStepDue(message.wParam));  // ignored once the transport has stopped
         return true;
     }
+    if (message.message == WM_APP_MIDI) {
+        if (IsMidiNotification(message.wParam)) {
+            HandleMidiNotification(window, message.wParam, message.lParam);
+        } else {
+            HandleMidiMessage(window, static_cast<uint32_t>(message.wParam));
+        }
+        return true;
+    }
     return false;
 }
 
@@ -161,6 +173,8 @@ void CloseDown(WindowHandle window) {
     DestroyEffectsWindow();
     StopStepClock();
     KillWindowTimer(window, kPowerOffTimerId);
+    // Its closed notification goes to this window, which is going: it is never handled.
+    CloseMidiInput(midiPort);
     QuitStepClock();
     audioEngine.CloseOutput();
     QuitMessageLoop(0);

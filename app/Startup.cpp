@@ -12,6 +12,11 @@
 #include "audio/EffectsWindow.h"
 #include "audio/Instruments.h"
 #include "cards/CardBank.h"
+#include "midi/MidiClockSync.h"
+#include "midi/MidiInputChoice.h"
+#include "midi/MidiLearn.h"
+#include "midi/MidiPort.h"
+#include "midi/MidiProfiles.h"
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
 #include "panel/LayoutScale.h"
@@ -55,6 +60,10 @@ void ResetMachineState() {
     cardMenuOpen = false;
     ResetCardInsertion();
     audioEngine.SetMuted(false);
+    ResetMidiPort(midiPort);
+    ResetMidiClockSync();
+    ResetMidiLearn();
+    ResetMidiProfiles();
 }
 
 void PrepareSound() {
@@ -106,9 +115,13 @@ int RunPercussomatic() {
 
     mainWindow = window;
     SetStepClockWindow(window);
+    midiPort.ownerWindow = window;
+    UpdateSyncDisplay();
 
     platform::ShowMainWindow(window);
     platform::PaintWindowNow(window);
+    // After the window shows, so a port that cannot be found is reported over it.
+    ApplyMidiChoiceFromEnvironment(window);
 
     platform::RunMessageLoop();
 

@@ -7,6 +7,7 @@ BUILD_PACKAGES=(
   libgtk-3-dev librtaudio-dev librtmidi-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev
+  libjack-jackd2-dev
 )
 TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3

@@ -24,14 +24,19 @@ void Hold(platform::WindowHandle window) {
 
 }  // namespace
 
-void PressStepKey(platform::WindowHandle window, int row) {
-    if (row < 0 || row >= kLayoutRowCount) return;
+bool ToggleStepKeyHole(platform::WindowHandle window, int row) {
+    if (row < 0 || row >= kLayoutRowCount) return false;
     const StepKeyPlace place = StepKeyPosition(LayoutTable[row].name);
-    if (!place.valid) return;
+    if (!place.valid) return false;
     // The pattern no longer matches the card shown in the slot.
     EjectSlotCard(window);
     bool& hole = livePattern[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.step)];
     hole = !hole;
+    return true;
+}
+
+void PressStepKey(platform::WindowHandle window, int row) {
+    if (!ToggleStepKeyHole(window, row)) return;
     Hold(window);
     heldStepKey = row;
     InvalidateElement(window, row, 0, true);

@@ -11,6 +11,9 @@ namespace quillmark {
 // Punches or unpunches the key's hole; a key whose name has no valid number only takes the
 // press.
 void PressStepKey(platform::WindowHandle window, int row);
+// The hole alone, without the hold (a MIDI button has no release to wait for); false for a
+// row that is no step key with a valid number. The caller repaints.
+bool ToggleStepKeyHole(platform::WindowHandle window, int row);
 // Empties the whole pattern.
 void PressClearAll(platform::WindowHandle window, int row);
 // Empties the line of a line-clear button.

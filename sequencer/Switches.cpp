@@ -33,6 +33,8 @@ void PressRunSwitch(platform::WindowHandle window, int) {
     platform::PaintWindowNow(window);
 }
 
+}  // namespace
+
 void PressPatternSwitch(platform::WindowHandle window, int row) {
     patternView = !patternView;
     audioEngine.SetMuted(patternView);
@@ -65,6 +67,8 @@ void PressLengthSwitch(platform::WindowHandle window, int row) {
     }
     platform::PaintWindowNow(window);
 }
+
+namespace {
 
 struct SwitchRole {
     RoleTest test;

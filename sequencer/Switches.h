@@ -14,6 +14,11 @@ namespace quillmark {
 // point is on none of them.
 bool HandleSwitchClick(platform::WindowHandle window, int32_t x, int32_t y);
 
+// The pattern-view switch and a length switch as a press works them; MIDI controllers
+// work them the same way.
+void PressPatternSwitch(platform::WindowHandle window, int row);
+void PressLengthSwitch(platform::WindowHandle window, int row);
+
 // Deferred repaint of the run switch, after `running` changed elsewhere.
 void RedrawRunSwitch(platform::WindowHandle window);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "audio/AudioEngine.h"
+#include "midi/MidiClockSync.h"
 #include "panel/TopBarLayout.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
@@ -29,7 +30,7 @@ void DrawButton(platform::Canvas* canvas, const platform::PixelRect& rect, std::
 
 }  // namespace
 
-double ShownTempoBpm() { return tempoBpm; }
+double ShownTempoBpm() { return TempoShown(); }
 
 std::u16string TempoLabel(double bpm) {
     char digits[32];

@@ -9,7 +9,8 @@
 
 namespace quillmark {
 
-// The tempo the read-out shows: the machine's own.
+// The tempo the read-out shows: the measured MIDI clock while it rules and has been heard,
+// else the machine's own.
 double ShownTempoBpm();
 // "BPM 120.0": one decimal, a point whatever the locale.
 std::u16string TempoLabel(double bpm);

@@ -1,0 +1,78 @@
+// The MIDI byte stream as a driver hands it over, message by message: each input is cut into
+// messages (a length byte 0..7, then that many bytes), packed as the MIDI thread packs them
+// and handled as the GUI thread handles them, with learn armed, a few mappings, the MIDI
+// clock followed and the counter moved by the input too. Properties: only complete short
+// messages are packed, and whatever arrives the machine's state stays in its ranges.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "midi/MidiClockSync.h"
+#include "midi/MidiLearn.h"
+#include "midi/MidiPort.h"
+#include "midi/MidiProfiles.h"
+#include "midi/ShortMessage.h"
+#include "panel/LayoutTable.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepClock.h"
+#include "sequencer/StepPlayback.h"
+
+namespace {
+
+using namespace quillmark;
+
+int64_t counter = 1;
+int64_t Now() { return counter; }
+
+void Check(bool holds) {
+    if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    platform::headless::ResetHeadlessWindows();
+    const platform::WindowHandle window = platform::headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
+    ResetPanelState();
+    ResetSequencerState();
+    ResetMidiPort(midiPort);
+    ResetMidiClockSync();
+    ResetMidiLearn();
+    ResetMidiProfiles();
+    SetMidiClockCounter(Now, 1'000'000'000);
+    counter = 1;
+    midiMappings = {{"rotary_002", 0, 1}, {"SW_007", 0, 2}, {"sw_009", 1, 3}, {"slider_003", 2, 4}, {"pw_001", 3, 5}};
+    SelectMidiClock(window);
+
+    std::span<const uint8_t> input(data, size);
+    while (!input.empty()) {
+        const std::size_t length = input[0] & 0x07;
+        counter += 1 + (input[0] >> 3) * 997'003;  // from bursts (under 0.1 ms) to long gaps
+        input = input.subspan(1);
+        const std::span<const uint8_t> bytes = input.first(std::min(length, input.size()));
+        input = input.subspan(bytes.size());
+        if (bytes.size() == 1 && bytes[0] == 0x00) OnLearnPressed();
+
+        const std::optional<uint32_t> packed = PackShortMessage(bytes);
+        if (!packed) continue;
+        Check(!bytes.empty() && bytes[0] >= 0x80 && bytes[0] != 0xF0 && bytes[0] != 0xF7);
+        for (std::size_t i = 1; i < bytes.size(); ++i) {
+            Check(bytes[i] < 0x80 && ((*packed >> (8 * i)) & 0xFF) == bytes[i]);
+        }
+        Check(!IsMidiNotification(*packed));
+        HandleMidiMessage(window, *packed);
+
+        Check(currentStep < sequenceLength && sequenceLength >= 5 && sequenceLength <= 16);
+        Check(midiClock.clockTicks < kClocksPerStep);
+        Check(std::isfinite(midiClock.midiBpm) && midiClock.midiBpm >= 0.0);
+        Check(tempoBpm >= 40.0 && tempoBpm <= 240.0);
+        for (const double target : controlTargets) Check(target == kNoControlTarget || (target >= 0.0 && target <= 1.0));
+        for (const MidiMapping& m : midiMappings) Check(m.channel <= 15 && m.controller <= 127);
+    }
+    running = false;
+    StopStepClock();
+    return 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The one MIDI input of the program: which port is open, the MIDI status line, and the
+// hand-off of every short message from the MIDI thread to the main window as a posted
+// WM_APP_MIDI. Everything but MidiInputCallback runs on the GUI thread.
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Window.h"
+
+namespace quillmark {
+
+// WM_APP_MIDI word parameters that are notifications; a short message always has a status
+// byte of 0x80 or more in its lowest byte, so neither can be taken for the other.
+inline constexpr uintptr_t kMidiConnectionChanged = 0x10000;  // lParam 1 opened, 0 closed
+inline constexpr uintptr_t kMidiLearnPressed = 0x10001;
+inline constexpr uintptr_t kMidiClearMappings = 0x10002;
+inline constexpr uintptr_t kMidiSelectInternalClock = 0x10003;
+inline constexpr uintptr_t kMidiSelectMidiClock = 0x10004;
+
+bool IsMidiNotification(uintptr_t wParam);
+
+struct MidiPort {
+    // Written at start-up before any input opens and cleared at the close; the MIDI thread
+    // reads it.
+    std::atomic<platform::WindowHandle> ownerWindow{nullptr};
+    bool open = false;
+    int32_t deviceId = -1;
+    std::u16string deviceName;  // empty when none is open
+    std::u16string statusText = u"Learn status: idle";
+};
+
+extern MidiPort midiPort;
+
+struct MidiDeviceInfo {
+    uint32_t id = 0;
+    std::u16string name;
+};
+
+// Nothing open, no owner, the idle status line.
+void ResetMidiPort(MidiPort& port);
+
+// The input ports of every MIDI system that works here, in id order.
+std::vector<MidiDeviceInfo> EnumerateMidiInputs();
+// Closes first (posting the closed notification), then opens the port with this id; on
+// success posts the opened notification. False, and closed, when it cannot be opened.
+bool OpenMidiInput(MidiPort& port, uint32_t id);
+void CloseMidiInput(MidiPort& port);
+
+// The MIDI thread's entry: a complete short message is posted to the owner window as it
+// came; anything else is dropped.
+void MidiInputCallback(void* port, std::span<const uint8_t> bytes);
+
+// The status line; the MIDI device window shows it once it exists.
+void SetMidiStatus(std::u16string text);
+// The device window's "connected" label; nothing to refresh while it does not exist.
+void UpdateConnectedLabel(const MidiPort& port);
+
+// The five notification codes, each to its handler.
+void HandleMidiNotification(platform::WindowHandle window, uintptr_t code, intptr_t lParam);
+
+// ASCII text (numbers, element names) as status-line text.
+std::u16string WidenAscii(std::string_view text);
+
+}  // namespace quillmark

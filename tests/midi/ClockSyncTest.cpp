@@ -1,0 +1,248 @@
+// Following an external MIDI clock: the measured tempo, the steps on every sixth clock byte
+// and the transport bytes.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "panel/TopBarLayout.h"
+#include "tests/midi/MidiFixture.h"
+
+namespace quillmark::midi_test {
+namespace {
+
+class ClockSync : public MidiTest {
+protected:
+    void SetUp() override {
+        MidiTest::SetUp();
+        // One line that sounds on every step, so a step shows in the voices.
+        toggleBits.set(static_cast<std::size_t>(LineControls(0).switchA));
+        SetFader(0, kFaderTravel);
+        for (int step = 0; step < kPatternSteps; ++step) Punch(0, step);
+        SelectMidiClock(window_);
+    }
+    void Clocks(int count, double interval) {
+        for (int i = 0; i < count; ++i) {
+            Advance(interval);
+            Clock();
+        }
+    }
+};
+
+struct TempoCase {
+    const char* what;
+    std::vector<double> intervals;  // seconds before each clock byte after the first
+    double bpm;
+};
+
+TEST_F(ClockSync, TheTempoIsMeasuredAcrossTheLatestIntervalsWithSmoothing) {
+    const double window = 1.0 / 48 + 1.0 / 40;
+    const TempoCase cases[] = {
+        {"the first byte after a reset only records its time", {}, 0.0},
+        {"bytes 1/48 s apart are 120 BPM at once", {1.0 / 48}, 120.0},
+        {"a slower interval counts once the next byte shows it was on time, across both",
+         {1.0 / 48, 1.0 / 40, 1.0 / 48}, 120.0 * 0.88 + 0.12 * 60.0 * 2 / (24 * window)},
+        {"a byte under 0.1 ms after the last brings no new measurement", {1.0 / 48, 0.00005}, 120.0},
+    };
+    for (const TempoCase& c : cases) {
+        SelectMidiClock(window_);
+        Clock();
+        for (double interval : c.intervals) {
+            Advance(interval);
+            Clock();
+        }
+        EXPECT_NEAR(midiClock.midiBpm, c.bpm, 1e-5) << c.what;
+        EXPECT_TRUE(midiClock.clockSeen) << c.what;
+    }
+}
+
+// Handles a clock of `bpm` as a driver hands it over: every byte at the end of the period
+// it arrived in (and `extra` later for every other one); the range midiBpm then keeps.
+std::pair<double, double> TempoRangeHandedOverPerPeriod(double bpm, double period, double extra) {
+    const double interval = 60.0 / (bpm * 24);
+    double low = 1e9, high = 0.0, last = 0.0;
+    for (int k = 0; k < 1200; ++k) {
+        const double handled = std::ceil(k * interval / period) * period + (k % 2) * extra;
+        MidiTest::Advance(handled - last);
+        last = handled;
+        HandleMidiMessage(nullptr, 0xF8);
+        if (k >= 400) {
+            low = std::min(low, midiClock.midiBpm);
+            high = std::max(high, midiClock.midiBpm);
+        }
+    }
+    return {low, high};
+}
+
+TEST_F(ClockSync, ATempoHandedOverOncePerDriverPeriodIsStillReadTrue) {
+    struct Case {
+        double bpm, period, extra, within;
+    };
+    // JACK at 512 and 256 frames, with and without scheduling noise on the GUI thread. The
+    // window spans a second or two, so the hand-over's error is a share of the tempo.
+    for (const Case& c : {Case{133.0, 512.0 / 48000, 0.0, 0.3}, Case{133.0, 512.0 / 48000, 0.0007, 0.3},
+                          Case{90.0, 256.0 / 48000, 0.0, 0.3}, Case{240.0, 512.0 / 48000, 0.00003, 1.5}}) {
+        SelectMidiClock(window_);
+        const auto [low, high] = TempoRangeHandedOverPerPeriod(c.bpm, c.period, c.extra);
+        EXPECT_GT(low, c.bpm - c.within) << c.bpm << " BPM, period " << c.period;
+        EXPECT_LT(high, c.bpm + c.within) << c.bpm << " BPM, period " << c.period;
+    }
+}
+
+TEST_F(ClockSync, BytesHandedOverInPairsKeepTheirTempo) {
+    for (int pair = 0; pair < 200; ++pair) {
+        Advance(2.0 / 48 - 0.00005);
+        Clock();
+        Advance(0.00005);
+        Clock();
+    }
+    EXPECT_NEAR(midiClock.midiBpm, 120.0, 0.5);
+}
+
+TEST_F(ClockSync, ASteadyClockConvergesOnItsTempoWhateverTheStartingPoint) {
+    Clocks(1, 1.0 / 48);
+    Clocks(200, 60.0 / (133.0 * 24));
+    EXPECT_NEAR(midiClock.midiBpm, 133.0, 0.01);
+    EXPECT_DOUBLE_EQ(TempoShown(), midiClock.midiBpm);
+    EXPECT_TRUE(TempoFollowsMidiClock());
+}
+
+TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte) {
+    const PixelRect readout = GrowRect(TopBarLayout(kUsualClient.width).tempo, 2);
+    ClearRecords();
+    Clock();
+    EXPECT_EQ(TimesInvalidated(readout), 1) << "the first byte shows the clock arrived";
+    Clocks(300, 60.0 / (133.0 * 24));
+    ClearRecords();
+    Clocks(100, 60.0 / (133.0 * 24));
+    EXPECT_EQ(TimesInvalidated(readout), 0) << "a steady 133.0 stays painted";
+    Clocks(24, 60.0 / (100.0 * 24));
+    EXPECT_GE(TimesInvalidated(readout), 1) << "a new tempo shows";
+    EXPECT_LT(TimesInvalidated(readout), 24);
+}
+
+TEST_F(ClockSync, EverySixthClockByteWhileRunningIsOneStep) {
+    Message(0xFA);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(currentStep, 0u);
+    EXPECT_EQ(Triggers().size(), 1u) << "start sounds step 0";
+    SilenceEngine();
+    Clocks(5, 0.02);
+    EXPECT_EQ(currentStep, 0u);
+    EXPECT_TRUE(Triggers().empty());
+    Clocks(1, 0.02);
+    EXPECT_EQ(currentStep, 1u);
+    EXPECT_FALSE(Triggers().empty());
+    Clocks(6 * 15, 0.02);
+    EXPECT_EQ(currentStep, 0u) << "wraps at the length";
+}
+
+TEST_F(ClockSync, ClockBytesWhileStoppedOrOnTheInternalClockAdvanceNothingButAreMeasured) {
+    Clocks(12, 1.0 / 48);
+    EXPECT_EQ(currentStep, 0u);
+    EXPECT_NEAR(midiClock.midiBpm, 120.0, 1e-5);
+
+    SelectInternalClock(window_);
+    running = true;
+    StopStepClock();
+    Clocks(13, 1.0 / 48);
+    EXPECT_EQ(currentStep, 0u);
+    EXPECT_NEAR(midiClock.midiBpm, 120.0, 1e-5);
+    EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00") << "the panel tempo, not the measured one";
+    EXPECT_DOUBLE_EQ(TempoShown(), tempoBpm);
+    running = false;
+}
+
+TEST_F(ClockSync, TransportBytesAreIgnoredOnTheInternalClockAndStopWhileStopped) {
+    ClearRecords();
+    Message(0xFC);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(headless::PaintNowCount(window_), 0) << "a stop while stopped does nothing at all";
+
+    SelectInternalClock(window_);
+    for (uint8_t byte : {uint8_t{0xFA}, uint8_t{0xFB}}) {
+        Message(byte);
+        EXPECT_FALSE(running) << int{byte};
+    }
+    running = true;
+    currentStep = 3;
+    Message(0xFC);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(currentStep, 3u);
+    running = false;
+    StopStepClock();
+}
+
+TEST_F(ClockSync, ContinueResumesWhereStopLeftWithoutSoundingThatStepAgain) {
+    Message(0xFA);
+    Clocks(6 * 3, 0.02);
+    ASSERT_EQ(currentStep, 3u);
+    Message(0xFC);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(currentStep, 3u);
+    Clocks(12, 0.02);
+    EXPECT_EQ(currentStep, 3u);
+    SilenceEngine();
+
+    Message(0xFB);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(currentStep, 3u);
+    EXPECT_TRUE(Triggers().empty()) << "step 3 sounded before the stop";
+    Clocks(6, 0.02);
+    EXPECT_EQ(currentStep, 4u);
+    EXPECT_FALSE(Triggers().empty());
+    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
+}
+
+TEST_F(ClockSync, StartRestartsFromStepZeroAndCountsSixFromThere) {
+    Message(0xFA);
+    Clocks(4, 0.02);
+    Message(0xFA);
+    EXPECT_EQ(currentStep, 0u);
+    Clocks(5, 0.02);
+    EXPECT_EQ(currentStep, 0u) << "the count restarted at the second start";
+    Clocks(1, 0.02);
+    EXPECT_EQ(currentStep, 1u);
+}
+
+TEST_F(ClockSync, TheSyncLineSaysWhichClockRulesAndWhetherItArrived) {
+    EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...");
+    Clock();
+    EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...") << "one byte measures nothing";
+    Clocks(1, 60.0 / (133.0 * 24));
+    EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK BPM: 133.00");
+    EXPECT_NEAR(TempoShown(), 133.0, 1e-5);
+    SelectMidiClock(window_);
+    EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...") << "choosing resets the measurement";
+    EXPECT_DOUBLE_EQ(TempoShown(), tempoBpm);
+    SelectInternalClock(window_);
+    EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00");
+    EXPECT_FALSE(TempoFollowsMidiClock());
+}
+
+TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheStepClock) {
+    SelectInternalClock(window_);
+    running = true;
+    SyncStepClock(window_);
+    {
+        const std::lock_guard lock(stepClock.mutex);
+        ASSERT_TRUE(stepClock.clockRunning);
+    }
+    SelectMidiClock(window_);
+    EXPECT_TRUE(running);
+    {
+        const std::lock_guard lock(stepClock.mutex);
+        EXPECT_FALSE(stepClock.clockRunning);
+    }
+    EXPECT_TRUE(Invalidated(GrowRect(TopBarLayout(kUsualClient.width).tempo, 2)));
+    SelectInternalClock(window_);
+    {
+        const std::lock_guard lock(stepClock.mutex);
+        EXPECT_TRUE(stepClock.clockRunning) << "back on the internal clock the running machine goes on";
+    }
+    running = false;
+    StopStepClock();
+}
+
+}  // namespace
+}  // namespace quillmark::midi_test

@@ -1,0 +1,189 @@
+// The MIDI input: listing, opening and closing with their notifications, and the hand-off
+// of each short message from the MIDI thread to the main window.
+
+#include <thread>
+
+#include "midi/MidiInputChoice.h"
+#include "midi/ShortMessage.h"
+#include "sequencer/AppMessages.h"
+#include "tests/midi/MidiFixture.h"
+
+namespace quillmark::midi_test {
+namespace {
+
+using InputPort = MidiTest;
+using ShortMessages = ::testing::Test;
+
+const std::vector<platform::MidiInputInfo> kPorts = {
+    {0, "ALSA: Midi Through Port-0"}, {2, "JACK: midi_clock:mclk_out"}, {3, "JACK: a2j:Keystation [20] (capture)"}};
+
+struct Posted {
+    uintptr_t wParam;
+    intptr_t lParam;
+    friend bool operator==(const Posted&, const Posted&) = default;
+};
+
+std::vector<Posted> TakeMidiMessages() {
+    std::vector<Posted> taken;
+    for (const headless::PostedMessage& m : headless::TakePostedMessages()) {
+        if (m.message == WM_APP_MIDI) taken.push_back({m.wParam, m.lParam});
+    }
+    return taken;
+}
+
+TEST_F(ShortMessages, OnlyACompleteShortMessageIsPacked) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::optional<uint32_t> packed;
+    };
+    const Case cases[] = {
+        {{0x90, 60, 100}, 0x643C90},
+        {{0xB3, 7, 0}, 0x0007B3},
+        {{0xE0, 0x7F, 0x7F}, 0x7F7FE0},
+        {{0xC2, 5}, 0x0005C2},
+        {{0xF8}, 0xF8},
+        {{0xFA}, 0xFA},
+        {{0xFB}, 0xFB},
+        {{0xFC}, 0xFC},
+        {{0xF2, 1, 2}, 0x0201F2},
+        {{}, std::nullopt},
+        {{0x90}, std::nullopt},               // status alone
+        {{0x90, 60}, std::nullopt},           // cut short
+        {{60, 100}, std::nullopt},            // data without status
+        {{0x90, 60, 0x80}, std::nullopt},     // a data byte of 0x80 or more
+        {{0x90, 0xF8, 1}, std::nullopt},
+        {{0x90, 60, 100, 1}, std::nullopt},   // bytes left over
+        {{0xF8, 0}, std::nullopt},
+        {{0xF0, 0x7E, 0x7F, 0xF7}, std::nullopt},  // system exclusive
+        {{0xF7}, std::nullopt},
+        {{0xF4}, std::nullopt},
+        {{0xF5}, std::nullopt},
+        {{0xF9}, std::nullopt},
+        {{0xFD}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PackShortMessage(c.bytes), c.packed) << ::testing::PrintToString(c.bytes);
+    }
+}
+
+TEST_F(InputPort, ListsEveryPortWithItsSystemInTheName) {
+    EXPECT_TRUE(EnumerateMidiInputs().empty());
+    headless::SetHeadlessMidiPorts(kPorts);
+    const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[1].id, 2u) << "ids keep their gaps";
+    EXPECT_EQ(devices[1].name, u"JACK: midi_clock:mclk_out");
+}
+
+TEST_F(InputPort, OpeningClosesFirstSoTheOwnerHearsClosedThenOpened) {
+    headless::SetHeadlessMidiPorts(kPorts);
+    midiPort.ownerWindow = window_;
+    ASSERT_TRUE(OpenMidiInput(midiPort, 2));
+    EXPECT_EQ(midiPort.deviceId, 2);
+    EXPECT_EQ(midiPort.deviceName, u"JACK: midi_clock:mclk_out");
+    EXPECT_EQ(headless::OpenHeadlessMidiPort(), 2u);
+    ASSERT_TRUE(OpenMidiInput(midiPort, 2));
+    EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{kMidiConnectionChanged, 0},
+                                                        {kMidiConnectionChanged, 1},
+                                                        {kMidiConnectionChanged, 0},
+                                                        {kMidiConnectionChanged, 1}}));
+    CloseMidiInput(midiPort);
+    EXPECT_EQ(midiPort.deviceId, -1);
+    EXPECT_TRUE(midiPort.deviceName.empty());
+    EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
+    EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{kMidiConnectionChanged, 0}}));
+}
+
+TEST_F(InputPort, AFailedOpenLeavesThePortClosedEvenWhenAnotherWasOpen) {
+    headless::SetHeadlessMidiPorts(kPorts);
+    headless::FailHeadlessMidiOpen(3);
+    midiPort.ownerWindow = window_;
+    ASSERT_TRUE(OpenMidiInput(midiPort, 0));
+    for (uint32_t id : {3u, 7u}) {
+        EXPECT_FALSE(OpenMidiInput(midiPort, id)) << id;
+        EXPECT_EQ(midiPort.deviceId, -1);
+        EXPECT_FALSE(midiPort.open);
+        EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
+    }
+    EXPECT_EQ(TakeMidiMessages().back(), (Posted{kMidiConnectionChanged, 0}));
+}
+
+TEST_F(InputPort, EveryShortMessageReachesTheWindowWholeAndInOrderAndNothingElseDoes) {
+    headless::SetHeadlessMidiPorts(kPorts);
+    midiPort.ownerWindow = window_;
+    ASSERT_TRUE(OpenMidiInput(midiPort, 2));
+    TakeMidiMessages();
+    // From another thread, as the driver delivers.
+    std::thread driver([] {
+        headless::FeedHeadlessMidi({0x90, 60, 100});
+        headless::FeedHeadlessMidi({0xF0, 0x43, 0x12, 0x00, 0xF7});
+        headless::FeedHeadlessMidi({0xF8});
+        headless::FeedHeadlessMidi({0x90});
+        headless::FeedHeadlessMidi({0xF4});
+        headless::FeedHeadlessMidi({0xB0, 7, 0x90});
+        headless::FeedHeadlessMidi({0xB1, 7, 64});
+    });
+    driver.join();
+    EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{0x643C90, 0}, {0xF8, 0}, {0x4007B1, 0}}));
+    CloseMidiInput(midiPort);
+    EXPECT_FALSE(headless::FeedHeadlessMidi({0xF8})) << "nothing is delivered after the close";
+}
+
+TEST_F(InputPort, APortNamedInTheEnvironmentIsFoundByItsNameOrAPartOfIt) {
+    const std::vector<MidiDeviceInfo> devices = {
+        {0, u"ALSA: Midi Through Port-0"}, {2, u"JACK: midi_clock:mclk_out"}, {5, u"JACK: midi_clock:mclk_out 2"}};
+    struct Case {
+        std::u16string wanted;
+        std::optional<uint32_t> id;
+    };
+    const Case cases[] = {
+        {u"JACK: midi_clock:mclk_out 2", 5}, {u"jack: MIDI_CLOCK:mclk_out", 2}, {u"midi_clock", 2},
+        {u"through", 0},                     {u"nothing like it", std::nullopt}, {u"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindMidiInput(devices, c.wanted), c.id) << std::string(c.wanted.begin(), c.wanted.end());
+    }
+}
+
+TEST_F(InputPort, TheChoiceFromTheEnvironmentOpensThePortAndPostsTheModes) {
+    headless::SetHeadlessMidiPorts(kPorts);
+    midiPort.ownerWindow = window_;
+    ApplyMidiChoice(window_, "mclk_out", "midi", "1");
+    EXPECT_EQ(midiPort.deviceId, 2);
+    EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{kMidiSelectMidiClock, 0},
+                                                        {kMidiLearnPressed, 0},
+                                                        {kMidiConnectionChanged, 0},
+                                                        {kMidiConnectionChanged, 1}}));
+    EXPECT_TRUE(headless::ShownMessageBoxes().empty());
+}
+
+TEST_F(InputPort, APortThatCannotBeHadIsToldInABoxAndTheStatusLine) {
+    headless::SetHeadlessMidiPorts(kPorts);
+    headless::FailHeadlessMidiOpen(0);
+    struct Case {
+        std::string input;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"Keyboard that is not here", u"MIDI input not available: Keyboard that is not here"},
+        {"Midi Through", u"MIDI input not available: Midi Through"},
+        {std::string("\xC3\x28"), u"MIDI input not available: (not a port name)"},
+        {std::string(300, 'a'), u"MIDI input not available: (not a port name)"},
+    };
+    for (const Case& c : cases) {
+        headless::ResetMessageBoxes();
+        ApplyMidiChoice(window_, c.input, std::nullopt, std::nullopt);
+        ASSERT_EQ(headless::ShownMessageBoxes().size(), 1u) << c.input;
+        EXPECT_EQ(headless::ShownMessageBoxes()[0].text, c.text);
+        EXPECT_EQ(headless::ShownMessageBoxes()[0].owner, window_);
+        EXPECT_EQ(midiPort.statusText, c.text);
+        EXPECT_FALSE(midiPort.open);
+    }
+    headless::ResetMessageBoxes();
+    ApplyMidiChoice(window_, std::nullopt, "internal", "0");
+    ApplyMidiChoice(window_, "", std::nullopt, std::nullopt);
+    EXPECT_TRUE(headless::ShownMessageBoxes().empty()) << "no port named, nothing to tell";
+}
+
+}  // namespace
+}  // namespace quillmark::midi_test
