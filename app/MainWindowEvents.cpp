@@ -156,7 +156,8 @@ bool Receive(WindowHandle window, const AppMessageEvent& message) {
         if (IsMidiNotification(message.wParam)) {
             HandleMidiNotification(window, message.wParam, message.lParam);
         } else {
-            HandleMidiMessage(window, static_cast<uint32_t>(message.wParam));
+            HandleMidiMessage(window, static_cast<uint32_t>(message.wParam),
+                              DecodeStepDue(static_cast<uintptr_t>(message.lParam)));
         }
         return true;
     }

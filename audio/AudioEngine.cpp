@@ -162,6 +162,11 @@ void AudioEngine::AnchorOutputClock(FrameTime time) {
     AnchorFrameClock(outputClock_, outputRate_, time, renderedFrames_);
 }
 
+void AudioEngine::ForgetOutputClock() {
+    std::lock_guard lock(mutex_);
+    ResetFrameClock(outputClock_, outputRate_);
+}
+
 uint64_t AudioEngine::RenderedFrameCount() {
     std::lock_guard lock(mutex_);
     return renderedFrames_;

@@ -105,6 +105,9 @@ public:
     // Puts the output clock on a simulated time line: `time` is the next frame rendered,
     // and time runs at exactly the output rate (the offline renderer has no device).
     void AnchorOutputClock(FrameTime time);
+    // Takes the clock off any time line: timed triggers start from the next block, as
+    // before a device has played (and after it closed).
+    void ForgetOutputClock();
     // Frames rendered since the engine was made, muted blocks included.
     uint64_t RenderedFrameCount();
     void SetMasterVolume(float value);

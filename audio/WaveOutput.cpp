@@ -58,6 +58,7 @@ void AudioEngine::CloseOutput() {
     device_ = nullptr;
     FreeBlockFifo(outputFifo_);
     DeactivateAllVoices();
+    ForgetOutputClock();
 }
 
 uint32_t AudioEngine::OutputPeriodFrames() const { return platform::AudioOutputPeriodFrames(device_); }
