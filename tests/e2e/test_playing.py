@@ -13,9 +13,7 @@ import harness  # noqa: E402
 
 RATE = harness.JACK_RATE
 BLOCK = 512  # frames the engine renders at a time: the tolerance of every onset
-# From a step's due time to its first frame: the engine's scheduling latency (25 ms) and one
-# server period, as frames after a pull are placed at the time of that pull.
-SCHEDULE_FRAMES = 1200 + harness.JACK_PERIOD
+SCHEDULE_FRAMES = harness.SCHEDULE_FRAMES
 # The panel's design size: the window shows it scaled to fit (1618 x 1040 here).
 DESIGN_SIZE = (8019, 5153)
 FADER_TRAVEL = 650  # design pixels
