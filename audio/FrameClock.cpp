@@ -39,9 +39,10 @@ void ReportFrameClock(FrameClock& clock, FrameTime time, uint64_t frame) {
     const double error = measured - predicted;
     const double limit = static_cast<double>(std::chrono::nanoseconds(kFrameClockRestartError).count());
     if (std::fabs(error) > limit) {
-        AnchorFrameClock(clock, clock.rate, time, frame);
+        if (++clock.strayReports >= kFrameClockStraysToRestart) AnchorFrameClock(clock, clock.rate, time, frame);
         return;
     }
+    clock.strayReports = 0;
     // The second-order loop of a sound server's own frame timer, with the period taken from
     // this report's frame count so it follows a change of period without a restart.
     const double omega = 2.0 * std::numbers::pi * kFrameClockBandwidthHz * frames * clock.nominalNanosPerFrame * 1e-9;

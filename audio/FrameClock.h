@@ -20,14 +20,17 @@ struct FrameClock {
     double nanosPerFrame = 0.0;
     double nominalNanosPerFrame = 0.0;
     double periodCorrection = 0.0;  // the loop's second integrator, in ns per frame
+    uint32_t strayReports = 0;      // consecutive reports too far off the line
 };
 
 // Loop bandwidth: low enough to average out callback wobble, high enough to follow a
 // device whose rate differs from nominal within a few seconds.
 inline constexpr double kFrameClockBandwidthHz = 0.5;
-// A report this far from the line (an overrun, a server that was gone) starts it afresh:
-// following it slowly would put every onset meanwhile in the wrong place.
+// Reports this far from the line: one alone is a callback the system woke late and is
+// ignored; several in a row (an overrun dropped frames) start the line afresh, as following
+// them slowly would put every onset meanwhile in the wrong place.
 inline constexpr std::chrono::milliseconds kFrameClockRestartError{20};
+inline constexpr uint32_t kFrameClockStraysToRestart = 3;
 
 // --- the loop ---
 

@@ -59,9 +59,14 @@ TEST(FrameClock, AJumpOfTheReportsRestartsTheLineInsteadOfCatchingUp) {
     FrameClock clock;
     ResetFrameClock(clock, kRate);
     for (uint64_t frame = 0; frame < 100 * 512; frame += 512) ReportFrameClock(clock, AtFrame(frame), frame);
-    // The server was gone for two seconds; the stream goes on from the next frame.
-    const uint64_t next = 100 * 512;
-    ReportFrameClock(clock, AtFrame(next + 2.0 * kRate), next);
+    // One callback the system woke 35 ms late leaves the line where it was.
+    ReportFrameClock(clock, AtFrame(100 * 512 + 1680), 100 * 512);
+    EXPECT_EQ(FrameAtTime(clock, AtFrame(100 * 512 + 6000)), 100u * 512 + 6000);
+    // An overrun: the server went on for two seconds without us; the stream goes on from
+    // the next frame, two seconds late from now on.
+    uint64_t next = 101 * 512;
+    for (int r = 0; r < 3; ++r, next += 512) ReportFrameClock(clock, AtFrame(next + 2.0 * kRate), next);
+    next -= 512;
     EXPECT_EQ(FrameAtTime(clock, AtFrame(next + 2.0 * kRate)), next);
     EXPECT_EQ(FrameAtTime(clock, AtFrame(next + 2.0 * kRate + 6000)), next + 6000);
     // And a count that went back (a new device) anchors afresh too.
