@@ -150,14 +150,15 @@ bool Tick(WindowHandle window, uint32_t timerId) {
 
 bool Receive(WindowHandle window, const AppMessageEvent& message) {
     if (message.message == WM_APP_STEP) {
-        AdvanceStep(window);  // ignored once the transport has stopped
+        AdvanceStep(window, DecodeStepDue(message.wParam));  // ignored once the transport has stopped
         return true;
     }
     if (message.message == WM_APP_MIDI) {
         if (IsMidiNotification(message.wParam)) {
             HandleMidiNotification(window, message.wParam, message.lParam);
         } else {
-            HandleMidiMessage(window, static_cast<uint32_t>(message.wParam));
+            HandleMidiMessage(window, static_cast<uint32_t>(message.wParam),
+                              DecodeStepDue(static_cast<uintptr_t>(message.lParam)));
         }
         return true;
     }

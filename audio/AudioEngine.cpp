@@ -113,10 +113,7 @@ int32_t AudioEngine::SampleCount() {
     return static_cast<int32_t>(samples_.size());
 }
 
-void AudioEngine::TriggerVoice(int32_t sampleIndex, float gain) {
-    if (muted_.load()) return;  // dropped, not deferred
-    std::lock_guard lock(mutex_);
-    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= samples_.size()) return;
+Voice& AudioEngine::ClaimVoice(int32_t sampleIndex, float gain, uint64_t startFrame) {
     auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.active; });
     Voice& voice = free != voices_.end() ? *free : voices_[0];
     voice.sampleIndex = sampleIndex;
@@ -125,6 +122,54 @@ void AudioEngine::TriggerVoice(int32_t sampleIndex, float gain) {
     voice.silentFrames = 0;
     voice.ageFrames = 0;
     voice.gain = gain > 0.0f ? gain : 0.0f;
+    voice.startFrame = startFrame;
+    return voice;
+}
+
+void AudioEngine::TriggerVoice(int32_t sampleIndex, float gain) {
+    if (muted_.load()) return;  // dropped, not deferred
+    std::lock_guard lock(mutex_);
+    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= samples_.size()) return;
+    ClaimVoice(sampleIndex, gain, renderedFrames_);
+}
+
+void AudioEngine::TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due) {
+    if (muted_.load()) return;
+    std::lock_guard lock(mutex_);
+    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= samples_.size()) return;
+    uint64_t start = renderedFrames_;
+    if (outputClock_.anchored) {
+        const uint64_t target = FrameAtTime(outputClock_, due + kScheduleLatency);
+        // Nothing rendered yet lies further ahead than a pull and a block.
+        const uint64_t latest = renderedFrames_ + FramesInDuration(outputRate_, kScheduleLatency) +
+                                std::max(lastPullFrames_, kBlockFrames);
+        if (target < renderedFrames_) {
+            ++lateTriggers_;
+        } else {
+            start = std::min(target, latest);
+        }
+    }
+    ClaimVoice(sampleIndex, gain, start);
+}
+
+uint64_t AudioEngine::LateTriggerCount() {
+    std::lock_guard lock(mutex_);
+    return lateTriggers_;
+}
+
+void AudioEngine::AnchorOutputClock(FrameTime time) {
+    std::lock_guard lock(mutex_);
+    AnchorFrameClock(outputClock_, outputRate_, time, renderedFrames_);
+}
+
+void AudioEngine::ForgetOutputClock() {
+    std::lock_guard lock(mutex_);
+    ResetFrameClock(outputClock_, outputRate_);
+}
+
+uint64_t AudioEngine::RenderedFrameCount() {
+    std::lock_guard lock(mutex_);
+    return renderedFrames_;
 }
 
 void AudioEngine::SetMasterVolume(float value) {
@@ -163,11 +208,13 @@ void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) {
     }
     if (muted_.load()) {
         std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});
-        return;  // voices and reverb hold still until unmuted
+        renderedFrames_ += frames;  // time goes on while voices and reverb hold still
+        return;
     }
     while (frames > 0) {
         const uint32_t chunk = std::min(frames, kBlockFrames);
         MixChunk(out, chunk);
+        renderedFrames_ += chunk;
         out += 2 * static_cast<std::size_t>(chunk);
         frames -= chunk;
     }
@@ -183,11 +230,18 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     // each frame still receives them in slot order, and a voice on the general path (or with
     // other sends) first mixes the group gathered before it.
     StreamGroup group;
+    const uint64_t chunkStart = renderedFrames_;
     for (Voice& voice : voices_) {
         if (!voice.active || voice.sampleIndex < 0) continue;
         const bool sends = reverbEnabled_ && voice.sampleIndex < kSendCount;
+        uint32_t from = 0;
+        if (voice.startFrame > chunkStart) {
+            const uint64_t wait = voice.startFrame - chunkStart;
+            if (wait >= frames) continue;  // due in a later chunk
+            from = static_cast<uint32_t>(wait);
+        }
         VoiceStream stream;
-        if (StreamVoice(voice, frames, sends, stream)) {
+        if (from == 0 && StreamVoice(voice, frames, sends, stream)) {
             if (group.count > 0 && group.streams[0].sends != stream.sends) MixGroup(group);
             group.streams[group.count++] = stream;
             if (group.count == kStreamsPerPass) MixGroup(group);
@@ -195,9 +249,11 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
         }
         MixGroup(group);
         if (sends) {
-            autoStopEnabled_ ? MixVoiceAnyStep<true, true>(voice, frames) : MixVoiceAnyStep<true, false>(voice, frames);
+            autoStopEnabled_ ? MixVoiceAnyStep<true, true>(voice, from, frames)
+                             : MixVoiceAnyStep<true, false>(voice, from, frames);
         } else {
-            autoStopEnabled_ ? MixVoiceAnyStep<false, true>(voice, frames) : MixVoiceAnyStep<false, false>(voice, frames);
+            autoStopEnabled_ ? MixVoiceAnyStep<false, true>(voice, from, frames)
+                             : MixVoiceAnyStep<false, false>(voice, from, frames);
         }
     }
     MixGroup(group);
@@ -368,7 +424,7 @@ void AudioEngine::AddFrame(const VoiceStream& s, uint32_t f) {
 }
 
 template <bool kSends, bool kAutoStop>
-void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t frames) {
+void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames) {
     const StoredSample& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
     const uint64_t n = s.frames;
     const double step = static_cast<double>(s.sampleRate) / static_cast<double>(outputRate_);
@@ -382,7 +438,7 @@ void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t frames) {
     uint32_t silent = voice.silentFrames;
     uint32_t age = voice.ageFrames;
     bool active = true;
-    for (uint32_t f = 0; f < frames; ++f) {
+    for (uint32_t f = from; f < frames; ++f) {
         const auto i = static_cast<uint64_t>(position);
         if (i >= n) {
             active = false;  // played out

@@ -5,12 +5,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "audio/BlockFifo.h"
+#include "audio/FrameClock.h"
 #include "audio/dsp/Plate70Reverb.h"
 #include "platform/AudioOutput.h"
 
@@ -32,6 +34,8 @@ struct Voice {
     bool active = false;
     uint32_t silentFrames = 0;
     uint32_t ageFrames = 0;
+    // Output frame the voice starts at; it waits, silent and not ageing, until then.
+    uint64_t startFrame = 0;
 };
 
 inline constexpr int kVoiceCount = 64;
@@ -40,6 +44,10 @@ inline constexpr uint32_t kOutputRate = 48000;
 inline constexpr uint32_t kBlockFrames = 512;
 // Blocks rendered ahead when the output opens (2 048 frames, about 42.7 ms).
 inline constexpr uint32_t kOutputBlocks = 4;
+// From a step's due time to the frame it starts at: one block rendered ahead plus the GUI
+// thread's lateness in handling a step under load. The same for every step, so the rhythm
+// is only shifted, never bent.
+inline constexpr std::chrono::milliseconds kScheduleLatency{25};
 
 struct ReverbPreset {
     const char* name;
@@ -86,7 +94,22 @@ public:
     int32_t SampleCount();
 
     // Voices and mix.
+    // Starts a voice from the next block rendered (presses, MIDI learn).
     void TriggerVoice(int32_t sampleIndex, float gain);
+    // Starts a voice at the output frame that plays at due + kScheduleLatency. A frame
+    // already rendered starts at the next one and counts as late; one further ahead than
+    // the latency (a clock jump) is brought back to it. Without a device clock, as
+    // TriggerVoice.
+    void TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due);
+    uint64_t LateTriggerCount();
+    // Puts the output clock on a simulated time line: `time` is the next frame rendered,
+    // and time runs at exactly the output rate (the offline renderer has no device).
+    void AnchorOutputClock(FrameTime time);
+    // Takes the clock off any time line: timed triggers start from the next block, as
+    // before a device has played (and after it closed).
+    void ForgetOutputClock();
+    // Frames rendered since the engine was made, muted blocks included.
+    uint64_t RenderedFrameCount();
     void SetMasterVolume(float value);
     void SetMuted(bool muted) { muted_.store(muted); }
     bool IsMuted() const { return muted_.load(); }
@@ -148,6 +171,7 @@ private:
         float Right(uint64_t i) const { return right[i & 1][i >> 1]; }
     };
 
+    Voice& ClaimVoice(int32_t sampleIndex, float gain, uint64_t startFrame);
     void MixChunk(int16_t* out, uint32_t frames);
     // One voice's part of a chunk, read straight through one half of its sample.
     struct VoiceStream {
@@ -174,12 +198,12 @@ private:
     template <bool kSends>
     void AddFrame(const VoiceStream& stream, uint32_t frame);
     template <bool kSends, bool kAutoStop>
-    void MixVoiceAnyStep(Voice& voice, uint32_t frames);
+    void MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames);
     static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);
     int32_t AppendSample(StoredSample stored);
 
     // The device's pull: serves frames from the FIFO, rendering blocks as it runs dry.
-    static void FillOutput(void* engine, int16_t* out, uint32_t frames);
+    static void FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt);
     static void RenderInto(void* engine, int16_t* out, uint32_t frames);
     void DeactivateAllVoices();
 
@@ -215,6 +239,14 @@ private:
     platform::AudioOutputHandle device_ = nullptr;
     std::atomic<bool> shuttingDown_{false};
     BlockFifo outputFifo_;  // used by the device's thread while the device runs
+
+    // The output's time line, under the mutex: rendered frames count every block, the
+    // device's pulls feed the clock. pulledFrames_ belongs to the device's thread.
+    uint64_t renderedFrames_ = 0;
+    uint64_t pulledFrames_ = 0;
+    uint32_t lastPullFrames_ = 0;
+    uint64_t lateTriggers_ = 0;
+    FrameClock outputClock_{};
 };
 
 // The one engine of the running program.

@@ -31,7 +31,14 @@ bool AudioEngine::OpenOutput() {
     }
     device_ = opened.device;
 
-    // The first blocks are rendered here, before the device asks for anything.
+    // The first blocks are rendered here, before the device asks for anything. The clock
+    // starts afresh: a new device (another period, a server back) has a time line of its own.
+    {
+        std::lock_guard lock(mutex_);
+        ResetFrameClock(outputClock_, kOutputRate);
+        pulledFrames_ = renderedFrames_;
+        lastPullFrames_ = 0;
+    }
     ResetBlockFifo(outputFifo_, kOutputBlocks * kBlockFrames);
     for (uint32_t b = 0; b < kOutputBlocks; ++b) {
         RenderBlockIntoFifo(outputFifo_, kBlockFrames, &RenderInto, this);
@@ -51,6 +58,7 @@ void AudioEngine::CloseOutput() {
     device_ = nullptr;
     FreeBlockFifo(outputFifo_);
     DeactivateAllVoices();
+    ForgetOutputClock();
 }
 
 uint32_t AudioEngine::OutputPeriodFrames() const { return platform::AudioOutputPeriodFrames(device_); }
@@ -59,11 +67,19 @@ std::string_view AudioEngine::OutputSystemName() const { return platform::AudioO
 
 platform::AudioOutputStatus AudioEngine::OutputHealth() const { return platform::AudioOutputHealth(device_); }
 
-void AudioEngine::FillOutput(void* engine, int16_t* out, uint32_t frames) {
+void AudioEngine::FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.shuttingDown_.load()) {
         std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});
         return;
+    }
+    // Frames after this pull are the first that a trigger made now can still reach: the
+    // clock puts them at the time of the request, so at most a block is rendered ahead of it.
+    self.pulledFrames_ += frames;
+    {
+        std::lock_guard lock(self.mutex_);
+        ReportFrameClock(self.outputClock_, calledAt, self.pulledFrames_);
+        self.lastPullFrames_ = frames;
     }
     PullThroughFifo(self.outputFifo_, out, frames, kBlockFrames, &RenderInto, engine);
 }

@@ -1,5 +1,6 @@
 // Mixer, reverb and decoder costs. A 512-frame block at 48 kHz lasts 10.67 ms, so 2 % of
 // its budget is 213 us; the reverb reports frames per second (items).
+#include <chrono>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -76,6 +77,34 @@ void RenderBlock(benchmark::State& state, int voices, bool reverb) {
         benchmark::DoNotOptimize(out.data());
     }
 }
+
+// 64 voices, one of them started again in the middle of every block by a timed trigger, as
+// steps that land on their frame do: the voice's first chunk goes through the general path.
+void BM_RenderBlock64VoicesTimedReverbOn(benchmark::State& state) {
+    AudioEngine& engine = LoadedEngine();
+    engine.RequestStopAll();
+    std::vector<int16_t> out(2 * kBlockFrames);
+    engine.RenderBlock(out.data(), kBlockFrames);
+    engine.SetReverbEnabled(true);
+    for (int v = 0; v < 64; ++v) {
+        engine.TriggerVoice(v % 12, 0.5f);
+        engine.RenderBlock(out.data(), 7);
+    }
+    const FrameTime origin = FrameTime{} + std::chrono::hours(1);
+    engine.AnchorOutputClock(origin);
+    const uint64_t anchored = engine.RenderedFrameCount();
+    int step = 0;
+    for (auto _ : state) {
+        // Due 300 frames into the next block.
+        const uint64_t frame = engine.RenderedFrameCount() - anchored + 300;
+        engine.TriggerVoiceAt(step++ % 12, 0.5f,
+                              origin + std::chrono::nanoseconds(frame * 1'000'000'000ull / kOutputRate) - kScheduleLatency);
+        engine.RenderBlock(out.data(), kBlockFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    engine.ForgetOutputClock();
+}
+BENCHMARK(BM_RenderBlock64VoicesTimedReverbOn)->Unit(benchmark::kMicrosecond);
 
 // A new voice every 12 blocks (a step at 120 BPM), cycling through the twelve instruments,
 // as a busy pattern leaves them: the voices stand far apart in memory instead of sharing

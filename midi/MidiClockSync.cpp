@@ -96,8 +96,10 @@ ClockMark KeepHandOverEnd(const ClockMark& end) {
 
 }  // namespace
 
-void OnMidiClock(platform::WindowHandle window) {
-    const int64_t now = clockCounter();
+void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
+    const int64_t now = arrived && clockCounter == SteadyCounter
+                            ? std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count()
+                            : clockCounter();
     if (midiClock.counterFrequency <= 0) midiClock.counterFrequency = configuredFrequency;
     const uint64_t clocks = midiClock.clockCount++;
     if (midiClock.lastClockTime > 0 && midiClock.counterFrequency > 0) {
@@ -129,17 +131,17 @@ void OnMidiClock(platform::WindowHandle window) {
     }
     if (midiClockSync && running && ++midiClock.clockTicks >= kClocksPerStep) {
         midiClock.clockTicks = 0;
-        AdvanceStep(window);
+        AdvanceStep(window, arrived);
     }
 }
 
-void OnMidiStart(platform::WindowHandle window) {
+void OnMidiStart(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
     if (!midiClockSync) return;
     running = true;
     midiClock.clockTicks = 0;
     currentStep = 0;
     if (!patternView) {
-        TriggerStep(0);
+        TriggerStep(0, arrived);
         RedrawStepColumn(window, 0);
     }
     StopStepClock();

@@ -5,10 +5,12 @@
 // thread only.
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
 #include "platform/Window.h"
+#include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 
@@ -62,8 +64,10 @@ void ResetClockMeasurement();
 void SelectInternalClock(platform::WindowHandle window);
 void SelectMidiClock(platform::WindowHandle window);
 
-void OnMidiClock(platform::WindowHandle window);
-void OnMidiStart(platform::WindowHandle window);
+// `arrived`: when the MIDI thread received the byte. The step a clock byte or a start
+// completes is due then, and with the steady clock as counter the tempo is measured on it.
+void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
+void OnMidiStart(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
 void OnMidiContinue(platform::WindowHandle window);
 void OnMidiStop(platform::WindowHandle window);
 

@@ -150,7 +150,7 @@ bool LearnClick(platform::WindowHandle window, int32_t x, int32_t y) {
     return true;
 }
 
-void HandleMidiMessage(platform::WindowHandle window, uint32_t message) {
+void HandleMidiMessage(platform::WindowHandle window, uint32_t message, std::optional<StepDueTime> arrived) {
     const uint8_t status = message & 0xFF;
     const uint8_t channel = message & 0x0F;
     const uint8_t data1 = (message >> 8) & 0x7F;
@@ -174,10 +174,10 @@ void HandleMidiMessage(platform::WindowHandle window, uint32_t message) {
     }
     switch (status) {
         case 0xF8:
-            OnMidiClock(window);
+            OnMidiClock(window, arrived);
             break;
         case 0xFA:
-            OnMidiStart(window);
+            OnMidiStart(window, arrived);
             break;
         case 0xFB:
             OnMidiContinue(window);

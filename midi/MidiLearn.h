@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Window.h"
+#include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 
@@ -49,8 +51,9 @@ bool LearnClick(platform::WindowHandle window, int32_t x, int32_t y);
 // is, switches, step keys), -1 when none.
 int LearnHitTest(platform::WindowHandle window, int32_t x, int32_t y);
 
-// Every WM_APP_MIDI that is no notification.
-void HandleMidiMessage(platform::WindowHandle window, uint32_t message);
+// Every WM_APP_MIDI that is no notification; `arrived` is when the MIDI thread received it.
+void HandleMidiMessage(platform::WindowHandle window, uint32_t message,
+                       std::optional<StepDueTime> arrived = std::nullopt);
 // A controller value 0..127 on one element: knobs and faders glide toward it, switches act
 // on a rising edge or follow its level.
 void ApplyMidiValue(platform::WindowHandle window, int row, uint8_t value, bool rising);

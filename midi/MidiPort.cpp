@@ -1,6 +1,7 @@
 #include "midi/MidiPort.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "cards/Utf8.h"
 #include "midi/MidiClockSync.h"
@@ -9,6 +10,8 @@
 #include "midi/ShortMessage.h"
 #include "platform/MidiInput.h"
 #include "sequencer/AppMessages.h"
+#include "sequencer/StepClock.h"
+#include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 
@@ -85,11 +88,13 @@ void CloseMidiInput(MidiPort& port) {
 }
 
 void MidiInputCallback(void* port, std::span<const uint8_t> bytes) {
+    // Read first: a clock byte's step is due when the byte arrived, not when it is handled.
+    const StepDueTime arrived = std::chrono::steady_clock::now();
     if (port == nullptr) return;
     const platform::WindowHandle owner = static_cast<MidiPort*>(port)->ownerWindow.load();
     if (owner == nullptr) return;
     if (const std::optional<uint32_t> packed = PackShortMessage(bytes)) {
-        platform::PostAppMessage(owner, WM_APP_MIDI, *packed, 0);
+        platform::PostAppMessage(owner, WM_APP_MIDI, *packed, static_cast<intptr_t>(EncodeStepDue(arrived)));
     }
 }
 

@@ -8,6 +8,7 @@
 // calls begin) → CloseAudioOutput (stopped; once it returns, fill is never called again).
 // All four functions belong to one thread (the GUI thread); only fill runs elsewhere.
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -38,7 +39,10 @@ struct AudioOutputRequest {
 
 // Writes `frames` frames of interleaved stereo (2 * frames values) to out. Runs on the
 // platform's audio thread, once per period, with whatever frame count the device asks for.
-using AudioFillFunction = void (*)(void* context, int16_t* out, uint32_t frames);
+// calledAt is the steady-clock time of the device's request, read as early in the callback
+// as the platform allows (the headless device gives its simulated, exact time).
+using AudioFillFunction = void (*)(void* context, int16_t* out, uint32_t frames,
+                                   std::chrono::steady_clock::time_point calledAt);
 
 struct AudioOutputOpened {
     AudioOutputStatus status = AudioOutputStatus::noDevice;

@@ -32,6 +32,16 @@ ClockTime NextStepBase(ClockTime deadline, ClockTime now, std::chrono::nanosecon
     return late > static_cast<double>(period.count()) ? now : deadline;
 }
 
+uintptr_t EncodeStepDue(ClockTime deadline) {
+    const auto ns = std::chrono::duration_cast<nanoseconds>(deadline.time_since_epoch()).count();
+    return ns > 0 ? static_cast<uintptr_t>(ns) : 1;
+}
+
+std::optional<ClockTime> DecodeStepDue(uintptr_t wParam) {
+    if (wParam == 0) return std::nullopt;
+    return ClockTime(std::chrono::duration_cast<ClockTime::duration>(nanoseconds(static_cast<int64_t>(wParam))));
+}
+
 namespace {
 
 // Body of the worker. It holds the mutex except while waiting and while posting.
@@ -44,7 +54,7 @@ void RunStepClock(StepClock& clock) {
             const uint64_t start = clock.startCount;
             // A quit, a stop, or a stop and a new start since this grid began.
             const auto interrupted = [&] { return clock.quit || !clock.clockRunning || clock.startCount != start; };
-            ClockTime base = steady_clock::now();
+            ClockTime base = clock.gridStart;
             while (!interrupted()) {
                 const nanoseconds period = StepPeriod(clock.bpm);
                 const ClockTime deadline = base + period;
@@ -63,7 +73,7 @@ void RunStepClock(StepClock& clock) {
                 const platform::WindowHandle target = clock.targetWindow;
                 lock.unlock();
                 // A window that is gone refuses the post; the grid goes on regardless.
-                platform::PostAppMessage(target, WM_APP_STEP, 0, 0);
+                platform::PostAppMessage(target, WM_APP_STEP, EncodeStepDue(deadline), 0);
                 lock.lock();
                 base = NextStepBase(deadline, steady_clock::now(), period);
             }
@@ -101,7 +111,7 @@ void SetStepClockWindow(platform::WindowHandle window) {
     stepClock.targetWindow = window;
 }
 
-void SyncStepClock(platform::WindowHandle window) {
+void SyncStepClock(platform::WindowHandle window, ClockTime start) {
     {
         std::lock_guard lock(stepClock.mutex);
         stepClock.targetWindow = window;
@@ -113,7 +123,10 @@ void SyncStepClock(platform::WindowHandle window) {
     {
         std::lock_guard lock(stepClock.mutex);
         stepClock.bpm = tempoBpm;
-        if (!stepClock.clockRunning) ++stepClock.startCount;
+        if (!stepClock.clockRunning) {
+            ++stepClock.startCount;
+            stepClock.gridStart = start;
+        }
         stepClock.clockRunning = true;
         if (!stepClock.thread.joinable()) {
             stepClock.quit = false;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/Window.h"
@@ -31,6 +32,10 @@ std::chrono::milliseconds ClockWaitTimeout(std::chrono::nanoseconds remaining);
 // machine slept, the thread starved); then the missed steps are dropped and the grid
 // restarts from now.
 ClockTime NextStepBase(ClockTime deadline, ClockTime now, std::chrono::nanoseconds period);
+// A step message carries the deadline it was posted for, in nanoseconds of the steady
+// clock; 0 (a message from elsewhere) carries none.
+uintptr_t EncodeStepDue(ClockTime deadline);
+std::optional<ClockTime> DecodeStepDue(uintptr_t wParam);
 
 // --- the clock ---
 
@@ -45,6 +50,8 @@ struct StepClock {
     // Counts starts from the stopped state, so a stop and start that both happen while the
     // thread sleeps still restart the grid.
     uint64_t startCount = 0;
+    // When the latest grid began: its first step is one period after it.
+    ClockTime gridStart{};
     // For inspection: the deadline the thread is waiting for (the epoch while it is not),
     // and how many times it has returned from a wait.
     ClockTime waitingFor{};
@@ -63,9 +70,9 @@ extern StepClock stepClock;
 // Where step messages go; start-up sets it as soon as the main window exists.
 void SetStepClockWindow(platform::WindowHandle window);
 // Starts the clock at tempoBpm when the transport runs on the internal clock, otherwise
-// stops it. The first step comes one period after a start; a start while already running
-// keeps the step being waited for.
-void SyncStepClock(platform::WindowHandle window);
+// stops it. The first step comes one period after a start (at `start`, the run switch's
+// press); a start while already running keeps the step being waited for.
+void SyncStepClock(platform::WindowHandle window, ClockTime start = std::chrono::steady_clock::now());
 // The thread stops posting and waits, idle.
 void StopStepClock();
 // The period after the one being waited for uses the new tempo; ignored unless the

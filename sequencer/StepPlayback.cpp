@@ -72,7 +72,19 @@ void ResetSequencerState() {
     beatLampKnown = false;
 }
 
-void TriggerStep(uint64_t step) {
+namespace {
+
+void SoundInstrument(int32_t sample, float volume, const std::optional<StepDueTime>& due) {
+    if (due) {
+        audioEngine.TriggerVoiceAt(sample, volume, *due);
+    } else {
+        audioEngine.TriggerVoice(sample, volume);
+    }
+}
+
+}  // namespace
+
+void TriggerStep(uint64_t step, std::optional<StepDueTime> due) {
     if (patternView || step >= kPatternSteps) return;
     for (int line = 0; line < kPatternLines; ++line) {
         if (!livePattern[static_cast<std::size_t>(line)][step]) continue;
@@ -81,8 +93,8 @@ void TriggerStep(uint64_t step) {
         if (volume <= 0.0f) continue;
         // Both instruments of a line sound when both are on; the hole never chooses.
         const std::array<int32_t, 2>& samples = LineSampleTable[static_cast<std::size_t>(line)];
-        if (SwitchBit(controls.switchA)) audioEngine.TriggerVoice(samples[kSideA], volume);
-        if (SwitchBit(controls.switchB)) audioEngine.TriggerVoice(samples[kSideB], volume);
+        if (SwitchBit(controls.switchA)) SoundInstrument(samples[kSideA], volume, due);
+        if (SwitchBit(controls.switchB)) SoundInstrument(samples[kSideB], volume, due);
     }
 }
 
@@ -96,14 +108,14 @@ void UpdateBeatLamp(platform::WindowHandle window) {
     InvalidateElement(window, lamp, 0, false);
 }
 
-void AdvanceStep(platform::WindowHandle window) {
+void AdvanceStep(platform::WindowHandle window, std::optional<StepDueTime> due) {
     if (!running) return;
     // Every writer keeps the length in 5..16; a zero must still never divide.
     const uint64_t length = sequenceLength != 0 ? sequenceLength : kPatternSteps;
     const uint64_t previous = currentStep;
     currentStep = (previous + 1) % length;
     // Sound first: drawing below only marks rectangles, the paint comes last.
-    TriggerStep(currentStep);
+    TriggerStep(currentStep, due);
     UpdateBeatLamp(window);
     if (!patternView) {
         RedrawStepColumn(window, previous);

@@ -3,11 +3,15 @@
 // step clock thread's messages and the MIDI clock) end in. GUI thread only.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/Window.h"
 
 namespace quillmark {
+
+using StepDueTime = std::chrono::steady_clock::time_point;
 
 inline constexpr int kPatternLines = 6;
 inline constexpr int kPatternSteps = 16;
@@ -34,10 +38,12 @@ extern bool beatLampKnown;
 void ResetSequencerState();
 
 // One step: move the counter on (wrapping at the length), sound the new step, then bring
-// the lamps in line and paint. Does nothing while the transport is stopped.
-void AdvanceStep(platform::WindowHandle window);
+// the lamps in line and paint. Does nothing while the transport is stopped. With a due
+// time the step sounds on the output frame of that time (shifted by the engine's constant
+// latency), without one from the next block.
+void AdvanceStep(platform::WindowHandle window, std::optional<StepDueTime> due = std::nullopt);
 // Sounds the instruments of one step, without moving the counter or drawing.
-void TriggerStep(uint64_t step);
+void TriggerStep(uint64_t step, std::optional<StepDueTime> due = std::nullopt);
 // Repaints the beat lamp when its lit state has changed since it was last drawn.
 void UpdateBeatLamp(platform::WindowHandle window);
 

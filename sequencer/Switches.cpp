@@ -13,20 +13,23 @@ namespace quillmark {
 namespace {
 
 void PressRunSwitch(platform::WindowHandle window, int) {
+    // Step 0 is due at the press and the clock's grid starts there, so the gap from it to
+    // step 1 is a period like every other.
+    const StepDueTime pressed = std::chrono::steady_clock::now();
     uint64_t column = currentStep;
     running = !running;
     RedrawRunSwitch(window);
     if (running) {
         // The first step sounds at the press; the first step message plays step 1.
         currentStep = 0;
-        TriggerStep(0);
+        TriggerStep(0, pressed);
         column = 0;
     }
     // After the restart at step 0, so the lamp shows the first beat.
     UpdateBeatLamp(window);
     // On a stop this darkens the column that was playing, on a start it lights column 0.
     if (!patternView) RedrawStepColumn(window, column);
-    SyncStepClock(window);
+    SyncStepClock(window, pressed);
     platform::PaintWindowNow(window);
 }
 

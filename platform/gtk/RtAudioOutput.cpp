@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ void OnStreamError(RtAudioError::Type type, const std::string& /*text*/) {
 
 int OnStreamPull(void* out, void* /*in*/, unsigned int frames, double /*time*/,
                  RtAudioStreamStatus /*status*/, void* user) {
+    const auto calledAt = std::chrono::steady_clock::now();
     auto* device = static_cast<AudioOutputDevice*>(user);
-    device->fill(device->context, static_cast<int16_t*>(out), frames);
+    device->fill(device->context, static_cast<int16_t*>(out), frames, calledAt);
     return 0;
 }
 

@@ -16,8 +16,11 @@ struct AudioOutputDevice {
     void* context = nullptr;
     uint32_t periodFrames = 0;
     std::string clientName;
+    uint32_t sampleRate = 48000;
     bool started = false;
     bool dropped = false;
+    std::chrono::steady_clock::time_point startTime{};
+    uint64_t pulledFrames = 0;
 };
 
 namespace {
@@ -28,6 +31,8 @@ struct HeadlessAudioState {
     AudioOutputStatus openResult = AudioOutputStatus::ok;
     AudioOutputStatus startResult = AudioOutputStatus::ok;
     std::function<void()> closeHook;
+    bool startTimeSet = false;
+    std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
     AudioOutputDevice* current = nullptr;
 };
@@ -51,8 +56,8 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
         return {s.openResult == AudioOutputStatus::ok ? AudioOutputStatus::noDevice : s.openResult,
                 nullptr, 0};
     }
-    auto* device = new AudioOutputDevice{fill, context, s.periodFrames,
-                                         std::string(request.clientName), false, false};
+    auto* device = new AudioOutputDevice{fill, context, s.periodFrames, std::string(request.clientName)};
+    device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
     s.current = device;
     ++s.record.opens;
     ++s.record.openDevices;
@@ -66,6 +71,7 @@ AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
     std::lock_guard lock(s.mutex);
     if (s.startResult != AudioOutputStatus::ok) return s.startResult;
     device->started = true;
+    device->startTime = s.startTimeSet ? s.startTime : std::chrono::steady_clock::now();
     ++s.record.starts;
     return AudioOutputStatus::ok;
 }
@@ -109,6 +115,7 @@ void ResetHeadlessAudio() {
     s.openResult = AudioOutputStatus::ok;
     s.startResult = AudioOutputStatus::ok;
     s.closeHook = nullptr;
+    s.startTimeSet = false;
     const int stillOpen = s.record.openDevices;
     s.record = {};
     s.record.openDevices = stillOpen;
@@ -135,6 +142,12 @@ void DropHeadlessAudioServer() {
     if (State().current != nullptr) State().current->dropped = true;
 }
 
+void SetHeadlessAudioStartTime(std::chrono::steady_clock::time_point time) {
+    std::lock_guard lock(State().mutex);
+    State().startTimeSet = true;
+    State().startTime = time;
+}
+
 void SetHeadlessAudioCloseHook(std::function<void()> hook) {
     std::lock_guard lock(State().mutex);
     State().closeHook = std::move(hook);
@@ -145,7 +158,11 @@ bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
     std::lock_guard lock(s.mutex);
     AudioOutputDevice* device = s.current;
     if (device == nullptr || !device->started || device->dropped) return false;
-    device->fill(device->context, out, frames);
+    // Whole nanoseconds from the start, so the stamps never drift from the frame count.
+    const auto offset = std::chrono::nanoseconds(
+        static_cast<int64_t>((device->pulledFrames * 1'000'000'000ull + device->sampleRate / 2) / device->sampleRate));
+    device->fill(device->context, out, frames, device->startTime + offset);
+    device->pulledFrames += frames;
     ++s.record.fillCalls;
     return true;
 }

@@ -5,6 +5,7 @@
 // starts and closes are counted, and opening or starting can be made to fail.
 // Sections: set-up · pulling · records.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +27,9 @@ void SetHeadlessAudioStartResult(AudioOutputStatus status);
 // Marks the running device as dropped by its server: pulls give nothing from now on and its
 // health is serverGone; it still has to be closed.
 void DropHeadlessAudioServer();
+// Time of the first pull of devices started from now on; each later pull is stamped exactly
+// that many frames further on at the device's rate. Without it, the time of the start.
+void SetHeadlessAudioStartTime(std::chrono::steady_clock::time_point time);
 // Runs once inside the next CloseAudioOutput, before the device stops calling its fill
 // function: pulls made from the hook arrive while the close is under way.
 void SetHeadlessAudioCloseHook(std::function<void()> hook);

@@ -38,21 +38,23 @@ struct ReferenceMixer {
     float masterGain = 1.0f;
     bool reverbEnabled = false;
     uint32_t outputRate = 48000;
+    uint64_t frame = 0;  // the next frame rendered
 
-    void Trigger(int32_t index, float gain) {
+    // A voice starts at startFrame, or at the next frame when that has passed.
+    void Trigger(int32_t index, float gain, uint64_t startFrame = 0) {
         if (index < 0 || static_cast<std::size_t>(index) >= samples.size()) return;
         auto it = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return !v.active; });
         Voice& v = it != voices.end() ? *it : voices[0];
-        v = Voice{index, 0.0, std::max(gain, 0.0f), true, 0, 0};
+        v = Voice{index, 0.0, std::max(gain, 0.0f), true, 0, 0, std::max(startFrame, frame)};
     }
 
     void Render(int16_t* out, uint32_t frames) {
         const uint32_t minimumAge = std::max<uint32_t>(outputRate * 50 / 1000, 1);
         const uint32_t minimumSilence = std::max<uint32_t>(outputRate * 100 / 1000, 1);
-        for (uint32_t f = 0; f < frames; ++f) {
+        for (uint32_t f = 0; f < frames; ++f, ++frame) {
             float dryL = 0, dryR = 0, sendL = 0, sendR = 0;
             for (Voice& v : voices) {
-                if (!v.active || v.sampleIndex < 0) continue;
+                if (!v.active || v.sampleIndex < 0 || v.startFrame > frame) continue;
                 const SampleData& s = samples[static_cast<std::size_t>(v.sampleIndex)];
                 const uint64_t n = s.left.size();
                 const auto i = static_cast<uint64_t>(v.position);
@@ -134,14 +136,27 @@ TEST(MixExactness, VoiceByVoiceEqualsFrameByFrame) {
             reference.sends[static_cast<std::size_t>(s)] = send;
         }
 
+        // Timed triggers land anywhere from a few hundred frames in the past (late: the next
+        // frame) to two blocks ahead, so voices start mid-block among streamed ones.
+        const FrameTime origin = FrameTime{} + std::chrono::hours(2);
+        engine.AnchorOutputClock(origin);
         std::vector<int16_t> got(1024), want(1024);
         for (int block = 0; block < 120; ++block) {
             const int triggers = static_cast<int>(rng.Next() % 9);  // enough to fill all 64 slots
             for (int k = 0; k < triggers; ++k) {
                 const auto index = static_cast<int32_t>(rng.Next() % 13);  // 12 = outside the store
                 const float gain = rng.Uniform(-0.2f, 1.5f);
-                engine.TriggerVoice(index, gain);
-                reference.Trigger(index, gain);
+                if (rng.Next() % 2 == 0) {
+                    engine.TriggerVoice(index, gain);
+                    reference.Trigger(index, gain);
+                    continue;
+                }
+                const uint64_t target = reference.frame + rng.Next() % 1400;
+                const uint64_t start = target > 300 ? target - 300 : 0;
+                const auto due = origin + std::chrono::nanoseconds((start * 1'000'000'000ull + 24'000) / 48'000) -
+                                 kScheduleLatency;
+                engine.TriggerVoiceAt(index, gain, due);
+                reference.Trigger(index, gain, start);
             }
             engine.RenderBlock(got.data(), 512);
             reference.Render(want.data(), 512);

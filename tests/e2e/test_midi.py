@@ -355,7 +355,8 @@ class MidiTests(unittest.TestCase):
             playing = [o for o in onsets if start <= o < stop]
             # A start from a controller does not sound step 0 at once: step 4 comes first.
             self.assertGreater(len(playing), 5, "onsets %s, presses %s" % (onsets, presses))
-            self.assertLess(abs(playing[0] - start - beat), 2 * BLOCK + 0.01 * RATE, "the first hit: %s" % playing)
+            self.assertLess(abs(playing[0] - start - beat - harness.SCHEDULE_FRAMES), 2 * BLOCK + 0.01 * RATE,
+                            "the first hit: %s" % playing)
             # One hit a beat throughout: the value 0 neither stopped nor restarted it.
             self.assertTrue(all(0.5 * beat < g < 1.5 * beat for g in self.gaps_between(onsets, start, stop)),
                             "the value 0 kept it running: %s" % playing)

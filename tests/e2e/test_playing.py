@@ -13,6 +13,7 @@ import harness  # noqa: E402
 
 RATE = harness.JACK_RATE
 BLOCK = 512  # frames the engine renders at a time: the tolerance of every onset
+SCHEDULE_FRAMES = harness.SCHEDULE_FRAMES
 # The panel's design size: the window shows it scaled to fit (1618 x 1040 here).
 DESIGN_SIZE = (8019, 5153)
 FADER_TRAVEL = 650  # design pixels
@@ -149,10 +150,10 @@ class PlayingTests(unittest.TestCase):
             step = step_frames(120)
             print("120 BPM: press at frame %.1f, onsets %s" % (press, onsets))
 
-            # Step 0 sounds at the press, step 4 four steps on, and nothing else in the two seconds
-            # (step 0 comes round again 16 steps after the press, beyond the end).
+            # Step 0 sounds the scheduling latency after the press, step 4 four steps on, and
+            # nothing else in the two seconds (step 0 comes round again 16 steps on, beyond the end).
             self.assertEqual(len(onsets), 2, "onsets %s, press at frame %.0f" % (onsets, press))
-            self.assertLessEqual(abs(onsets[0] - press), BLOCK,
+            self.assertLessEqual(abs(onsets[0] - press - SCHEDULE_FRAMES), BLOCK,
                                  "first onset %d frames from the press" % (onsets[0] - press))
             self.assertLessEqual(abs(onsets[1] - onsets[0] - 4 * step), BLOCK,
                                  "step 4 came %d frames after step 0" % (onsets[1] - onsets[0]))

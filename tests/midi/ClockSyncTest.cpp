@@ -137,6 +137,34 @@ TEST_F(ClockSync, EverySixthClockByteWhileRunningIsOneStep) {
     EXPECT_EQ(currentStep, 0u) << "wraps at the length";
 }
 
+// The MIDI thread stamps each byte as it arrives; a start and every sixth clock byte are
+// due then, however late the GUI thread handles them.
+TEST_F(ClockSync, StepsAreDueWhenTheirByteArrivedNotWhenItIsHandled) {
+    SetMidiClockCounter(SteadyCounter, kTicksPerSecond);
+    const FrameTime origin = FrameTime{} + std::chrono::hours(3);
+    audioEngine.AnchorOutputClock(origin);
+    const uint64_t base = audioEngine.RenderedFrameCount();
+    const auto frameOf = [&](std::chrono::milliseconds at) { return base + static_cast<uint64_t>(at.count()) * 48 + 1200; };
+    HandleMidiMessage(window_, 0xFA, origin + std::chrono::milliseconds(3));
+    ASSERT_EQ(Triggers().size(), 1u);
+    EXPECT_EQ(audioEngine.VoiceAt(0).startFrame, frameOf(std::chrono::milliseconds(3)));
+    // Clock bytes 20 ms apart (125 BPM): the sixth ends step 1 at 123 ms.
+    for (int i = 1; i <= 6; ++i) {
+        const std::chrono::milliseconds at(3 + 20 * i);
+        // The device plays on meanwhile, up to the byte's arrival.
+        std::vector<int16_t> block(2 * kBlockFrames);
+        while (audioEngine.RenderedFrameCount() + kBlockFrames <= base + static_cast<uint64_t>(at.count()) * 48) {
+            audioEngine.RenderBlock(block.data(), kBlockFrames);
+        }
+        HandleMidiMessage(window_, 0xF8, origin + at);
+    }
+    EXPECT_EQ(currentStep, 1u);
+    ASSERT_EQ(Triggers().size(), 2u);
+    EXPECT_EQ(audioEngine.VoiceAt(1).startFrame, frameOf(std::chrono::milliseconds(123)));
+    EXPECT_NEAR(midiClock.midiBpm, 125.0, 1e-9) << "measured on the arrival times";
+    audioEngine.ForgetOutputClock();
+}
+
 TEST_F(ClockSync, ClockBytesWhileStoppedOrOnTheInternalClockAdvanceNothingButAreMeasured) {
     Clocks(12, 1.0 / 48);
     EXPECT_EQ(currentStep, 0u);

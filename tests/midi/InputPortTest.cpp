@@ -1,11 +1,13 @@
 // The MIDI input: listing, opening and closing with their notifications, and the hand-off
 // of each short message from the MIDI thread to the main window.
 
+#include <chrono>
 #include <thread>
 
 #include "midi/MidiInputChoice.h"
 #include "midi/ShortMessage.h"
 #include "sequencer/AppMessages.h"
+#include "sequencer/StepClock.h"
 #include "tests/midi/MidiFixture.h"
 
 namespace quillmark::midi_test {
@@ -114,6 +116,7 @@ TEST_F(InputPort, EveryShortMessageReachesTheWindowWholeAndInOrderAndNothingElse
     ASSERT_TRUE(OpenMidiInput(midiPort, 2));
     TakeMidiMessages();
     // From another thread, as the driver delivers.
+    const auto before = std::chrono::steady_clock::now();
     std::thread driver([] {
         headless::FeedHeadlessMidi({0x90, 60, 100});
         headless::FeedHeadlessMidi({0xF0, 0x43, 0x12, 0x00, 0xF7});
@@ -124,7 +127,23 @@ TEST_F(InputPort, EveryShortMessageReachesTheWindowWholeAndInOrderAndNothingElse
         headless::FeedHeadlessMidi({0xB1, 7, 64});
     });
     driver.join();
-    EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{0x643C90, 0}, {0xF8, 0}, {0x4007B1, 0}}));
+    const auto after = std::chrono::steady_clock::now();
+    const std::vector<Posted> taken = TakeMidiMessages();
+    std::vector<uintptr_t> messages;
+    for (const Posted& p : taken) messages.push_back(p.wParam);
+    EXPECT_EQ(messages, (std::vector<uintptr_t>{0x643C90, 0xF8, 0x4007B1}));
+    // Each carries the time it arrived on the MIDI thread, in arrival order.
+    std::optional<StepDueTime> previous;
+    for (const Posted& p : taken) {
+        const std::optional<StepDueTime> arrived = DecodeStepDue(static_cast<uintptr_t>(p.lParam));
+        ASSERT_TRUE(arrived);
+        EXPECT_GE(*arrived, before);
+        EXPECT_LE(*arrived, after);
+        if (previous) {
+            EXPECT_GE(*arrived, *previous);
+        }
+        previous = arrived;
+    }
     CloseMidiInput(midiPort);
     EXPECT_FALSE(headless::FeedHeadlessMidi({0xF8})) << "nothing is delivered after the close";
 }

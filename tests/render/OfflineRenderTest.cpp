@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -46,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(OfflineRenderTest, DemoStepsSoundExactlyAtTheStartOfTheirBlocks) {
+TEST_F(OfflineRenderTest, DemoStepsSoundExactlyOnTheirDueFrames) {
     auto card = ParseCardFile(render::kDemoCardText);
     ASSERT_TRUE(card);
     card->settings.effectEnabled = false;  // the reverb would smear the clicks
@@ -79,6 +80,27 @@ TEST_F(OfflineRenderTest, TempoAndLengthOfTheCardSetTheGrid) {
         const uint64_t frames = 6 * kOutputRate;
         const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
         EXPECT_EQ(SoundingFrames(samples), Expected(card, frames));
+    }
+}
+
+// Steady eighths are exactly a quarter of a beat's frames apart: no block rounding.
+TEST_F(OfflineRenderTest, SteadyEighthsAreExactlyEvenlySpaced) {
+    const struct { float tempo; uint64_t gap; } cases[] = {{0.4f, 12000}, {1.0f, 6000}, {0.1f, 24000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        PunchCard card;
+        card.present = true;
+        card.settings.hasSettings = true;
+        card.settings.tempoNormalized = c.tempo;
+        card.settings.sequenceLength = 16;
+        card.settings.lineVolumes[0] = 1.0f;
+        card.settings.instrumentEnabled[0] = true;
+        for (std::size_t step = 0; step < 16; step += 2) card.grid[0][step] = true;
+        render::StartMachineWithCard(card);
+        const std::set<uint64_t> onsets = SoundingFrames(render::RenderRunningMachine(6 * kOutputRate));
+        ASSERT_GT(onsets.size(), 10u);
+        EXPECT_EQ(*onsets.begin(), 1200u) << "25 ms after the press";
+        for (auto it = std::next(onsets.begin()); it != onsets.end(); ++it) EXPECT_EQ(*it - *std::prev(it), c.gap);
     }
 }
 

@@ -67,9 +67,10 @@ TEST_F(RenderToolTest, DemoRenderIsAStandardWavWhoseOnsetsFallOnTheStepGrid) {
     const std::vector<uint64_t> expected = ExpectedOnsetFrames(DemoCard(), 8 * 48000);
     const std::vector<uint64_t> found = DetectOnsets(*samples);
     ASSERT_GT(expected.size(), 40u);
-    EXPECT_EQ(expected.front(), 0u);  // the run switch sounds step 0 at once
-    // Every step that sounds starts in the first frames of its block: a recording's attack
-    // may take a few frames to rise, but never starts before the block or a block late.
+    // The run switch's step 0 sounds after the scheduling latency, 25 ms.
+    EXPECT_EQ(expected.front(), 1200u);
+    // Every step that sounds starts within the first frames after its due frame: a
+    // recording's attack may take a few frames to rise, but never starts early.
     const auto near = [](uint64_t onset, uint64_t blockStart) { return onset >= blockStart && onset < blockStart + 32; };
     for (uint64_t block : expected) {
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](uint64_t onset) { return near(onset, block); }))
@@ -97,6 +98,9 @@ TEST_F(RenderToolTest, CardFromAFileIsPlayedAtItsOwnTempo) {
     PunchCard card = DemoCard();
     card.settings.tempoNormalized = 1.0f;  // 240 BPM: every 62.5 ms
     card.settings.effectEnabled = false;
+    // The blocks are soft enough to hide under the hi-hat's ring from the step before, where
+    // this energy detector would miss them.
+    card.settings.lineVolumes[4] = 0.0f;
     TempFolder::Write(work / "fast.zelcard", CardFileText(card, 0));
     const auto run = RunRenderTool({"--card", work / "fast.zelcard", "--seconds", "2", work / "fast.wav"}, scratch);
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;

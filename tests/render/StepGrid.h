@@ -1,6 +1,7 @@
 #pragma once
 // Where a card's steps must sound in a render, worked out from the card alone: step k is
-// due k sixteenth notes after the start and sounds from the first block at or after that.
+// due k sixteenth notes after the start and sounds on the frame of that time plus the
+// scheduling latency, to the nearest frame.
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace quillmark::testing {
 
 inline constexpr uint64_t kRenderRate = 48000;
-inline constexpr uint64_t kRenderBlock = 512;
+inline constexpr uint64_t kRenderLatencyNs = 25'000'000;
 
 // Whether the card's column sounds anything: a hole on a line with its fader up (at least
 // one pixel of travel) and one of the line's instruments switched on.
@@ -25,15 +26,13 @@ inline bool ColumnSounds(const PunchCard& card, std::size_t column) {
     return false;
 }
 
-// First frames of the blocks in which sounding steps start, for a render of `frames`.
+// Frames at which sounding steps start, for a render of `frames`.
 inline std::vector<uint64_t> ExpectedOnsetFrames(const PunchCard& card, uint64_t frames) {
     const double bpm = 40.0 + 200.0 * static_cast<double>(card.settings.tempoNormalized);
     const auto periodNs = static_cast<uint64_t>(15e9 / bpm);
     std::vector<uint64_t> onsets;
     for (uint64_t k = 0;; ++k) {
-        const uint64_t dueTimesRate = k * periodNs * kRenderRate;           // ns x frames per second
-        const uint64_t blockNs = kRenderBlock * 1'000'000'000ull;
-        const uint64_t frame = (dueTimesRate + blockNs - 1) / blockNs * kRenderBlock;
+        const uint64_t frame = ((k * periodNs + kRenderLatencyNs) * kRenderRate + 500'000'000) / 1'000'000'000;
         if (frame >= frames) break;
         if (ColumnSounds(card, k % card.settings.sequenceLength)) onsets.push_back(frame);
     }

@@ -163,10 +163,30 @@ TEST_F(StepClockLifecycle, RunningClockPostsStepMessagesToTheWindow) {
     for (const auto& m : messages) {
         EXPECT_EQ(m.window, window_);
         EXPECT_EQ(m.message, WM_APP_STEP);
-        EXPECT_EQ(m.wParam, 0u);
         EXPECT_EQ(m.lParam, 0);
+        // Each message carries the deadline it waited for, and is posted after it.
+        const std::optional<ClockTime> due = DecodeStepDue(m.wParam);
+        ASSERT_TRUE(due);
+        EXPECT_LE(*due, m.postedAt);
     }
-    for (std::size_t i = 1; i < messages.size(); ++i) EXPECT_LE(messages[i - 1].postedAt, messages[i].postedAt);
+    // The deadlines lie exactly one period apart: the grid, not the wake-ups.
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+        EXPECT_LE(messages[i - 1].postedAt, messages[i].postedAt);
+        EXPECT_EQ(*DecodeStepDue(messages[i].wParam) - *DecodeStepDue(messages[i - 1].wParam), StepPeriod(240.0));
+    }
+}
+
+TEST_F(StepClockLifecycle, TheGridStartsAtThePressNotWhenTheThreadWakes) {
+    tempoBpm = 240.0;
+    running = true;
+    const ClockTime pressed = std::chrono::steady_clock::now() - std::chrono::milliseconds(20);
+    SyncStepClock(window_, pressed);
+    ASSERT_TRUE(headless::WaitForPostedMessages(2, kPatience));
+    QuitStepClock();
+    const auto messages = headless::TakePostedMessages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(DecodeStepDue(messages[0].wParam), pressed + StepPeriod(240.0));
+    EXPECT_EQ(DecodeStepDue(messages[1].wParam), pressed + 2 * StepPeriod(240.0));
 }
 
 TEST_F(StepClockLifecycle, StopLeavesAnIdleThreadThatQuitsAndPostsNoMore) {

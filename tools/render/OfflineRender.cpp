@@ -34,10 +34,12 @@ void StartMachineWithCard(const PunchCard& card) {
     livePattern = card.grid;
     ApplyCardSettings(nullptr, card);
 
-    // The run switch.
+    // The run switch, pressed at the simulated clock's zero: the next frame rendered plays
+    // at that time, and the steps run on the same schedule as the live program's.
+    audioEngine.AnchorOutputClock(StepDueTime{});
     running = true;
     currentStep = 0;
-    TriggerStep(0);
+    TriggerStep(0, StepDueTime{});
 }
 
 std::vector<int16_t> RenderRunningMachine(uint64_t frames) {
@@ -49,7 +51,7 @@ std::vector<int16_t> RenderRunningMachine(uint64_t frames) {
     for (uint64_t start = 0; start < frames; start += kBlockFrames) {
         // Every step due by the start of this block has been handled on the GUI thread by now.
         while (nextStep * period * kOutputRate <= start * kNanosPerSecond) {
-            AdvanceStep(nullptr);
+            AdvanceStep(nullptr, StepDueTime{} + std::chrono::nanoseconds(nextStep * period));
             ++nextStep;
         }
         const auto count = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - start));

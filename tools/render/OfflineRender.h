@@ -1,7 +1,7 @@
 #pragma once
 // Plays a card through the program's own sequencer and engine without a device or a clock
 // thread: steps come from a simulated clock at the card's tempo and, as in the running
-// program, sound from the first 512-frame block that starts after they are due.
+// program, sound on the frame they are due plus the engine's constant scheduling latency.
 
 #include <cstdint>
 #include <vector>
