@@ -70,7 +70,7 @@ using ToolWindowDispatch = bool (*)(WindowHandle window, const ToolWindowEvent& 
 
 // --- the window ---
 
-struct ToolWindowSpec {
+struct ToolWindowSetup {
     std::u16string_view title;
     WindowHandle owner = nullptr;  // kept above it; the window goes when its owner goes
     int32_t left = 0;              // screen position of the outer frame's corner
@@ -82,7 +82,7 @@ struct ToolWindowSpec {
 };
 
 // Creates the window hidden, or null when it cannot be made.
-WindowHandle CreateToolWindow(const ToolWindowSpec& spec);
+WindowHandle CreateToolWindow(const ToolWindowSetup& setup);
 // Shows it (restored when minimised) in front of its owner with the keyboard focus.
 void ShowToolWindow(WindowHandle window);
 void HideToolWindow(WindowHandle window);
@@ -107,7 +107,7 @@ struct ControlFont {
     int weight = 400;
 };
 
-struct ControlSpec {
+struct ControlSetup {
     ControlKind kind = ControlKind::staticText;
     int32_t id = 0;  // unique in its window
     PixelRect rect;  // client pixels
@@ -128,7 +128,7 @@ struct ControlSpec {
 };
 
 // False when the window is gone or the id is taken.
-bool AddControl(WindowHandle window, const ControlSpec& spec);
+bool AddControl(WindowHandle window, const ControlSetup& setup);
 
 // --- setting and reading controls (no events come of these) ---
 

@@ -161,7 +161,7 @@ void ShowAboutWindow(WindowHandle owner) {
         return;
     }
     const WindowHandle window =
-        platform::CreateToolWindow(CentredWindowSpec(owner, kCaption, kOuterSize, &HandleAboutEvent));
+        platform::CreateToolWindow(CentredWindowSetup(owner, kCaption, kOuterSize, &HandleAboutEvent));
     if (window == nullptr) return;
     shown.window = window;
 

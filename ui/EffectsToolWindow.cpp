@@ -21,7 +21,7 @@ namespace quillmark {
 namespace {
 
 using platform::ControlKind;
-using platform::ControlSpec;
+using platform::ControlSetup;
 using platform::PixelRect;
 using platform::WindowHandle;
 
@@ -53,26 +53,26 @@ constexpr uint32_t kPressedPresetFill = 0xFF524C41;
 constexpr int32_t Column(int32_t index, int32_t perColumn) { return 335 * (index / perColumn); }
 constexpr int32_t Row(int32_t index, int32_t perColumn, int32_t pitch) { return pitch * (index % perColumn); }
 
-ControlSpec Text(int32_t id, PixelRect rect, std::u16string_view text, platform::ControlFont font) {
+ControlSetup Text(int32_t id, PixelRect rect, std::u16string_view text, platform::ControlFont font) {
     return MakeControl(ControlKind::staticText, id, rect, text, font, kToolLettering);
 }
 
-ControlSpec Slider(int32_t id, PixelRect rect) {
-    ControlSpec spec = MakeControl(ControlKind::slider, id, rect, {}, kBodyFont, kToolLettering);
-    spec.minimum = 0;
-    spec.maximum = 100;
-    return spec;
+ControlSetup Slider(int32_t id, PixelRect rect) {
+    ControlSetup setup = MakeControl(ControlKind::slider, id, rect, {}, kBodyFont, kToolLettering);
+    setup.minimum = 0;
+    setup.maximum = 100;
+    return setup;
 }
 
 void BuildControls(WindowHandle window, const EffectsWindowView& view) {
     platform::AddControl(window, Text(kTitleId, Box(22, 14, 430, 30), kTitleText, kTitleFont));
 
-    ControlSpec enable = Text(kEffectsEnableId, Box(535, 15, 145, 26), u"ENABLE EFFECT", kHeadingFont);
+    ControlSetup enable = Text(kEffectsEnableId, Box(535, 15, 145, 26), u"ENABLE EFFECT", kHeadingFont);
     enable.kind = ControlKind::checkBox;
     platform::AddControl(window, enable);
 
     for (int32_t n = 0; n < kReverbPresetCount; ++n) {
-        ControlSpec button = Text(kEffectsPresetButtonId + n, Box(22 + 166 * n, 56, 152, 38),
+        ControlSetup button = Text(kEffectsPresetButtonId + n, Box(22 + 166 * n, 56, 152, 38),
                                   kPresetCaptions[static_cast<std::size_t>(n)], kHeadingFont);
         button.kind = ControlKind::drawnButton;
         platform::AddControl(window, button);
@@ -214,15 +214,15 @@ void ShowEffectsWindow(WindowHandle owner) {
     effectsWindow.viewChanged = &ShowView;
     if (theWindow == nullptr) {
         const platform::PixelRect frame = platform::WindowScreenRect(owner);
-        platform::ToolWindowSpec spec;
-        spec.title = kCaption;
-        spec.owner = owner;
-        spec.left = frame.left + kOffsetFromOwner[0];
-        spec.top = frame.top + kOffsetFromOwner[1];
-        spec.client = ClientForOuter(kOuterSize);
-        spec.minimiseBox = true;
-        spec.dispatch = &HandleEffectsEvent;
-        const WindowHandle window = platform::CreateToolWindow(spec);
+        platform::ToolWindowSetup setup;
+        setup.title = kCaption;
+        setup.owner = owner;
+        setup.left = frame.left + kOffsetFromOwner[0];
+        setup.top = frame.top + kOffsetFromOwner[1];
+        setup.client = ClientForOuter(kOuterSize);
+        setup.minimiseBox = true;
+        setup.dispatch = &HandleEffectsEvent;
+        const WindowHandle window = platform::CreateToolWindow(setup);
         if (window == nullptr) return;
         theWindow = window;
         BuildControls(window, effectsWindow.view);

@@ -138,11 +138,11 @@ bool HandleMidiWindowEvent(WindowHandle window, const platform::ToolWindowEvent&
 
 bool BuildControls(WindowHandle window) {
     for (const ControlRow& row : kControls) {
-        platform::ControlSpec spec = MakeControl(row.kind, row.id, row.rect, row.text, kFont, kLettering);
-        spec.sunkenEdge = row.sunken;
-        spec.startsGroup = row.startsGroup;
-        if (row.id == kMidiStatusLabelId) spec.text = midiPort.statusText;
-        if (!platform::AddControl(window, spec)) return false;
+        platform::ControlSetup setup = MakeControl(row.kind, row.id, row.rect, row.text, kFont, kLettering);
+        setup.sunkenEdge = row.sunken;
+        setup.startsGroup = row.startsGroup;
+        if (row.id == kMidiStatusLabelId) setup.text = midiPort.statusText;
+        if (!platform::AddControl(window, setup)) return false;
     }
     platform::SetChecked(window, kMidiInternalClockId, true);
     return true;
@@ -174,7 +174,7 @@ void ShowMidiDeviceWindow(WindowHandle owner) {
         return;
     }
     const WindowHandle window =
-        platform::CreateToolWindow(CentredWindowSpec(owner, kCaption, kOuterSize, &HandleMidiWindowEvent));
+        platform::CreateToolWindow(CentredWindowSetup(owner, kCaption, kOuterSize, &HandleMidiWindowEvent));
     if (window == nullptr) return;
     if (!BuildControls(window)) {
         platform::DestroyWindowNow(window);

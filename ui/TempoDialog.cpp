@@ -35,7 +35,7 @@ std::optional<double> ParseBpmEntry(std::u16string_view text) {
 namespace {
 
 using platform::ControlKind;
-using platform::ControlSpec;
+using platform::ControlSetup;
 using platform::WindowHandle;
 
 // --- layout ---
@@ -67,7 +67,7 @@ void BuildControls(WindowHandle window, double initialBpm) {
     platform::AddControl(window, MakeControl(ControlKind::staticText, 3105, Box(20, 43, 250, 20),
                                          u"Allowed range: 40 - 240 BPM", kBodyFont, kToolLettering));
     const std::u16string shown = ShownTempo(initialBpm);
-    ControlSpec edit = MakeControl(ControlKind::editField, kBpmEditId, Box(20, 70, 264, 32), shown, kHeadingFont, kEditLettering);
+    ControlSetup edit = MakeControl(ControlKind::editField, kBpmEditId, Box(20, 70, 264, 32), shown, kHeadingFont, kEditLettering);
     edit.backgroundArgb = kEditBackground;
     edit.maxChars = kMaxEntryChars;
     edit.digitsOnly = true;
@@ -159,12 +159,12 @@ bool HandleBpmEvent(WindowHandle window, const platform::ToolWindowEvent& event)
 
 std::optional<double> ShowBpmEditDialog(WindowHandle owner, double currentBpm) {
     if (running != nullptr) return std::nullopt;
-    platform::ToolWindowSpec spec = CentredWindowSpec(owner, kCaption, kOuterSize, &HandleBpmEvent);
-    spec.topmost = true;
+    platform::ToolWindowSetup setup = CentredWindowSetup(owner, kCaption, kOuterSize, &HandleBpmEvent);
+    setup.topmost = true;
 
     BpmEditState state;
     running = &state;
-    const WindowHandle window = platform::CreateToolWindow(spec);
+    const WindowHandle window = platform::CreateToolWindow(setup);
     if (window == nullptr) {
         running = nullptr;
         return std::nullopt;

@@ -17,29 +17,29 @@ ScreenPoint CentredOver(platform::WindowHandle owner, platform::PixelSize outer)
     return {area.left + (area.right - area.left - outer.width) / 2, area.top + (area.bottom - area.top - outer.height) / 2};
 }
 
-platform::ControlSpec MakeControl(platform::ControlKind kind, int32_t id, platform::PixelRect rect,
+platform::ControlSetup MakeControl(platform::ControlKind kind, int32_t id, platform::PixelRect rect,
                                   std::u16string_view text, platform::ControlFont font, uint32_t lettering) {
-    platform::ControlSpec spec;
-    spec.kind = kind;
-    spec.id = id;
-    spec.rect = rect;
-    spec.text = text;
-    spec.font = font;
-    spec.textArgb = lettering;
-    return spec;
+    platform::ControlSetup setup;
+    setup.kind = kind;
+    setup.id = id;
+    setup.rect = rect;
+    setup.text = text;
+    setup.font = font;
+    setup.textArgb = lettering;
+    return setup;
 }
 
-platform::ToolWindowSpec CentredWindowSpec(platform::WindowHandle owner, std::u16string_view title,
+platform::ToolWindowSetup CentredWindowSetup(platform::WindowHandle owner, std::u16string_view title,
                                            platform::PixelSize outer, platform::ToolWindowDispatch dispatch) {
     const ScreenPoint corner = CentredOver(owner, outer);
-    platform::ToolWindowSpec spec;
-    spec.title = title;
-    spec.owner = owner;
-    spec.left = corner.x;
-    spec.top = corner.y;
-    spec.client = ClientForOuter(outer);
-    spec.dispatch = dispatch;
-    return spec;
+    platform::ToolWindowSetup setup;
+    setup.title = title;
+    setup.owner = owner;
+    setup.left = corner.x;
+    setup.top = corner.y;
+    setup.client = ClientForOuter(outer);
+    setup.dispatch = dispatch;
+    return setup;
 }
 
 void DrawFlatButton(platform::Canvas* canvas, platform::PixelSize size, std::u16string_view caption,

@@ -43,11 +43,11 @@ constexpr platform::PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t h
     return {x, y, x + width, y + height};
 }
 
-platform::ControlSpec MakeControl(platform::ControlKind kind, int32_t id, platform::PixelRect rect,
+platform::ControlSetup MakeControl(platform::ControlKind kind, int32_t id, platform::PixelRect rect,
                                   std::u16string_view text, platform::ControlFont font, uint32_t lettering);
 
 // A window of this outer size centred over the owner.
-platform::ToolWindowSpec CentredWindowSpec(platform::WindowHandle owner, std::u16string_view title,
+platform::ToolWindowSetup CentredWindowSetup(platform::WindowHandle owner, std::u16string_view title,
                                            platform::PixelSize outer, platform::ToolWindowDispatch dispatch);
 
 // Fills the client with the windows' dark face.

@@ -96,14 +96,14 @@ std::string CssColour(uint32_t argb) {
     return text;
 }
 
-void ApplyStyle(GtkWidget* widget, const ControlSpec& spec) {
+void ApplyStyle(GtkWidget* widget, const ControlSetup& setup) {
     // Pango asks fontconfig for the family; the generic sans face catches a family that is
     // not installed at the same pixel size.
-    std::string css = "* { font-family: \"" + std::string(spec.font.family) + "\", sans-serif; font-size: " +
-                      std::to_string(static_cast<int>(std::lround(spec.font.pixelSize))) +
-                      "px; font-weight: " + std::to_string(spec.font.weight) + "; color: " + CssColour(spec.textArgb) + ";";
-    if (spec.backgroundArgb != 0) {
-        css += " background-image: none; background-color: " + CssColour(spec.backgroundArgb) + ";";
+    std::string css = "* { font-family: \"" + std::string(setup.font.family) + "\", sans-serif; font-size: " +
+                      std::to_string(static_cast<int>(std::lround(setup.font.pixelSize))) +
+                      "px; font-weight: " + std::to_string(setup.font.weight) + "; color: " + CssColour(setup.textArgb) + ";";
+    if (setup.backgroundArgb != 0) {
+        css += " background-image: none; background-color: " + CssColour(setup.backgroundArgb) + ";";
     }
     css += " }";
     GtkCssProvider* provider = gtk_css_provider_new();
@@ -213,35 +213,35 @@ void OnInsertText(GtkEditable* editable, const gchar* text, gint length, gint*, 
 
 // --- the window ---
 
-WindowHandle CreateToolWindow(const ToolWindowSpec& spec) {
-    if (spec.client.width < 1 || spec.client.height < 1 || gdk_display_get_default() == nullptr) return nullptr;
+WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
+    if (setup.client.width < 1 || setup.client.height < 1 || gdk_display_get_default() == nullptr) return nullptr;
     GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (toplevel == nullptr) return nullptr;
     NativeWindow* w = gtkwindows::NewWindowRecord();
     w->toplevel = toplevel;
     w->dispatch = &ForwardWindowEvent;
-    w->screenRect = {spec.left, spec.top, spec.left + spec.client.width, spec.top + spec.client.height};
+    w->screenRect = {setup.left, setup.top, setup.left + setup.client.width, setup.top + setup.client.height};
     auto tool = std::make_unique<ToolData>();
-    tool->owner = spec.owner;
-    tool->dispatch = spec.dispatch;
+    tool->owner = setup.owner;
+    tool->dispatch = setup.dispatch;
     Tools()[w] = std::move(tool);
 
     GtkWindow* window = GTK_WINDOW(toplevel);
-    gtk_window_set_title(window, Utf16ToUtf8(spec.title).c_str());
+    gtk_window_set_title(window, Utf16ToUtf8(setup.title).c_str());
     gtk_window_set_resizable(window, FALSE);
     // Window managers offer no minimise button on dialogs and utility windows.
-    gtk_window_set_type_hint(window, spec.minimiseBox ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_type_hint(window, setup.minimiseBox ? GDK_WINDOW_TYPE_HINT_NORMAL : GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_skip_taskbar_hint(window, TRUE);
-    if (spec.topmost) gtk_window_set_keep_above(window, TRUE);
-    if (NativeWindow* owner = gtkwindows::LiveWindow(spec.owner)) {
+    if (setup.topmost) gtk_window_set_keep_above(window, TRUE);
+    if (NativeWindow* owner = gtkwindows::LiveWindow(setup.owner)) {
         gtk_window_set_transient_for(window, GTK_WINDOW(owner->toplevel));
         gtk_window_set_destroy_with_parent(window, TRUE);
     }
-    gtk_window_move(window, spec.left, spec.top);
+    gtk_window_move(window, setup.left, setup.top);
     gtk_widget_set_app_paintable(toplevel, TRUE);
 
     w->area = gtk_fixed_new();
-    gtk_widget_set_size_request(w->area, spec.client.width, spec.client.height);
+    gtk_widget_set_size_request(w->area, setup.client.width, setup.client.height);
     gtk_container_add(GTK_CONTAINER(toplevel), w->area);
 
     g_signal_connect(w->area, "draw", G_CALLBACK(OnClientDraw), w);
@@ -270,33 +270,33 @@ bool ToolWindowVisible(WindowHandle window) {
 
 // --- controls ---
 
-bool AddControl(WindowHandle window, const ControlSpec& spec) {
+bool AddControl(WindowHandle window, const ControlSetup& setup) {
     ToolData* tool = LiveTool(window);
-    if (tool == nullptr || LiveControl(window, spec.id) != nullptr) return false;
+    if (tool == nullptr || LiveControl(window, setup.id) != nullptr) return false;
     auto control = std::make_unique<ToolControl>();
     ToolControl* c = control.get();
     c->window = window;
-    c->kind = spec.kind;
-    c->id = spec.id;
-    c->text = std::u16string(spec.text);
-    c->minimum = spec.minimum;
-    c->maximum = std::max(spec.minimum, spec.maximum);
-    c->digitsOnly = spec.digitsOnly;
-    const std::string text = Utf16ToUtf8(spec.text);
+    c->kind = setup.kind;
+    c->id = setup.id;
+    c->text = std::u16string(setup.text);
+    c->minimum = setup.minimum;
+    c->maximum = std::max(setup.minimum, setup.maximum);
+    c->digitsOnly = setup.digitsOnly;
+    const std::string text = Utf16ToUtf8(setup.text);
 
-    switch (spec.kind) {
+    switch (setup.kind) {
         case ControlKind::staticText:
             c->inner = gtk_label_new(text.c_str());
             gtk_label_set_xalign(GTK_LABEL(c->inner), 0.0f);
-            gtk_label_set_yalign(GTK_LABEL(c->inner), spec.sunkenEdge ? 0.5f : 0.0f);
+            gtk_label_set_yalign(GTK_LABEL(c->inner), setup.sunkenEdge ? 0.5f : 0.0f);
             // Wrapped within the given width: a narrow natural width lets the size set below rule.
             gtk_label_set_line_wrap(GTK_LABEL(c->inner), TRUE);
             gtk_label_set_max_width_chars(GTK_LABEL(c->inner), 1);
-            if (spec.sunkenEdge) {
+            if (setup.sunkenEdge) {
                 gtk_widget_set_margin_start(c->inner, 4);
                 gtk_widget_set_margin_end(c->inner, 4);
             }
-            c->widget = spec.sunkenEdge ? Sunken(c->inner) : c->inner;
+            c->widget = setup.sunkenEdge ? Sunken(c->inner) : c->inner;
             break;
         case ControlKind::listBox: {
             c->inner = gtk_list_box_new();
@@ -306,15 +306,15 @@ bool AddControl(WindowHandle window, const ControlSpec& spec) {
             c->widget = gtk_scrolled_window_new(nullptr, nullptr);
             gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(c->widget), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
             gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(c->widget),
-                                                spec.sunkenEdge ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+                                                setup.sunkenEdge ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
             gtk_container_add(GTK_CONTAINER(c->widget), c->inner);
             gtk_widget_show(c->inner);
-            ApplyStyle(c->inner, spec);
+            ApplyStyle(c->inner, setup);
             break;
         }
         case ControlKind::radioButton:
             c->widget = gtk_radio_button_new_with_label_from_widget(
-                spec.startsGroup || tool->radioGroup == nullptr ? nullptr : GTK_RADIO_BUTTON(tool->radioGroup),
+                setup.startsGroup || tool->radioGroup == nullptr ? nullptr : GTK_RADIO_BUTTON(tool->radioGroup),
                 text.c_str());
             tool->radioGroup = c->widget;
             c->notifyHandler = g_signal_connect(c->widget, "toggled", G_CALLBACK(OnRadioToggled), c);
@@ -341,16 +341,16 @@ bool AddControl(WindowHandle window, const ControlSpec& spec) {
             break;
         case ControlKind::editField:
             c->widget = gtk_entry_new();
-            if (spec.maxChars > 0) gtk_entry_set_max_length(GTK_ENTRY(c->widget), spec.maxChars);
+            if (setup.maxChars > 0) gtk_entry_set_max_length(GTK_ENTRY(c->widget), setup.maxChars);
             gtk_entry_set_text(GTK_ENTRY(c->widget), text.c_str());
             gtk_entry_set_width_chars(GTK_ENTRY(c->widget), 1);
             g_signal_connect(c->widget, "insert-text", G_CALLBACK(OnInsertText), c);
             break;
     }
     if (c->widget == nullptr) return false;
-    ApplyStyle(c->kind == ControlKind::staticText ? c->inner : c->widget, spec);
-    gtk_widget_set_size_request(c->widget, spec.rect.right - spec.rect.left, spec.rect.bottom - spec.rect.top);
-    gtk_fixed_put(GTK_FIXED(window->area), c->widget, spec.rect.left, spec.rect.top);
+    ApplyStyle(c->kind == ControlKind::staticText ? c->inner : c->widget, setup);
+    gtk_widget_set_size_request(c->widget, setup.rect.right - setup.rect.left, setup.rect.bottom - setup.rect.top);
+    gtk_fixed_put(GTK_FIXED(window->area), c->widget, setup.rect.left, setup.rect.top);
     gtk_widget_show(c->widget);
     tool->controls.push_back(std::move(control));
     return true;

@@ -117,14 +117,14 @@ bool EnterText(WindowHandle window, int32_t id, std::u16string_view text, bool f
 
 // --- platform/ToolWindow.h ---
 
-WindowHandle CreateToolWindow(const ToolWindowSpec& spec) {
-    if (spec.client.width < 1 || spec.client.height < 1) return nullptr;
+WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
+    if (setup.client.width < 1 || setup.client.height < 1) return nullptr;
     const WindowHandle window = headless::CreateHeadlessWindow(
-        PixelRect{spec.left, spec.top, spec.left + spec.client.width, spec.top + spec.client.height});
+        PixelRect{setup.left, setup.top, setup.left + setup.client.width, setup.top + setup.client.height});
     auto record = std::make_unique<ToolRecord>();
-    record->title = std::u16string(spec.title);
-    record->owner = spec.owner;
-    record->dispatch = spec.dispatch;
+    record->title = std::u16string(setup.title);
+    record->owner = setup.owner;
+    record->dispatch = setup.dispatch;
     State().records[window] = std::move(record);
     State().order.push_back(window);
     headless::SetWindowDispatch(window, &ForwardWindowEvent);
@@ -147,26 +147,26 @@ bool ToolWindowVisible(WindowHandle window) {
     return record != nullptr && record->visible;
 }
 
-bool AddControl(WindowHandle window, const ControlSpec& spec) {
+bool AddControl(WindowHandle window, const ControlSetup& setup) {
     ToolRecord* record = LiveRecord(window);
-    if (record == nullptr || FindIn(record, spec.id) != nullptr) return false;
+    if (record == nullptr || FindIn(record, setup.id) != nullptr) return false;
     headless::RecordedControl c;
-    c.kind = spec.kind;
-    c.id = spec.id;
-    c.rect = spec.rect;
-    c.text = std::u16string(spec.text);
-    c.fontFamily = std::string(spec.font.family);
-    c.fontPixelSize = spec.font.pixelSize;
-    c.fontWeight = spec.font.weight;
-    c.textArgb = spec.textArgb;
-    c.backgroundArgb = spec.backgroundArgb;
-    c.minimum = spec.minimum;
-    c.maximum = std::max(spec.minimum, spec.maximum);
+    c.kind = setup.kind;
+    c.id = setup.id;
+    c.rect = setup.rect;
+    c.text = std::u16string(setup.text);
+    c.fontFamily = std::string(setup.font.family);
+    c.fontPixelSize = setup.font.pixelSize;
+    c.fontWeight = setup.font.weight;
+    c.textArgb = setup.textArgb;
+    c.backgroundArgb = setup.backgroundArgb;
+    c.minimum = setup.minimum;
+    c.maximum = std::max(setup.minimum, setup.maximum);
     c.position = c.minimum;
-    c.maxChars = spec.maxChars;
-    c.digitsOnly = spec.digitsOnly;
-    c.sunkenEdge = spec.sunkenEdge;
-    c.startsGroup = spec.startsGroup;
+    c.maxChars = setup.maxChars;
+    c.digitsOnly = setup.digitsOnly;
+    c.sunkenEdge = setup.sunkenEdge;
+    c.startsGroup = setup.startsGroup;
     if (c.kind == ControlKind::editField && c.maxChars > 0 && static_cast<int32_t>(c.text.size()) > c.maxChars) {
         c.text.resize(static_cast<std::size_t>(c.maxChars));
     }

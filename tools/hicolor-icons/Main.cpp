@@ -13,7 +13,7 @@ namespace {
 
 using namespace quillmark;
 
-// The sizes of the ICO, all of them sizes the theme specification names.
+// The sizes of the ICO, all of them sizes the hicolor icon theme has folders for.
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 uint32_t BigEndian32(const uint8_t* p) {
