@@ -7,7 +7,7 @@
 #include "platform/Drawing.h"
 #include "platform/cairo/CairoColour.h"
 #include "platform/cairo/CairoHandles.h"
-#include "platform/cairo/Utf16Text.h"
+#include "platform/common/Utf16Text.h"
 
 namespace quillmark::platform {
 

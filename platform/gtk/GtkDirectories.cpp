@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "platform/Files.h"
-#include "platform/posix/ExecutableDirectory.h"
+#include "platform/common/ExecutableDirectory.h"
 
 namespace quillmark::platform {
 

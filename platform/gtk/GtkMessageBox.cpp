@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/MessageBox.h"
-#include "platform/cairo/Utf16Text.h"
+#include "platform/common/Utf16Text.h"
 #include "platform/gtk/GtkWindowRecord.h"
 
 namespace quillmark::platform {

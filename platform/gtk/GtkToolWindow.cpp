@@ -16,7 +16,7 @@
 #include "platform/MainWindow.h"
 #include "platform/ToolWindow.h"
 #include "platform/cairo/CairoHandles.h"
-#include "platform/cairo/Utf16Text.h"
+#include "platform/common/Utf16Text.h"
 #include "platform/gtk/GtkKeyCodes.h"
 #include "platform/gtk/GtkWindowRecord.h"
 

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessDirectories.h"
 
 #include "platform/Files.h"
-#include "platform/posix/ExecutableDirectory.h"
+#include "platform/common/ExecutableDirectory.h"
 
 namespace quillmark::platform {
 namespace {

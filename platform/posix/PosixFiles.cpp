@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/posix/ExecutableDirectory.h"
+#include "platform/common/ExecutableDirectory.h"
 
 namespace quillmark::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cairo/Utf16Text.h"
+#include "platform/common/Utf16Text.h"
 
 namespace quillmark::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/cairo/Utf16Text.h"
+#include "platform/common/Utf16Text.h"
 
 namespace quillmark::platform {
 
