@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/MainWindow.h"
-#include "platform/win32/Win32Pixels.h"
+#include "platform/win32/drawing/GdiplusCanvas.h"
 #include "platform/win32/Win32WindowRecord.h"
 
 namespace quillmark::platform {
@@ -96,10 +96,9 @@ void Paint(NativeWindow* w) {
     const PixelRect rect{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom};
     if (w->backBuffer != nullptr && rect.right > rect.left && rect.bottom > rect.top) {
         Dispatch(w, PaintEvent{rect, w->backBuffer.get()});
-        // The dispatch may have destroyed the window; its buffer went with it then.
-        if (w->backBuffer != nullptr) {
-            win32windows::CopyImageToDc(CanvasImage(w->backBuffer.get()), rect, dc, rect.left, rect.top);
-        }
+        // The dispatch may have destroyed the window; its buffer went with it then. The
+        // paint context is clipped to what was invalid, so only that reaches the screen.
+        if (w->backBuffer != nullptr) CopyImageToDeviceContext(dc, CanvasImage(w->backBuffer.get()), 0, 0);
     }
     EndPaint(w->hwnd, &paint);
 }
@@ -216,7 +215,8 @@ const Icon* Nearest(std::span<const Icon* const> icons, int side) {
 }
 
 void ReplaceIcon(NativeWindow* w, HICON& slot, WPARAM kind, const Icon* icon) {
-    HICON made = icon != nullptr ? win32windows::IconFromImage(IconImage(icon)) : nullptr;
+    // A copy: the icon given may go once SetWindowIcons returns, the window's stays.
+    HICON made = icon != nullptr && IconHandle(icon) != nullptr ? CopyIcon(IconHandle(icon)) : nullptr;
     if (made == nullptr) return;
     SendMessageW(w->hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(made));
     if (slot != nullptr) ::DestroyIcon(slot);

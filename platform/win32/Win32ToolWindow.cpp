@@ -9,7 +9,7 @@
 
 #include "platform/MainWindow.h"
 #include "platform/ToolWindow.h"
-#include "platform/win32/Win32Pixels.h"
+#include "platform/win32/drawing/GdiplusCanvas.h"
 #include "platform/win32/Win32ToolControl.h"
 #include "platform/win32/Win32WindowRecord.h"
 
@@ -62,7 +62,7 @@ uint32_t FaceArgb() {
 
 // The client as the program paints it, copied to dc: for WM_PAINT, and for WM_PRINTCLIENT
 // from themed controls that draw the parent's background under themselves.
-void PaintClient(NativeWindow* w, HDC dc, const RECT& area) {
+void PaintClient(NativeWindow* w, HDC dc) {
     RECT client{};
     GetClientRect(w->hwnd, &client);
     const PixelSize size{client.right, client.bottom};
@@ -70,8 +70,8 @@ void PaintClient(NativeWindow* w, HDC dc, const RECT& area) {
     if (canvas == nullptr) return;
     ClearCanvas(canvas.get(), FaceArgb());
     Deliver(w, ToolPaintEvent{canvas.get(), size});
-    win32windows::CopyImageToDc(CanvasImage(canvas.get()), {area.left, area.top, area.right, area.bottom}, dc,
-                                area.left, area.top);
+    // A paint context is clipped to the invalid part; a print context takes the whole client.
+    CopyImageToDeviceContext(dc, CanvasImage(canvas.get()), 0, 0);
 }
 
 void DrawButton(NativeWindow* w, const DRAWITEMSTRUCT& item) {
@@ -82,8 +82,7 @@ void DrawButton(NativeWindow* w, const DRAWITEMSTRUCT& item) {
     if (canvas == nullptr) return;
     ClearCanvas(canvas.get(), FaceArgb());
     Deliver(w, DrawButtonEvent{c->id, canvas.get(), size, (item.itemState & ODS_SELECTED) != 0});
-    win32windows::CopyImageToDc(CanvasImage(canvas.get()), {0, 0, size.width, size.height}, item.hDC,
-                                item.rcItem.left, item.rcItem.top);
+    CopyImageToDeviceContext(item.hDC, CanvasImage(canvas.get()), item.rcItem.left, item.rcItem.top);
 }
 
 // A control drawn over the client's paint: when its text changes, what lies under it is
@@ -231,16 +230,13 @@ LRESULT CALLBACK ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_PAINT: {
             PAINTSTRUCT paint{};
             HDC dc = BeginPaint(hwnd, &paint);
-            if (dc != nullptr) PaintClient(w, dc, paint.rcPaint);
+            if (dc != nullptr) PaintClient(w, dc);
             EndPaint(hwnd, &paint);
             return 0;
         }
-        case WM_PRINTCLIENT: {
-            RECT client{};
-            GetClientRect(hwnd, &client);
-            PaintClient(w, reinterpret_cast<HDC>(wParam), client);
+        case WM_PRINTCLIENT:
+            PaintClient(w, reinterpret_cast<HDC>(wParam));
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_COMMAND:
