@@ -1,5 +1,7 @@
 #include "platform/common/HalvePixels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -49,6 +51,20 @@ void HalvePixels(const unsigned char* in, std::size_t inStride, int x, int y, in
             std::memcpy(target + 4 * static_cast<std::size_t>(pairs), &mean, sizeof mean);
         }
     }
+}
+
+bool NextHalving(DrawRect& source, double deviceWidth, double deviceHeight, int imageWidth, int imageHeight,
+                 HalvingRegion& region) {
+    if (!(deviceWidth > 0.0) || !(deviceHeight > 0.0)) return false;
+    if (!(source.width >= 2.0 * deviceWidth && source.height >= 2.0 * deviceHeight)) return false;
+    const int left = std::max(0, static_cast<int>(std::floor(source.x)));
+    const int top = std::max(0, static_cast<int>(std::floor(source.y)));
+    const int right = std::min(imageWidth, static_cast<int>(std::ceil(source.x + source.width)));
+    const int bottom = std::min(imageHeight, static_cast<int>(std::ceil(source.y + source.height)));
+    if (right - left < 2 || bottom - top < 2) return false;
+    region = {left, top, right - left, bottom - top};
+    source = {(source.x - left) / 2.0, (source.y - top) / 2.0, source.width / 2.0, source.height / 2.0};
+    return true;
 }
 
 }  // namespace quillmark::platform
