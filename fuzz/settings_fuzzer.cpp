@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/ProfileText.h"
+#include "platform/common/ProfileText.h"
 
 namespace {
 

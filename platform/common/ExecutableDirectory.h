@@ -10,7 +10,8 @@ namespace quillmark::platform {
 // The folder of the program file; the current directory when the system will not say.
 std::string ExecutableDirectory();
 
-// Linux: $XDG_CONFIG_HOME when absolute, else $HOME/.config; empty without either.
+// Linux: $XDG_CONFIG_HOME when absolute, else $HOME/.config; Windows: %APPDATA% when it is a
+// full path. Empty without either.
 std::string ConfigDirectoryFromEnvironment();
 
 }  // namespace quillmark::platform

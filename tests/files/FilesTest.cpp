@@ -1,19 +1,34 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/headless/HeadlessDirectories.h"
-#include "tests/files/FileSizeLimit.h"
 #include "tests/files/TempFolder.h"
+#include "tests/files/WriteBlocker.h"
 
 namespace quillmark::platform {
 namespace {
 
-using quillmark::testing::FileSizeLimit;
+using quillmark::testing::FsPath;
 using quillmark::testing::TempFolder;
+using quillmark::testing::Utf8Path;
+using quillmark::testing::WriteBlocker;
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// Folder names a user may really have, in the characters the system's code page may lack.
+const std::string kUnusualFolderNames[] = {"M\xC3\xBCller", "\xE9\x9F\xB3\xE6\xA5\xBD \xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80",
+                                           "with space"};
 
 TEST(ReadWholeFile, ReturnsEveryByteIncludingNulAndHighBytes) {
     TempFolder folder;
@@ -34,11 +49,17 @@ TEST(ReadWholeFile, EmptyFileIsAnEmptyResult) {
 
 TEST(ReadWholeFile, RefusesWhatIsNotARegularFile) {
     TempFolder folder;
-    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(ReadWholeFile(folder / "missing").status, FileStatus::notFound);
+    EXPECT_EQ(ReadWholeFile(folder / "missing/below").status, FileStatus::notFound);
+    EXPECT_EQ(ReadWholeFile("").status, FileStatus::notFound);
     EXPECT_EQ(ReadWholeFile(folder.Path()).status, FileStatus::notAFile);
+#ifdef _WIN32
+    EXPECT_EQ(ReadWholeFile("NUL").status, FileStatus::notAFile);  // a device never ends
+#else
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(ReadWholeFile(folder / "pipe").status, FileStatus::notAFile);  // and does not block
     EXPECT_EQ(ReadWholeFile("/dev/zero").status, FileStatus::notAFile);
+#endif
 }
 
 TEST(ReadWholeFile, SizeLimitIsInclusive) {
@@ -50,6 +71,7 @@ TEST(ReadWholeFile, SizeLimitIsInclusive) {
     EXPECT_TRUE(refused.bytes.empty());
 }
 
+#ifndef _WIN32
 TEST(ReadWholeFile, ProcFilesWithoutASizeAreReadToTheirEnd) {
     // /proc reports size 0; the reader must not trust the size it was told.
     const FileBytes read = ReadWholeFile("/proc/self/status");
@@ -57,6 +79,7 @@ TEST(ReadWholeFile, ProcFilesWithoutASizeAreReadToTheirEnd) {
     EXPECT_NE(read.bytes.find("Name:"), std::string::npos);
     EXPECT_EQ(ReadWholeFile("/proc/self/status", 8).status, FileStatus::tooLarge);
 }
+#endif
 
 TEST(WriteFileReplacing, CreatesThenReplacesAndLeavesNothingElse) {
     TempFolder folder;
@@ -71,8 +94,11 @@ TEST(WriteFileReplacing, FailedWriteKeepsTheOldFileAndRemovesTheTemporary) {
     TempFolder folder;
     ASSERT_EQ(WriteFileReplacing(folder / "card", "old contents"), FileStatus::ok);
     {
-        FileSizeLimit limit(4);
-        EXPECT_NE(WriteFileReplacing(folder / "card", std::string(100, 'n')), FileStatus::ok);
+        const WriteBlocker blocker(folder / "card");
+        ASSERT_TRUE(blocker.Holding());
+        const FileWriteResult failed = WriteFileReplacingWithReason(folder / "card", std::string(100, 'n'));
+        EXPECT_NE(failed.status, FileStatus::ok);
+        EXPECT_FALSE(failed.reason.empty());
     }
     EXPECT_EQ(TempFolder::Read(folder / "card"), "old contents");
     EXPECT_EQ(folder.Listing(), "card\n");
@@ -87,6 +113,7 @@ TEST(WriteFileReplacing, MissingFolderOrFolderTargetFails) {
     EXPECT_EQ(WriteFileReplacing("", "x"), FileStatus::notFound);
 }
 
+#ifndef _WIN32
 TEST(WriteFileReplacing, NewFileGetsTheUsualPermissions) {
     TempFolder folder;
     const mode_t previous = ::umask(022);
@@ -96,15 +123,17 @@ TEST(WriteFileReplacing, NewFileGetsTheUsualPermissions) {
     ASSERT_EQ(::stat((folder / "f").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
+#endif
 
 TEST(MakeDirectories, CreatesParentsAndAcceptsExistingFolders) {
     TempFolder folder;
     EXPECT_EQ(MakeDirectories(folder / "a/b/c"), FileStatus::ok);
     EXPECT_EQ(MakeDirectories(folder / "a/b/c/"), FileStatus::ok);
     EXPECT_EQ(MakeDirectories(folder / "a"), FileStatus::ok);
-    struct stat info {};
-    ASSERT_EQ(::stat((folder / "a/b/c").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(FsPath(folder / "a/b/c")));
+    const std::string absolute = Utf8Path(std::filesystem::absolute(FsPath(folder / "d/e")));
+    EXPECT_EQ(MakeDirectories(absolute), FileStatus::ok);
+    EXPECT_TRUE(std::filesystem::is_directory(FsPath(absolute)));
 }
 
 TEST(MakeDirectories, RelativePathsStartAtTheCurrentDirectory) {
@@ -123,12 +152,16 @@ TEST(MakeDirectories, AFileInTheWayIsAFailure) {
 }
 
 TEST(JoinPath, AddsOneSeparatorOnlyWhereNeeded) {
-    struct Case { const char* folder; const char* name; const char* joined; };
+    const std::string separator(1, kSeparator);
+    struct Case { std::string folder, name, joined; };
     const Case cases[] = {
-        {"PunchCards", "card_01.zelcard", "PunchCards/card_01.zelcard"},
+        {"PunchCards", "card_01.zelcard", "PunchCards" + separator + "card_01.zelcard"},
         {"PunchCards/", "card_01.zelcard", "PunchCards/card_01.zelcard"},
         {"", "card_01.zelcard", "card_01.zelcard"},
         {"/", "x", "/x"},
+#ifdef _WIN32
+        {"C:\\Users\\M\xC3\xBCller\\", "x", "C:\\Users\\M\xC3\xBCller\\x"},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder;
 }
@@ -136,22 +169,47 @@ TEST(JoinPath, AddsOneSeparatorOnlyWhereNeeded) {
 TEST(Directories, CurrentDirectoryFollowsChdir) {
     TempFolder folder;
     folder.Enter();
-    char real[4096];
-    ASSERT_NE(::realpath(folder.Path().c_str(), real), nullptr);
-    EXPECT_EQ(CurrentDirectory(), real);
+    EXPECT_EQ(CurrentDirectory(), Utf8Path(std::filesystem::canonical(FsPath(folder.Path()))));
 }
 
-TEST(Directories, ProgramDirectoryIsTheTestBinarysFolderUnlessOverridden) {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    std::string binary(self, static_cast<std::size_t>(length));
-    EXPECT_EQ(ProgramDirectory(), binary.substr(0, binary.rfind('/')));
+TEST(Directories, ProgramDirectoryIsTheTestProgramsFolderUnlessOverridden) {
+    const std::string folder = ProgramDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(std::filesystem::path(FsPath(folder)).is_absolute()) << folder;
+    bool holdsThisProgram = false;
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder))) {
+        holdsThisProgram = holdsThisProgram || entry.path().stem() == "tests_files";
+    }
+    EXPECT_TRUE(holdsThisProgram) << folder;
 
     SetProgramDirectoryOverride("/tmp/elsewhere");
     EXPECT_EQ(ProgramDirectory(), "/tmp/elsewhere");
     SetProgramDirectoryOverride("");
-    EXPECT_EQ(ProgramDirectory(), binary.substr(0, binary.rfind('/')));
+    EXPECT_EQ(ProgramDirectory(), folder);
+}
+
+TEST(UnusualFolderNames, EveryFileFunctionWorksInThem) {
+    for (const std::string& name : kUnusualFolderNames) {
+        TempFolder outer;
+        const std::string folder = outer / name;
+        ASSERT_EQ(MakeDirectories(JoinPath(folder, "PunchCards")), FileStatus::ok) << name;
+        EXPECT_EQ(outer.Listing(), name + "\n") << "the name on disk is the name asked for";
+        const std::string card = JoinPath(JoinPath(folder, "PunchCards"), "card_01.zelcard");
+        ASSERT_EQ(WriteFileReplacing(card, "TITLE=x\n"), FileStatus::ok) << name;
+        ASSERT_EQ(WriteFileReplacing(card, "TITLE=y\n"), FileStatus::ok) << name << ": replacing";
+        EXPECT_EQ(ReadWholeFile(card).bytes, "TITLE=y\n") << name;
+        EXPECT_TRUE(PathExists(card)) << name;
+        EXPECT_TRUE(FolderWritable(folder)) << name;
+        EXPECT_FALSE(FolderWritable(card)) << name;
+
+        TempFolder inside(name);
+        inside.Enter();
+        const std::string current = CurrentDirectory();
+        ASSERT_GE(current.size(), name.size());
+        EXPECT_EQ(current.substr(current.size() - name.size()), name);
+        EXPECT_EQ(MakeDirectories("PunchCards"), FileStatus::ok);
+        EXPECT_TRUE(PathExists(JoinPath(current, "PunchCards"))) << name;
+    }
 }
 
 }  // namespace

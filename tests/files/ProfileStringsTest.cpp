@@ -112,7 +112,12 @@ TEST_F(ProfileStrings, AWriteThatCannotBeMadeChangesNothingAndSaysWhy) {
     TempFolder::Write(unwritable, "x");
     const platform::FileWriteResult blocked = WriteProfileString(unwritable + "/Percussomatic.ini", u"G", u"k", u"v");
     EXPECT_EQ(blocked.status, platform::FileStatus::notFound);
+#ifdef _WIN32
+    EXPECT_FALSE(blocked.reason.empty());  // the system's words, which differ between versions
+    EXPECT_EQ(blocked.reason.find("system error"), std::string::npos) << blocked.reason;
+#else
     EXPECT_EQ(blocked.reason, "Not a directory");
+#endif
 }
 
 TEST_F(ProfileStrings, AFileTooLargeToReadIsNeverWrittenOver) {

@@ -1,4 +1,4 @@
-#include "platform/posix/ProfileText.h"
+#include "platform/common/ProfileText.h"
 
 #include <algorithm>
 

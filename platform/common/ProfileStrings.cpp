@@ -1,11 +1,11 @@
-// Profile strings over our own store: the whole file is read for every access and written
-// back through the replace-on-success write.
+// Profile strings over our own store, the same on every system: the whole file is read for
+// every access and written back through the replace-on-success write of platform/Files.h.
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/ProfileStrings.h"
-#include "platform/posix/ProfileText.h"
+#include "platform/common/ProfileText.h"
 
 namespace quillmark::platform {
 namespace {
