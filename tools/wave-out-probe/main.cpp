@@ -4,9 +4,9 @@
 // four of them) and plays S seconds of a signal whose every frame says where it belongs in
 // the stream: left rises by 8 each frame through a 4096-frame sawtooth, never 0, and right
 // is its negative. A recording then shows whether any period was lost, repeated or played
-// out of turn. Prints the stream it got, how many frames were asked for, whether the time
-// stamps of the requests only went forward, the stream's health, and whether any request
-// came after the close returned.
+// out of turn. Prints the stream it got, how many frames were asked for, whether the
+// requests took the buffers in turn and their time stamps only went forward, the stream's
+// health, and whether any request came after the close returned.
 
 #include <atomic>
 #include <chrono>
@@ -25,11 +25,15 @@ using quillmark::platform::AudioOutputStatus;
 
 constexpr uint32_t kSawFrames = 4096;
 
+constexpr std::size_t kQueued = 4;
+
 struct Probe {
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> calls{0};
     std::atomic<bool> backwards{false};
+    std::atomic<bool> outOfTurn{false};
     Clock::time_point lastCalledAt{};
+    const int16_t* buffers[kQueued] = {};  // in the order the first requests used them
 };
 
 int16_t SawValue(uint64_t frame) {
@@ -45,6 +49,11 @@ void Fill(void* context, int16_t* out, uint32_t frames, Clock::time_point called
         out[2 * i + 1] = static_cast<int16_t>(-value);
     }
     if (calledAt < probe.lastCalledAt) probe.backwards.store(true);
+    // The queue plays in order, so the buffers must come back, and be asked for, in turn.
+    const uint64_t call = probe.calls.load();
+    const int16_t*& expected = probe.buffers[call % kQueued];
+    if (call < kQueued) expected = out;
+    if (expected != out) probe.outOfTurn.store(true);
     probe.lastCalledAt = calledAt;
     probe.frames.store(first + frames);
     probe.calls.fetch_add(1);
@@ -95,6 +104,7 @@ int main(int argc, char** argv) {
     std::printf("frames: %llu in %llu requests over %.3f s\n", static_cast<unsigned long long>(probe.frames.load()),
                 static_cast<unsigned long long>(callsAtClose), elapsed);
     std::printf("time stamps: %s\n", probe.backwards.load() ? "went backwards" : "forward");
+    std::printf("buffers: %s\n", probe.outOfTurn.load() ? "out of turn" : "in turn");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::printf("requests after close: %llu\n", static_cast<unsigned long long>(probe.calls.load() - callsAtClose));
     return 0;

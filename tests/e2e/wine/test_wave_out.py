@@ -2,13 +2,16 @@
 
 The probe (tools/wave-out-probe) plays a sawtooth whose every frame says where it belongs
 in the stream; the recording must hold that stream in order, each period once, with the
-right channel the left one's negative, and no request may come after the close. Two things
-of the path below winmm are allowed, as they are no fault of the program: silence between
-pieces (an underrun of Wine or of the dummy server on a loaded machine), and at the very
-start frames with the left channel only (ALSA's JACK plugin connects its two ports one
-after the other while the stream already runs). Wine's ALSA driver, when it runs dry, can
-also play its last period once more; such whole-period repeats are counted apart and
-allowed a few times. A lost, reordered or damaged period fails the test. Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
+right channel the left one's negative, and the probe itself sees every request take the
+next of the four buffers, in turn, and none after the close.
+
+What the path below winmm does is allowed as far as it is no fault of the program: silence
+between pieces (an underrun), frames with the left channel only at the very start (ALSA's
+JACK plugin connects its two ports one after the other while the stream already runs), and
+a few jumps where a starved Wine dropped or replayed part of its own buffer (seen only on
+a machine loaded far past its cores; measured in the notes of the Windows port). Samples
+that are not the signal, or more jumps than that, fail.
+Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
 Wine prefix (tests/e2e/wine_audio.py).
 """
 
@@ -23,6 +26,7 @@ import wine_audio  # noqa: E402
 SAW_FRAMES = 4096
 STEP = 8 / 32768.0
 PLAY_SECONDS = 3.0
+MAX_JUMPS = 4
 
 
 def saw_position(value):
@@ -85,12 +89,14 @@ class WaveOutUnderWine(unittest.TestCase):
             self.assertIn("start: ok", output)
             self.assertIn("health: ok", output)
             self.assertIn("time stamps: forward", output)
+            self.assertIn("buffers: in turn", output)
             self.assertIn("requests after close: 0", output)
             recording.finish()
 
         heard, breaks, repeats = stream_breaks(recording.samples, recording.channels)
-        self.assertEqual(breaks[:5], [], "%d breaks, last %r" % (len(breaks), breaks[-3:]))
-        self.assertLessEqual(repeats, 3, "periods played again below winmm")
+        damaged = [b for b in breaks if b[1].startswith("not the signal")]
+        self.assertEqual(damaged[:5], [], "%d damaged frames" % len(damaged))
+        self.assertLessEqual(len(breaks) + repeats, MAX_JUMPS, "jumps: %r, whole-period repeats: %d" % (breaks, repeats))
         # Most of the time played must reach the recording (the rest is the queue dropped
         # at the close and any underrun).
         self.assertGreater(heard, 0.8 * PLAY_SECONDS * harness.JACK_RATE, output)
