@@ -13,6 +13,11 @@ TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
   desktop-file-utils appstream dpkg-dev file
 )
+# The Windows build (scripts/build-windows): the mingw-w64 cross compiler with the posix
+# thread model, Wine to run what it builds, GoogleTest's sources to build for it.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+)
 # The clang builds: the fuzz harnesses (libFuzzer and the sanitizer runtimes) and the
 # AddressSanitizer test run; llvm gives the sanitizers their symbolizer.
 FUZZ_PACKAGES=(

@@ -9,6 +9,7 @@
 #include "platform/cairo/CairoHandles.h"
 #include "platform/cairo/CairoColour.h"
 #include "platform/cairo/CairoPrefilter.h"
+#include "platform/common/HalvePixels.h"
 
 namespace quillmark::platform {
 
@@ -29,28 +30,21 @@ cairo_filter_t FilterFor(Interpolation mode) {
 // twofold on the device, so cairo's convolution filter works on a picture near its final
 // size. Straight from the full size it costs tens of milliseconds per card picture and
 // hundreds per panel plate; small pictures are cheap and go to it directly.
-constexpr double kPrefilteredPixels = 512.0 * 512.0;
-
 // Takes over surface and returns the one to draw, with source moved into its coordinates.
 cairo_surface_t* Prefilter(cairo_t* cr, cairo_surface_t* surface, const DrawRect& dest, DrawRect& source) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     const double deviceX = std::hypot(ctm.xx, ctm.yx) * dest.width;
     const double deviceY = std::hypot(ctm.xy, ctm.yy) * dest.height;
-    if (!(deviceX > 0.0) || !(deviceY > 0.0)) return surface;
-    while (source.width >= 2.0 * deviceX && source.height >= 2.0 * deviceY) {
-        const int imageWidth = cairo_image_surface_get_width(surface);
-        const int imageHeight = cairo_image_surface_get_height(surface);
-        const int left = std::max(0, static_cast<int>(std::floor(source.x)));
-        const int top = std::max(0, static_cast<int>(std::floor(source.y)));
-        const int right = std::min(imageWidth, static_cast<int>(std::ceil(source.x + source.width)));
-        const int bottom = std::min(imageHeight, static_cast<int>(std::ceil(source.y + source.height)));
-        if (right - left < 2 || bottom - top < 2) break;
-        cairo_surface_t* half = HalveRegion(surface, left, top, right - left, bottom - top);
+    HalvingRegion region;
+    DrawRect next = source;
+    while (NextHalving(next, deviceX, deviceY, cairo_image_surface_get_width(surface),
+                       cairo_image_surface_get_height(surface), region)) {
+        cairo_surface_t* half = HalveRegion(surface, region.left, region.top, region.width, region.height);
         if (half == nullptr) break;
         cairo_surface_destroy(surface);
         surface = half;
-        source = {(source.x - left) / 2.0, (source.y - top) / 2.0, source.width / 2.0, source.height / 2.0};
+        source = next;
     }
     return surface;
 }

@@ -1,63 +1,19 @@
 #include "platform/cairo/CairoPrefilter.h"
 
-#include <cstdint>
-#include <cstring>
+#include "platform/common/HalvePixels.h"
 
 namespace quillmark::platform {
 
-namespace {
-
-// Mean of four premultiplied pixels, two channels at a time in 16-bit lanes.
-inline uint32_t Mean4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    constexpr uint32_t kLanes = 0x00FF00FFu;
-    const uint32_t redBlue = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u;
-    const uint32_t alphaGreen =
-        ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) + ((d >> 8) & kLanes) + 0x00020002u;
-    return ((redBlue >> 2) & kLanes) | (((alphaGreen >> 2) & kLanes) << 8);
-}
-
-inline uint32_t Load(const unsigned char* row, int x) {
-    uint32_t pixel;
-    std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), sizeof pixel);
-    return pixel;
-}
-
-}  // namespace
-
 cairo_surface_t* HalveRegion(cairo_surface_t* source, int x, int y, int width, int height) {
     if (width < 1 || height < 1) return nullptr;
-    const int outWidth = (width + 1) / 2;
-    const int outHeight = (height + 1) / 2;
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outWidth, outHeight);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (width + 1) / 2, (height + 1) / 2);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(out);
         return nullptr;
     }
     cairo_surface_flush(source);
-    const unsigned char* in = cairo_image_surface_get_data(source);
-    const std::size_t inStride = cairo_image_surface_get_stride(source);
-    unsigned char* outData = cairo_image_surface_get_data(out);
-    const std::size_t outStride = cairo_image_surface_get_stride(out);
-    const int lastY = y + height - 1;
-
-    const int pairs = width / 2;  // output columns made of two source columns
-    for (int oy = 0; oy < outHeight; ++oy) {
-        const int y0 = y + 2 * oy;
-        const int y1 = y0 + 1 <= lastY ? y0 + 1 : lastY;
-        const unsigned char* row0 = in + static_cast<std::size_t>(y0) * inStride + 4 * static_cast<std::size_t>(x);
-        const unsigned char* row1 = in + static_cast<std::size_t>(y1) * inStride + 4 * static_cast<std::size_t>(x);
-        unsigned char* target = outData + static_cast<std::size_t>(oy) * outStride;
-        for (int ox = 0; ox < pairs; ++ox) {
-            const uint32_t mean =
-                Mean4(Load(row0, 2 * ox), Load(row0, 2 * ox + 1), Load(row1, 2 * ox), Load(row1, 2 * ox + 1));
-            std::memcpy(target + 4 * static_cast<std::size_t>(ox), &mean, sizeof mean);
-        }
-        if (pairs < outWidth) {  // odd width: the last column pairs with itself
-            const int last = width - 1;
-            const uint32_t mean = Mean4(Load(row0, last), Load(row0, last), Load(row1, last), Load(row1, last));
-            std::memcpy(target + 4 * static_cast<std::size_t>(pairs), &mean, sizeof mean);
-        }
-    }
+    HalvePixels(cairo_image_surface_get_data(source), cairo_image_surface_get_stride(source), x, y, width, height,
+                cairo_image_surface_get_data(out), cairo_image_surface_get_stride(out));
     cairo_surface_mark_dirty(out);
     return out;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/PremultipliedPixels.h"
+
 namespace quillmark::platform {
 
 namespace {
@@ -34,45 +36,12 @@ void Release(png_structp, png_voidp p) { std::free(p); }
 [[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-uint32_t ReadBigEndian32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// Every chunk up to IEND lies inside the file, and none but the pixel data is larger than
-// the library may buffer. libpng would find a short file only by reading past its end, and
-// it skips a chunk it cannot buffer by reading that chunk's payload as more chunks.
-bool ChunksFit(const unsigned char* bytes, std::size_t size) {
-    std::size_t offset = 8;
-    while (size - offset >= 12) {
-        const uint32_t length = ReadBigEndian32(bytes + offset);
-        const unsigned char* type = bytes + offset + 4;
-        if (length > size - offset - 12) return false;
-        // Text chunks are buffered with one byte more than their payload.
-        if (std::memcmp(type, "IDAT", 4) != 0 && length >= PngLimits::kMaxChunkBytes) return false;
-        if (std::memcmp(type, "IEND", 4) == 0) return true;
-        offset += 12 + std::size_t{length};
-    }
-    return false;
-}
-
-// The same rounding as cairo's reader, so pictures keep their exact pixels.
-inline uint32_t MultiplyAlpha(uint32_t alpha, uint32_t colour) {
-    const uint32_t t = alpha * colour + 0x80;
-    return (t + (t >> 8)) >> 8;
-}
-
 // RGBA bytes to cairo's premultiplied native-endian ARGB words, in place.
-void Premultiply(png_structp, png_row_infop row, png_bytep data) {
+void PremultiplyRow(png_structp, png_row_infop row, png_bytep data) {
     for (std::size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
         uint8_t* p = data + i;
-        const uint32_t alpha = p[3];
-        uint32_t pixel = 0;
-        if (alpha == 0xFF) {
-            pixel = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        } else if (alpha != 0) {
-            pixel = (alpha << 24) | (MultiplyAlpha(alpha, p[0]) << 16) | (MultiplyAlpha(alpha, p[1]) << 8) |
-                    MultiplyAlpha(alpha, p[2]);
-        }
+        const uint32_t straight = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        const uint32_t pixel = Premultiply(straight);
         std::memcpy(p, &pixel, sizeof pixel);
     }
 }
@@ -95,7 +64,7 @@ void ExpandToRgba(png_structp png, png_infop info) {
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_read_user_transform_fn(png, Premultiply);
+    png_set_read_user_transform_fn(png, PremultiplyRow);
 }
 
 // libpng reports errors by longjmp back here, so this frame holds only plain values, and
@@ -142,7 +111,7 @@ cairo_surface_t* Decode(png_structp png, png_infop info, Source& source) {
 
 cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size) {
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return nullptr;
-    if (!ChunksFit(bytes, size)) return nullptr;
+    if (!PngChunksFit(bytes, size)) return nullptr;
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning, nullptr,
                                                CappedAllocate, Release);
     if (png == nullptr) return nullptr;

@@ -42,27 +42,38 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] with its character in c, or 0.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x06  ? 2
+                               : (lead >> 4) == 0x0E  ? 3
+                               : (lead >> 3) == 0x1E  ? 4
+                                                      : 0;
+    c = lead & (0x7F >> (length == 1 ? 0 : length));
+    bool valid = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+        valid = (byte(i + k) & 0xC0) == 0x80;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= kLeast[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    return valid ? length : 0;
+}
+
+}  // namespace
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = byte(i);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x06  ? 2
-                                   : (lead >> 4) == 0x0E  ? 3
-                                   : (lead >> 3) == 0x1E  ? 4
-                                                          : 0;
-        char32_t c = lead & (0x7F >> (length == 1 ? 0 : length));
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (byte(i + k) & 0xC0) == 0x80;
-            c = (c << 6) | (byte(i + k) & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= kLeast[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (!valid) {
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(text, i, c);
+        if (length == 0) {
             out += u'\uFFFD';
             ++i;
             continue;
@@ -76,6 +87,17 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         i += length;
     }
     return out;
+}
+
+std::size_t ValidUtf8Prefix(std::string_view text) {
+    std::size_t i = 0;
+    char32_t c = 0;
+    while (i < text.size()) {
+        const std::size_t length = DecodeUtf8(text, i, c);
+        if (length == 0) break;
+        i += length;
+    }
+    return i;
 }
 
 }  // namespace quillmark::platform

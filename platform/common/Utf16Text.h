@@ -11,5 +11,7 @@ namespace quillmark::platform {
 std::string Utf16ToUtf8(std::u16string_view text);
 // An invalid byte sequence becomes one U+FFFD per byte it spoils.
 std::u16string Utf8ToUtf16(std::string_view text);
+// How many leading bytes of text are well-formed UTF-8 (all of them when it is valid).
+std::size_t ValidUtf8Prefix(std::string_view text);
 
 }  // namespace quillmark::platform

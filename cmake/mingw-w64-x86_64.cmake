@@ -1,0 +1,21 @@
+# Cross build for 64-bit Windows with mingw-w64 (the posix thread model, which has
+# std::thread and std::mutex): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(PERCUSSOMATIC_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${PERCUSSOMATIC_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PERCUSSOMATIC_MINGW_PREFIX}-g++-posix)
+set(CMAKE_ASM_COMPILER ${PERCUSSOMATIC_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_RC_COMPILER ${PERCUSSOMATIC_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${PERCUSSOMATIC_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# GNU ld rescans a group of static libraries here as it does on Linux; CMake only knows
+# that for ELF platforms.
+set(CMAKE_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
+set(CMAKE_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)

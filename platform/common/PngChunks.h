@@ -1,0 +1,32 @@
+#pragma once
+// What a PNG may ask of a decoder, and the walk over its chunks that every build does before
+// handing the bytes to one. Only platform code includes this header.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quillmark::platform {
+
+// Every embedded picture is far inside these; they stop a small file from making a decoder
+// allocate gigabytes before it finds out the file is short.
+struct PngLimits {
+    // Twice the longest side of the largest embedded picture (the 7995-pixel cabinet).
+    static constexpr uint32_t kMaxSide = 2 * 7995;
+    // Any chunk but the pixel data, and any buffer the library asks for (text, colour
+    // profiles, unknown chunks, what compressed text inflates to).
+    static constexpr std::size_t kMaxChunkBytes = 4u << 20;
+    static constexpr uint32_t kMaxCachedChunks = 128;
+    // Deflate expands at most about 1032-fold, so a file this many times smaller than its
+    // declared pixels cannot hold them.
+    static constexpr uint64_t kMaxInflation = 1032;
+};
+
+uint32_t ReadBigEndian32(const unsigned char* p);
+
+// Every chunk after the signature up to IEND lies inside the file, and none but the pixel
+// data is as large as kMaxChunkBytes. Decoders find a short file only by reading past its
+// end, and libpng skips a chunk it cannot buffer by reading that chunk's payload as more
+// chunks. The signature itself is not checked.
+bool PngChunksFit(const unsigned char* bytes, std::size_t size);
+
+}  // namespace quillmark::platform
