@@ -6,11 +6,11 @@ right channel the left one's negative, and the probe itself sees every request t
 next of the four buffers, in turn, and none after the close.
 
 What the path below winmm does is allowed as far as it is no fault of the program: silence
-between pieces (an underrun), frames with the left channel only at the very start (ALSA's
-JACK plugin connects its two ports one after the other while the stream already runs), and
-a few jumps where a starved Wine dropped or replayed part of its own buffer (seen only on
-a machine loaded far past its cores; measured in the notes of the Windows port). Samples
-that are not the signal, or more jumps than that, fail.
+between pieces (an underrun), after which Wine, keeping its clock, skips whole periods that
+came late (a probe that stalls its fill on purpose shows the same); frames with the left
+channel only at the very start (ALSA's JACK plugin connects its two ports one after the
+other while the stream already runs); and a few whole periods played twice. Samples that
+are not the signal, or any other jump, fail.
 Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
 Wine prefix (tests/e2e/wine_audio.py).
 """
@@ -26,7 +26,7 @@ import wine_audio  # noqa: E402
 SAW_FRAMES = 4096
 STEP = 8 / 32768.0
 PLAY_SECONDS = 3.0
-MAX_JUMPS = 4
+MAX_REPEATS = 3
 
 
 def saw_position(value):
@@ -39,36 +39,50 @@ def saw_position(value):
     return nearest
 
 
+class Heard:
+    """What a recording holds of the probe's stream."""
+
+    def __init__(self):
+        self.frames = 0     # frames of the signal
+        self.breaks = []    # (frame, what): faults
+        self.repeats = 0    # whole periods played again
+        self.underruns = 0  # silences after which whole periods were skipped
+
+
 def stream_breaks(samples, channels, period=512):
-    """(frames of the signal heard, breaks as (frame, what), whole-period repeats)."""
-    breaks = []
-    repeats = 0
-    heard = 0
+    heard = Heard()
     previous = None
+    silent = False  # since the last frame of the signal
     stereo_seen = False
     for frame in range(len(samples) // channels):
         left = samples[frame * channels]
         right = samples[frame * channels + 1]
         if left == 0.0 and right == 0.0:
-            continue  # silence: before, after, or an underrun between pieces
+            silent = True  # before, after, or an underrun between pieces
+            continue
         position = saw_position(left)
         if position is not None and right == 0.0 and not stereo_seen:
             previous = position
             continue  # the right port is not connected yet
         if position is None or abs(left + right) > 1e-6:
-            breaks.append((frame, "not the signal: %r %r" % (left, right)))
+            heard.breaks.append((frame, "not the signal: %r %r" % (left, right)))
             previous = None
             continue
         stereo_seen = True
         if previous is not None and position != (previous + 1) % SAW_FRAMES:
+            ahead = (position - previous - 1) % SAW_FRAMES
             back = (previous + 1 - position) % SAW_FRAMES
-            if back % period == 0 and back <= 4 * period:
-                repeats += 1
+            if silent and ahead % period == 0 and ahead <= 4 * period:
+                # Wine keeps its clock through an underrun: what came late is skipped.
+                heard.underruns += 1
+            elif not silent and back % period == 0 and back <= 4 * period:
+                heard.repeats += 1
             else:
-                breaks.append((frame, "position %d after %d" % (position, previous)))
+                heard.breaks.append((frame, "position %d after %d" % (position, previous)))
         previous = position
-        heard += 1
-    return heard, breaks, repeats
+        silent = False
+        heard.frames += 1
+    return heard
 
 
 class WaveOutUnderWine(unittest.TestCase):
@@ -93,13 +107,14 @@ class WaveOutUnderWine(unittest.TestCase):
             self.assertIn("requests after close: 0", output)
             recording.finish()
 
-        heard, breaks, repeats = stream_breaks(recording.samples, recording.channels)
-        damaged = [b for b in breaks if b[1].startswith("not the signal")]
-        self.assertEqual(damaged[:5], [], "%d damaged frames" % len(damaged))
-        self.assertLessEqual(len(breaks) + repeats, MAX_JUMPS, "jumps: %r, whole-period repeats: %d" % (breaks, repeats))
+        heard = stream_breaks(recording.samples, recording.channels)
+        summary = "%d frames heard, %d underruns, %d repeats, breaks %r" % (
+            heard.frames, heard.underruns, heard.repeats, heard.breaks[:5])
+        self.assertEqual(heard.breaks, [], summary)
+        self.assertLessEqual(heard.repeats, MAX_REPEATS, summary)
         # Most of the time played must reach the recording (the rest is the queue dropped
         # at the close and any underrun).
-        self.assertGreater(heard, 0.8 * PLAY_SECONDS * harness.JACK_RATE, output)
+        self.assertGreater(heard.frames, 0.8 * PLAY_SECONDS * harness.JACK_RATE, summary)
 
 
 class StreamBreaks(unittest.TestCase):
@@ -112,29 +127,38 @@ class StreamBreaks(unittest.TestCase):
             samples += [value, -value]
         return samples
 
+    def summary(self, samples):
+        heard = stream_breaks(samples, 2)
+        return heard.frames, len(heard.breaks), heard.repeats, heard.underruns
+
     def test_faults_in_a_made_up_stream_are_found(self):
-        self.assertEqual(stream_breaks(self.stream(range(0, 3000)), 2), (3000, [], 0))
-        gap = self.stream(range(0, 1024)) + [0.0, 0.0] * 700 + self.stream(range(1024, 2048))
-        self.assertEqual(stream_breaks(gap, 2), (2048, [], 0), "silence between pieces is no break")
+        silence = [0.0, 0.0] * 700
+        self.assertEqual(self.summary(self.stream(range(0, 3000))), (3000, 0, 0, 0))
+        gap = self.stream(range(0, 1024)) + silence + self.stream(range(1024, 2048))
+        self.assertEqual(self.summary(gap), (2048, 0, 0, 0), "silence between pieces is no break")
         late_right = self.stream(range(0, 1024))
         for frame in range(512):
             late_right[2 * frame + 1] = 0.0
-        self.assertEqual(stream_breaks(late_right, 2), (512, [], 0), "the right port connects late")
-        self.assertEqual(stream_breaks(self.stream(list(range(0, 1024)) + list(range(512, 2048))), 2)[1:],
-                         ([], 1), "a period played twice is counted apart")
+        self.assertEqual(self.summary(late_right), (512, 0, 0, 0), "the right port connects late")
+        self.assertEqual(self.summary(self.stream(list(range(0, 1024)) + list(range(512, 2048)))), (2560, 0, 1, 0),
+                         "a period played twice is counted apart")
+        skipped = self.stream(range(0, 1024)) + silence + self.stream(range(1536, 2048))
+        self.assertEqual(self.summary(skipped), (1536, 0, 0, 1), "a period skipped after an underrun")
         faults = {
-            "lost": list(range(0, 1024)) + list(range(1536, 2048)),
+            "lost without an underrun": list(range(0, 1024)) + list(range(1536, 2048)),
             "swapped": list(range(0, 512)) + list(range(1024, 1536)) + list(range(512, 1024)),
             "cut": list(range(0, 700)) + list(range(900, 2048)),
         }
         for name, positions in faults.items():
-            self.assertNotEqual(stream_breaks(self.stream(positions), 2)[1], [], name)
+            self.assertGreater(self.summary(self.stream(positions))[1], 0, name)
+        cut_after_silence = self.stream(range(0, 700)) + silence + self.stream(range(900, 2048))
+        self.assertEqual(self.summary(cut_after_silence)[1], 1, "a skip of part of a period")
         mirrored = self.stream(range(10))
         mirrored[11] = -mirrored[11] + STEP
-        self.assertEqual(len(stream_breaks(mirrored, 2)[1]), 1, "a right channel that is not the left's negative")
+        self.assertEqual(self.summary(mirrored)[1], 1, "a right channel that is not the left's negative")
         dropped_right = self.stream(range(3000))
         dropped_right[2 * 2000 + 1] = 0.0
-        self.assertEqual(len(stream_breaks(dropped_right, 2)[1]), 1, "a silent right channel later on")
+        self.assertEqual(self.summary(dropped_right)[1], 1, "a silent right channel later on")
 
 
 if __name__ == "__main__":
