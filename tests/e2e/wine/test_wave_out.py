@@ -9,8 +9,11 @@ What the path below winmm does is allowed as far as it is no fault of the progra
 between pieces (an underrun), after which Wine, keeping its clock, skips whole periods that
 came late (a probe that stalls its fill on purpose shows the same); frames with the left
 channel only at the very start (ALSA's JACK plugin connects its two ports one after the
-other while the stream already runs); and a few whole periods played twice. Samples that
-are not the signal, or any other jump, fail.
+other while the stream already runs); and a few late JACK cycles: the server (JACK 2,
+asynchronous) plays a late client's previous period again and drops the one it was late
+with, so one period is heard twice and the next not at all. The program's four-buffer
+ring cannot make that pattern: a buffer queued again without a fill would be four periods
+old. Samples that are not the signal, or any other jump, fail.
 Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
 Wine prefix (tests/e2e/wine_audio.py).
 """
@@ -45,7 +48,7 @@ class Heard:
     def __init__(self):
         self.frames = 0     # frames of the signal
         self.breaks = []    # (frame, what): faults
-        self.repeats = 0    # whole periods played again
+        self.repeats = 0    # whole periods played again (a late JACK cycle)
         self.underruns = 0  # silences after which whole periods were skipped
 
 
@@ -54,6 +57,7 @@ def stream_breaks(samples, channels, period=512):
     previous = None
     silent = False  # since the last frame of the signal
     stereo_seen = False
+    repeat = None  # (frame, length) of the last repeat
     for frame in range(len(samples) // channels):
         left = samples[frame * channels]
         right = samples[frame * channels + 1]
@@ -75,8 +79,11 @@ def stream_breaks(samples, channels, period=512):
             if silent and ahead % period == 0 and ahead <= 4 * period:
                 # Wine keeps its clock through an underrun: what came late is skipped.
                 heard.underruns += 1
-            elif not silent and back % period == 0 and back <= 4 * period:
+            elif not silent and back == period:
                 heard.repeats += 1
+                repeat = (frame, back)
+            elif not silent and repeat is not None and repeat == (frame - ahead, ahead):
+                pass  # the period the repeat stood in for, dropped by the server
             else:
                 heard.breaks.append((frame, "position %d after %d" % (position, previous)))
         previous = position
@@ -142,6 +149,10 @@ class StreamBreaks(unittest.TestCase):
         self.assertEqual(self.summary(late_right), (512, 0, 0, 0), "the right port connects late")
         self.assertEqual(self.summary(self.stream(list(range(0, 1024)) + list(range(512, 2048)))), (2560, 0, 1, 0),
                          "a period played twice is counted apart")
+        late_cycle = list(range(0, 1024)) + list(range(512, 1024)) + list(range(1536, 2560))
+        self.assertEqual(self.summary(self.stream(late_cycle)), (2560, 0, 1, 0), "the server stood in for a late client")
+        self.assertEqual(self.summary(self.stream(list(range(0, 4096)) + list(range(2048, 3072))))[1], 1,
+                         "a buffer four periods old")
         skipped = self.stream(range(0, 1024)) + silence + self.stream(range(1536, 2048))
         self.assertEqual(self.summary(skipped), (1536, 0, 0, 1), "a period skipped after an underrun")
         faults = {
