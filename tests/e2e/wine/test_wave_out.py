@@ -10,8 +10,8 @@ between pieces (an underrun), after which Wine, keeping its clock, skips whole p
 came late (a probe that stalls its fill on purpose shows the same); frames with the left
 channel only at the very start (ALSA's JACK plugin connects its two ports one after the
 other while the stream already runs); and a few late JACK cycles: the server (JACK 2,
-asynchronous) plays a late client's previous period again and drops the one it was late
-with, so one period is heard twice and the next not at all. The program's four-buffer
+asynchronous) plays a late client's previous period again and later drops as many, so a
+period is heard twice and another, soon after, not at all. The program's four-buffer
 ring cannot make that pattern: a buffer queued again without a fill would be four periods
 old. Samples that are not the signal, or any other jump, fail.
 Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
@@ -57,7 +57,7 @@ def stream_breaks(samples, channels, period=512):
     previous = None
     silent = False  # since the last frame of the signal
     stereo_seen = False
-    repeat = None  # (frame, length) of the last repeat
+    owed = 0  # periods repeated and not yet dropped
     for frame in range(len(samples) // channels):
         left = samples[frame * channels]
         right = samples[frame * channels + 1]
@@ -81,9 +81,9 @@ def stream_breaks(samples, channels, period=512):
                 heard.underruns += 1
             elif not silent and back == period:
                 heard.repeats += 1
-                repeat = (frame, back)
-            elif not silent and repeat is not None and repeat == (frame - ahead, ahead):
-                pass  # the period the repeat stood in for, dropped by the server
+                owed += 1
+            elif not silent and ahead % period == 0 and 0 < ahead // period <= owed:
+                owed -= ahead // period  # the periods the repeats stood in for, dropped by the server
             else:
                 heard.breaks.append((frame, "position %d after %d" % (position, previous)))
         previous = position
@@ -124,6 +124,26 @@ class WaveOutUnderWine(unittest.TestCase):
         self.assertGreater(heard.frames, 0.8 * PLAY_SECONDS * harness.JACK_RATE, summary)
 
 
+    def test_a_sound_server_that_goes_away_is_reported_and_the_close_still_works(self):
+        probe = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE")
+        if not probe or not os.path.exists(probe):
+            raise harness.InfrastructureError("PERCUSSOMATIC_WAVE_OUT_PROBE is not set to the probe .exe")
+        with harness.Session("wave-out-gone") as session:
+            with wine_audio.WineProgram(session, probe, ["--seconds", "8"]) as program:
+                harness.wait_for(lambda: "start: ok" in program.output(), 60, "the probe to start playing")
+                # The ALSA plugin's ports: whatever is not the server's own.
+                harness.wait_for(lambda: any(not line.startswith(("system:", " "))
+                                             for line in session.jack_ports().splitlines()),
+                                 30, "the probe's JACK client")
+                harness.stop_process(session.jackd, grace=10.0)
+                status = program.wait(60)
+                output = program.output()
+        self.assertEqual(status, 0, output + program.errors())
+        # No buffer comes back once the server is gone: the output says so.
+        self.assertIn("health: server gone", output)
+        self.assertIn("requests after close: 0", output)
+
+
 class StreamBreaks(unittest.TestCase):
     """The analysis itself must see each kind of fault."""
 
@@ -151,6 +171,10 @@ class StreamBreaks(unittest.TestCase):
                          "a period played twice is counted apart")
         late_cycle = list(range(0, 1024)) + list(range(512, 1024)) + list(range(1536, 2560))
         self.assertEqual(self.summary(self.stream(late_cycle)), (2560, 0, 1, 0), "the server stood in for a late client")
+        later = list(range(0, 1024)) + list(range(512, 2048)) + list(range(2560, 3072))
+        self.assertEqual(self.summary(self.stream(later)), (3072, 0, 1, 0), "and dropped a period a little later")
+        twice_dropped = list(range(0, 1024)) + list(range(512, 2048)) + list(range(2560, 3072)) + list(range(3584, 4096))
+        self.assertEqual(self.summary(self.stream(twice_dropped))[1], 1, "more dropped than repeated")
         self.assertEqual(self.summary(self.stream(list(range(0, 4096)) + list(range(2048, 3072))))[1], 1,
                          "a buffer four periods old")
         skipped = self.stream(range(0, 1024)) + silence + self.stream(range(1536, 2048))
