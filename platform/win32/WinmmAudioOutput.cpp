@@ -6,16 +6,7 @@
 // came back, and when, and wakes our refill thread, which renders and queues it. Buffers
 // play in queue order, so they also come back in that order and the refill thread walks
 // the ring with one index.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/Win32Api.h"
 #include <mmreg.h>
 #include <mmsystem.h>
 

@@ -4,16 +4,7 @@
 //
 // winmm calls midiInProc on a thread of its own, where no midiIn function may be called;
 // it only turns the packed word back into bytes and hands them to the sink.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/Win32Api.h"
 #include <mmsystem.h>
 
 #include <cwchar>

@@ -8,16 +8,7 @@
 
 #ifdef _WIN32
 #include "platform/win32/files/WideText.h"
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/files/WindowsHeaders.h"
 #else
 #include "tests/files/FileSizeLimit.h"
 #endif
