@@ -15,6 +15,7 @@
 
 #include "platform/Files.h"
 #include "platform/common/ExecutableDirectory.h"
+#include "platform/common/ReadToEnd.h"
 
 namespace quillmark::platform {
 namespace {
@@ -113,33 +114,26 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
         return result;
     }
 
-    // The size is only a hint (the file may grow while read): read until the end, one byte
-    // past the limit at most, so a growing file is refused too.
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > maxBytes) break;
-            bytes.resize(bytes.size() < 4096 ? 4096 : bytes.size() * 2);
-            if (bytes.size() > maxBytes + 1) bytes.resize(maxBytes + 1);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            result.status = StatusFromErrno(errno);
-            CloseQuietly(fd);
-            return result;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
+    const ReadToEndResult read = ReadToEnd(
+        static_cast<std::size_t>(info.st_size), maxBytes,
+        [fd](char* into, std::size_t room) -> long long {
+            for (;;) {
+                const ssize_t got = ::read(fd, into, room);
+                if (got >= 0 || errno != EINTR) return got;
+            }
+        },
+        bytes);
+    if (read == ReadToEndResult::failed) {
+        result.status = StatusFromErrno(errno);
+        CloseQuietly(fd);
+        return result;
     }
     ::close(fd);
-    if (filled > maxBytes) {
+    if (read == ReadToEndResult::tooLarge) {
         result.status = FileStatus::tooLarge;
         return result;
     }
-    bytes.resize(filled);
     result.status = FileStatus::ok;
     result.bytes = std::move(bytes);
     return result;

@@ -1,16 +1,7 @@
 // Scheduling hints on Windows: the system timer ticks every 15.6 ms unless a program asks
 // for more, and a step clock thread above normal priority wakes ahead of ordinary work.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/Win32Api.h"
 #include <timeapi.h>
 
 #include "platform/Thread.h"

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "tests/app/MainWindowFixture.h"
-#include "tests/support/RefusedWrite.h"
+<<<<<<< HEAD
+=======
+#include "tests/files/BlockedWrites.h"
+>>>>>>> w-system
 
 namespace quillmark::testing {
 namespace {
@@ -78,7 +81,7 @@ TEST_F(MainWindowTest, ZoomBeyondTheLimitChangesNothing) {
 }
 
 TEST_F(MainWindowTest, ZoomStillWorksWhenTheScaleCannotBeSaved) {
-    RefuseWritesOf(folder.Path(), kLayoutScaleFileName);
+    testing::BlockWritesInCurrentDirectory(kLayoutScaleFileName);
 
     EXPECT_TRUE(Key(platform::kKeyMinus, true));
 

@@ -12,7 +12,7 @@
 
 #include "panel/LayoutScale.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "tests/support/RefusedWrite.h"
+#include "tests/files/BlockedWrites.h"
 
 namespace quillmark {
 namespace {
@@ -174,9 +174,26 @@ TEST_F(LayoutScaleFile, ZoomStopsAtTheLimits) {
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{1618, 1040}));
 }
 
+// The file lives in the current directory, whatever its name says (a user's own folder).
+TEST_F(LayoutScaleFile, ZoomIsKeptInAFolderOfAnyName) {
+    for (const char* name : {"M\xC3\xBCller", "\xE9\x9F\xB3\xE6\xA5\xBD"}) {
+        const fs::path folder = scratch_ / fs::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
+        fs::create_directory(folder);
+        fs::current_path(folder);
+        const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
+        layoutScale = 1.0;
+        ChangeLayoutScale(window, -0.05);
+        EXPECT_TRUE(fs::exists(folder / kLayoutScaleFileName)) << name;
+        layoutScale = 0.42;
+        LoadLayoutScale();
+        EXPECT_DOUBLE_EQ(layoutScale, 0.95) << name;
+        fs::current_path(scratch_);
+    }
+}
+
 TEST_F(LayoutScaleFile, ZoomWorksWhereTheFileCannotBeWritten) {
     const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
-    testing::RefuseWritesOf(scratch_, kLayoutScaleFileName);
+    testing::BlockWritesInCurrentDirectory(kLayoutScaleFileName);
     ChangeLayoutScale(window, -0.05);
     EXPECT_DOUBLE_EQ(layoutScale, 0.95);
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{1538, 988}));

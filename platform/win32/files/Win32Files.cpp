@@ -2,22 +2,14 @@
 // are widened for every call, so a folder named "Müller" or in Japanese works whatever the
 // system's code page; contents are bytes, never translated (no text mode, no CR).
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/files/WindowsHeaders.h"
 
 #include <atomic>
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/common/ExecutableDirectory.h"
+#include "platform/common/ReadToEnd.h"
 #include "platform/win32/files/SystemErrorText.h"
 #include "platform/win32/files/WideText.h"
 
@@ -151,31 +143,21 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
         return result;
     }
 
-    // The size is only a hint (the file may grow while read): read to the end, one byte
-    // past the limit at most, so a growing file is refused too.
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > maxBytes) break;
-            bytes.resize(bytes.size() < 4096 ? 4096 : bytes.size() * 2);
-            if (bytes.size() > maxBytes + 1) bytes.resize(maxBytes + 1);
-        }
-        const std::size_t room = bytes.size() - filled;
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), bytes.data() + filled, room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room),
-                      &got, nullptr)) {
-            result.status = StatusFromError(GetLastError());
-            return result;
-        }
-        if (got == 0) break;
-        filled += got;
-    }
-    if (filled > maxBytes) {
-        result.status = FileStatus::tooLarge;
+    std::string bytes;
+    const ReadToEndResult read = ReadToEnd(
+        static_cast<std::size_t>(size), maxBytes,
+        [&file](char* into, std::size_t room) -> long long {
+            DWORD got = 0;
+            if (!ReadFile(file.Get(), into, room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &got, nullptr)) {
+                return -1;
+            }
+            return got;
+        },
+        bytes);
+    if (read != ReadToEndResult::ok) {
+        result.status = read == ReadToEndResult::tooLarge ? FileStatus::tooLarge : StatusFromError(GetLastError());
         return result;
     }
-    bytes.resize(filled);
     result.status = FileStatus::ok;
     result.bytes = std::move(bytes);
     return result;
