@@ -14,6 +14,7 @@ import measure_startup  # noqa: E402
 import test_cards  # noqa: E402
 import test_main_window  # noqa: E402
 import test_playing  # noqa: E402
+import test_windows  # noqa: E402
 import wine_session  # noqa: E402
 
 FULL_SIZE = test_main_window.FULL_SIZE
@@ -24,6 +25,10 @@ WINDOW_TIMEOUT = 60.0
 
 def brightness(rgb):
     return ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3.0
+
+
+def brightness_of(picture, point):
+    return sum(picture.pixel(*point)) / 3.0
 
 
 def lit_starts(probe, points, seconds):
@@ -126,6 +131,117 @@ class WineProgramTests(unittest.TestCase):
             after = [t - step0[0] for t in step4 if t > step0[0]]
             self.assertAlmostEqual(after[0], 0.5, delta=0.15)
             self.escape_ends_it(s)
+
+    def test_info_opens_one_about_window_that_its_exit_button_closes(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            look.press_top_bar(s, 103)
+            about = look.wait_window(s, "Information")
+            look.press_top_bar(s, 103)
+            time.sleep(0.5)  # nothing to wait for: a second window would appear meanwhile
+            self.assertEqual(len(look.windows_named(s, "Information", visible=False)), 1)
+            x, y = look.origin(s, about)
+            # The program's own paint of the client, through the tool window's back buffer.
+            picture = harness.wait_for(lambda: (lambda p: p if p.pixel(x + 4, y + 4) == (246, 240, 220) else None)(
+                s.screenshot("about")), 10.0, "the About window painted", interval=0.3)
+            self.assertEqual(picture.pixel(x + 300, y + 112), (181, 142, 48))
+            look.click_in(s, about, (224 + 77, 468 + 17))
+            look.wait_gone(s, "Information")
+            self.escape_ends_it(s)
+
+    def test_the_tempo_dialog_warns_of_241_keeps_the_panel_inert_and_takes_133(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            play = test_playing.PlayingTests()
+            play.drag_fader(s, "slider_006", 0, 200)
+            for name in ("sw_017", "bottone_081"):
+                play.click(s, name)
+
+            look.press_top_bar(s, 492)
+            dialog = look.wait_window(s, "Set Tempo")
+            s.xdotool("type", "--window", dialog, "241")
+            s.key("Return")
+            warning = look.wait_window(s, "Invalid BPM")
+            s.screenshot("tempo-invalid")
+            s.xdotool("windowfocus", "--sync", warning, check=False)
+            s.key("Return")
+            look.wait_gone(s, "Invalid BPM")
+            self.assertTrue(look.windows_named(s, "Set Tempo"), "the dialog closed after the warning")
+            # The panel takes no press while the dialog is up: the run switch stays off.
+            run = s.element_centre_on_screen("sw_007")
+            before = brightness_of(s.screenshot("run-before"), run)
+            play.click(s, "sw_007")
+            s.xdotool("windowfocus", "--sync", dialog, check=False)
+            s.key("Escape")
+            look.wait_gone(s, "Set Tempo")
+            probe = measure_startup.PixelProbe(s.display)
+            self.assertEqual(lit_starts(probe, [s.element_centre_on_screen("bottone_081")], 2.4), [[]],
+                             "the run switch took a press while the dialog was open")
+            self.assertLess(abs(brightness_of(s.screenshot("run-after"), run) - before), 20)
+
+            look.press_top_bar(s, 492)
+            dialog = look.wait_window(s, "Set Tempo")
+            s.xdotool("type", "--window", dialog, "133")
+            s.key("Return")
+            look.wait_gone(s, "Set Tempo")
+            play.click(s, "sw_007")
+            (step0,) = lit_starts(probe, [s.element_centre_on_screen("bottone_081")], 4.2)
+            print("at 133 BPM step 0 lit at %s s" % ["%.3f" % t for t in step0])
+            self.assertGreaterEqual(len(step0), 2, step0)
+            for a, b in zip(step0, step0[1:]):
+                self.assertAlmostEqual(b - a, 16 * 60.0 / (133 * 4), delta=0.15)
+            self.escape_ends_it(s)
+
+    def test_the_title_dialog_names_a_saved_card_and_cancel_keeps_the_name(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            cards = test_cards.CardTests()
+            cards.selected = 1
+            cards.open_cards(s)
+            cards.press_rect(s, cards.menu(s)["save"])
+            card = os.path.join("PunchCards", "card_01.zelcard")
+            cards.wait_for_card(s, "card_01.zelcard", lambda t: t.endswith("\n"), "the saved card")
+
+            cards.press_rect(s, cards.menu(s)["title"])
+            dialog = cards.wait_for_title_dialog(s)
+            values = dict(line.partition("=")[::2] for line in
+                          s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
+            main_left, main_top, main_width, main_height = s.geometry()
+            self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), (414, 170))
+            # Its frame is centred on the main window; the client sits below the caption.
+            self.assertLessEqual(abs(int(values["X"]) - (main_left + (main_width - 414) // 2)), 8, values)
+            self.assertLessEqual(abs(int(values["Y"]) - (main_top + (main_height - 170) // 2)), 32, values)
+            s.screenshot("title-dialog")
+            s.xdotool("windowfocus", "--sync", dialog, check=False)
+            s.xdotool("type", "--delay", "30", "  Night Train")
+            s.key("Return")
+            cards.wait_for_card(s, "card_01.zelcard", lambda t: "\nTITLE=Night Train\n" in t, "the new title")
+            cards.wait_for_title_dialog(s, open=False)
+
+            cards.press_rect(s, cards.menu(s)["title"])
+            dialog = cards.wait_for_title_dialog(s)
+            s.xdotool("windowfocus", "--sync", dialog, check=False)
+            s.xdotool("type", "--delay", "30", "Discarded")
+            values = dict(line.partition("=")[::2] for line in
+                          s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
+            s.click_at(int(values["X"]) + 208 + 46, int(values["Y"]) + 92 + 15)  # CANCEL
+            cards.wait_for_title_dialog(s, open=False)
+            self.assertIn("\nTITLE=Night Train\n", s.file_text(card))
+            cards.quit(s)
+
+    def test_windows_open_at_the_end_go_with_the_program(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            look.press_top_bar(s, 103)
+            look.wait_window(s, "Information")
+            look.press_top_bar(s, look.top_bar_effects_x(s))
+            look.wait_window(s, "PERCUSSOMATIC - EFFECTS")
+            s.xdotool("windowfocus", "--sync", s.window, check=False)
+            s.click_at(*s.element_centre_on_screen("pw_001"))
+            self.assertEqual(s.wait_for_exit(20.0), 0, s.log_text("program"))
 
     def test_ctrl_minus_writes_0950_and_escape_ends_it_with_status_0(self):
         with self.session(with_jack=False) as s:
