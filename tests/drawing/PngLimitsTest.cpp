@@ -1,5 +1,5 @@
-// The PNG reader: every colour type gives the pixels cairo's own reader gives, and files that
-// ask the decoder for more than they hold are refused.
+// The PNG reader: every colour type gives the pixels cairo's own reader gives. What it
+// refuses is in PngRefusalTest.cpp, which every build runs.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,7 +18,6 @@ namespace quillmark {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using platform::PngLimits;
 
 struct Written {
     Bytes bytes;
@@ -112,74 +111,6 @@ TEST(PngReader, EveryColourTypeGivesCairosPixels) {
         ASSERT_NE(asset, nullptr) << name;
         ExpectSameAsCairo(Bytes(asset->bytes, asset->bytes + asset->size), name);
     }
-}
-
-// IHDR of the given size followed by one chunk and IEND; the chunk's length field may lie.
-Bytes Header(uint32_t width, uint32_t height) {
-    Bytes header;
-    testing::PutU32BigEndian(header, width);
-    testing::PutU32BigEndian(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    testing::PutChunk(png, "IHDR", header);
-    return png;
-}
-
-Bytes WithDeclaredLength(Bytes png, const char type[4], uint32_t declared, std::size_t present) {
-    testing::PutU32BigEndian(png, declared);
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), present, 'x');
-    return png;
-}
-
-Bytes SmallIdat(Bytes png) {
-    // A valid zlib stream of a few bytes: far too little for a large picture.
-    testing::PutChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
-    testing::PutChunk(png, "IEND", {});
-    return png;
-}
-
-TEST(PngReader, RefusesFilesThatAskForMoreThanTheyHold) {
-    const struct {
-        const char* what;
-        Bytes png;
-    } cases[] = {
-        {"text chunk declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "tEXt", 1600000000u, 64)},
-        {"unknown chunk declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "quIz", 1600000000u, 64)},
-        {"pixel data declaring 1.6 GB", WithDeclaredLength(Header(16, 16), "IDAT", 1600000000u, 64)},
-        {"text chunk declaring 2 GB whose first bytes are a picture's chunks", [] {
-             // The library skips a chunk it cannot buffer by reading its payload as chunks.
-             const Bytes picture = testing::MakeSolidPng(16, 16, {1, 2, 3, 255});
-             Bytes png = WithDeclaredLength(Header(16, 16), "tEXt", 2018793472u, 0);
-             png.insert(png.end(), picture.begin() + 33, picture.end());
-             return png;
-         }()},
-        {"256 MiB of pixels in a header", SmallIdat(Header(8192, 8192))},
-        {"wider than the limit", SmallIdat(Header(PngLimits::kMaxSide + 1, 1))},
-        {"taller than the limit", SmallIdat(Header(1, PngLimits::kMaxSide + 1))},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(platform::DecodePng(c.png.data(), c.png.size()), nullptr) << c.what;
-    }
-}
-
-// A comment the decoder can buffer leaves the picture as it is; one byte more refuses the file.
-TEST(PngReader, CommentsUpToTheChunkLimitAreRead) {
-    const Bytes plain = testing::MakeSolidPng(3, 2, {9, 8, 7, 255});
-    const auto withComment = [&](std::size_t length) {
-        Bytes png(plain.begin(), plain.begin() + 33);  // signature and IHDR
-        Bytes text(length, 'a');
-        text[7] = 0;  // keyword "aaaaaaa"
-        testing::PutChunk(png, "tEXt", text);
-        png.insert(png.end(), plain.begin() + 33, plain.end());
-        return png;
-    };
-    const Bytes fits = withComment(PngLimits::kMaxChunkBytes - 1);  // the library adds one byte
-    platform::ImagePtr image = platform::DecodePng(fits.data(), fits.size());
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(platform::ReadPixel(image.get(), 2, 1), 0xFF090807u);
-    const Bytes over = withComment(PngLimits::kMaxChunkBytes);
-    EXPECT_EQ(platform::DecodePng(over.data(), over.size()), nullptr);
 }
 
 }  // namespace

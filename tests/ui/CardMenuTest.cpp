@@ -7,7 +7,9 @@
 
 #include "cards/CardFile.h"
 #include "sequencer/Switches.h"
-#include "tests/files/FileSizeLimit.h"
+#include "platform/Files.h"
+#include "platform/common/Utf16Text.h"
+#include "tests/files/WriteBlocker.h"
 #include "tests/ui/OverlayFixture.h"
 #include "ui/OverlayClick.h"
 
@@ -108,10 +110,15 @@ TEST_F(CardMenuTest, AFailedSaveShowsWhyAndLeavesTheOldFileAsItWas) {
     PressIn(Menu().save);
     const std::string old = CardFile(0);
     livePattern[0][0] = true;
+    std::string reason;
     {
-        FileSizeLimit limit(16);  // a disk that takes nothing more, even for root
+        const WriteBlocker blocker(CardFilePath(kCardFolder, 0));
+        ASSERT_TRUE(blocker.Holding());
         PressIn(Menu().save);
+        // What the system says of the same write, to find in the box.
+        reason = platform::WriteFileReplacingWithReason(CardFilePath(kCardFolder, 0), std::string(64, 'x')).reason;
     }
+    ASSERT_FALSE(reason.empty());
     EXPECT_EQ(CardFile(0), old);
     EXPECT_TRUE(cardBank.slots[0].grid[0][0]) << "the card in memory takes the change";
     const auto boxes = headless::ShownMessageBoxes();
@@ -120,7 +127,7 @@ TEST_F(CardMenuTest, AFailedSaveShowsWhyAndLeavesTheOldFileAsItWas) {
     EXPECT_EQ(boxes[0].caption, u"Save Punch Card");
     EXPECT_EQ(boxes[0].icon, platform::MessageBoxIcon::Error);
     EXPECT_NE(boxes[0].text.find(u"card_01.zelcard"), std::u16string::npos);
-    EXPECT_NE(boxes[0].text.find(u"File too large"), std::u16string::npos) << "the system's reason";
+    EXPECT_NE(boxes[0].text.find(platform::Utf8ToUtf16(reason)), std::u16string::npos) << "the system's reason";
 }
 
 TEST_F(CardMenuTest, TitleAsksWithTheShownTitleAndStoresTheCleanedAnswer) {

@@ -111,9 +111,9 @@ void DestroyImage(Image* image) {
 }
 
 ImagePtr DecodePng(const void* bytes, std::size_t size) {
-    const auto* data = static_cast<const unsigned char*>(bytes);
-    if (!PngPassesPrecheck(data, size) || !StartGdiplus()) return nullptr;
-    IStream* stream = StreamOverCopy(data, size);
+    const std::vector<unsigned char> checked = CheckedPngBytes(static_cast<const unsigned char*>(bytes), size);
+    if (checked.empty() || !StartGdiplus()) return nullptr;
+    IStream* stream = StreamOverCopy(checked.data(), checked.size());
     if (stream == nullptr) return nullptr;
     Gdiplus::GpBitmap* decoded = nullptr;
     const Gdiplus::GpStatus status = gdip::GdipCreateBitmapFromStream(stream, &decoded);

@@ -62,29 +62,38 @@ bool HeaderFits(const unsigned char* bytes, std::size_t size) {
     return uint64_t{height} * (1 + rowBytes) <= PngLimits::kMaxInflation * size;
 }
 
-// As libpng: a bad checksum on a critical chunk refuses the file, one on an ancillary chunk
-// (lower-case first letter) only drops that chunk.
-bool CriticalChecksumsMatch(const unsigned char* bytes, std::size_t size) {
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// As libpng: a chunk type that is not four letters, or a bad checksum on a critical chunk,
+// refuses the file; a bad checksum on an ancillary chunk (lower-case first letter) only
+// drops that chunk. Empty when refused.
+std::vector<unsigned char> KeptChunks(const unsigned char* bytes, std::size_t size) {
+    std::vector<unsigned char> kept(bytes, bytes + 8);
     std::size_t offset = 8;
     while (size - offset >= 12) {
         const uint32_t length = ReadBigEndian32(bytes + offset);
         const unsigned char* type = bytes + offset + 4;
+        const std::size_t chunkSize = 12 + std::size_t{length};
+        if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3])) return {};
         const bool critical = (type[0] & 0x20) == 0;
-        if (critical && Crc32(type, 4 + std::size_t{length}) != ReadBigEndian32(type + 4 + length)) return false;
-        if (std::memcmp(type, "IEND", 4) == 0) return true;
-        offset += 12 + std::size_t{length};
+        const bool intact = Crc32(type, 4 + std::size_t{length}) == ReadBigEndian32(type + 4 + length);
+        if (critical && !intact) return {};
+        if (intact) kept.insert(kept.end(), bytes + offset, bytes + offset + chunkSize);
+        if (std::memcmp(type, "IEND", 4) == 0) return kept;
+        offset += chunkSize;
     }
-    return false;
+    return {};
 }
 
 }  // namespace
 
-bool PngPassesPrecheck(const unsigned char* bytes, std::size_t size) {
+std::vector<unsigned char> CheckedPngBytes(const unsigned char* bytes, std::size_t size) {
     if (bytes == nullptr || size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) {
-        return false;
+        return {};
     }
     // The chunk walk first: the other checks read chunks where it found them.
-    return PngChunksFit(bytes, size) && HeaderFits(bytes, size) && CriticalChecksumsMatch(bytes, size);
+    if (!PngChunksFit(bytes, size) || !HeaderFits(bytes, size)) return {};
+    return KeptChunks(bytes, size);
 }
 
 }  // namespace quillmark::platform
