@@ -21,6 +21,7 @@ FULL_SIZE = test_main_window.FULL_SIZE
 ZOOMED_OUT = test_main_window.ZOOMED_OUT
 # Wine starts its server and loads a 60 MB program: slower to its window than Linux.
 WINDOW_TIMEOUT = 60.0
+BLOCK = 512
 
 
 def brightness(rgb):
@@ -111,13 +112,32 @@ class WineProgramTests(unittest.TestCase):
             self.assertEqual(windows.pixel(151 + 1618 + 10, 540), (0, 0, 0))
             self.escape_ends_it(s)
 
+    def play_the_rhythm(self, s, linux=False):
+        """Line 5's fader to the top, the bass drum on, steps 0 and 4 punched, the run switch."""
+        self.start(s, linux=linux)
+        s.wait_for_output(timeout=WINDOW_TIMEOUT)
+        play = test_playing.PlayingTests()
+        self.assertEqual(play.drag_fader(s, "slider_006", 0, 200), test_playing.FADER_TRAVEL)
+        for name in ("sw_017", "bottone_081", "bottone_085", "sw_007"):
+            play.click(s, name)
+
+    def hits(self, s, label):
+        """Onsets and peak level of 2.5 s of what the program plays."""
+        recording = s.start_recording(2.5, label)
+        recording.wait_started()
+        recording.finish()
+        levels = recording.levels()
+        onsets = harness.find_onsets(levels, harness.JACK_RATE)
+        peak = max(levels) if levels else 0.0
+        return onsets, peak
+
     def test_a_fader_an_instrument_two_step_keys_and_the_run_switch_make_it_play(self):
         with self.session() as s:
-            self.start(s)
-            play = test_playing.PlayingTests()
-            self.assertEqual(play.drag_fader(s, "slider_006", 0, 200), test_playing.FADER_TRAVEL)
-            for name in ("sw_017", "bottone_081", "bottone_085", "sw_007"):
-                play.click(s, name)
+            self.play_the_rhythm(s, linux=True)
+            _, linux_peak = self.hits(s, "linux")
+            self.escape_ends_it(s)
+
+            self.play_the_rhythm(s)
             # While it runs, a punched key lights as its step plays: step 0 every 16 steps
             # (2 s at 120 BPM), step 4 half a second after it.
             probe = measure_startup.PixelProbe(s.display)
@@ -130,6 +150,20 @@ class WineProgramTests(unittest.TestCase):
                 self.assertAlmostEqual(b - a, 2.0, delta=0.15)
             after = [t - step0[0] for t in step4 if t > step0[0]]
             self.assertAlmostEqual(after[0], 0.5, delta=0.15)
+
+            # And it is heard: winmm through Wine's ALSA driver into the session's JACK
+            # server, the bass drum on steps 0 and 4 at the Linux build's level.
+            onsets, peak = self.hits(s, "wine")
+            step = test_playing.step_frames(120)
+            gaps = [b - a for a, b in zip(onsets, onsets[1:])]
+            print("Wine: onsets %s, gaps %s, peak %.4f (Linux %.4f)" % (onsets, gaps, peak, linux_peak))
+            self.assertGreaterEqual(len(onsets), 2, onsets)
+            for gap in gaps:
+                best = min((4 * step, 12 * step), key=lambda expected: abs(gap - expected))
+                # A period of Wine's own buffering either way, beside the engine's block.
+                self.assertLessEqual(abs(gap - best), 3 * BLOCK, "gap of %d frames; onsets %s" % (gap, onsets))
+            self.assertGreater(linux_peak, 0.1)
+            self.assertAlmostEqual(peak, linux_peak, delta=0.06 * linux_peak)
             self.escape_ends_it(s)
 
     def test_info_opens_one_about_window_that_its_exit_button_closes(self):

@@ -5,6 +5,7 @@ window, with the .exe started through Wine in a prefix of the Windows build's.
 Paths:
   PERCUSSOMATIC_WINDOWS_PROGRAM  the .exe (default: build-windows/percussomatic.exe of the tree)
   PERCUSSOMATIC_WINEPREFIX       the Wine prefix (default: build-windows/wine-prefix beside it)
+The program's sound goes to the session's JACK server as tests/e2e/wine_audio.py routes it.
 """
 
 import os
@@ -13,6 +14,7 @@ import subprocess
 import time
 
 import harness
+import wine_audio
 
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
@@ -28,18 +30,6 @@ def wine_prefix(program):
     return os.environ.get("PERCUSSOMATIC_WINEPREFIX") or os.path.join(os.path.dirname(program), "wine-prefix")
 
 
-def prepare_prefix(prefix, env):
-    """Makes the prefix once (as scripts/wine-run does, under the same lock)."""
-    if os.path.exists(os.path.join(prefix, "system.reg")):
-        return
-    os.makedirs(os.path.dirname(prefix), exist_ok=True)
-    script = 'flock 9; [ -f "$WINEPREFIX/system.reg" ] || { wineboot --init; wineserver -w; }'
-    result = subprocess.run(["bash", "-c", script + ' 9>"$WINEPREFIX.lock"'], env=env, capture_output=True,
-                            timeout=180)
-    if not os.path.exists(os.path.join(prefix, "system.reg")):
-        raise harness.InfrastructureError("wineboot could not make %s: %s" % (prefix, result.stderr[-400:]))
-
-
 class WineSession(harness.Session):
     """A Session whose start_program runs the Windows build; start_linux_program runs the
     Linux one in the same session, for comparisons."""
@@ -52,17 +42,17 @@ class WineSession(harness.Session):
             raise harness.InfrastructureError("no Windows build")
         self.prefix = wine_prefix(self.exe_path)
 
-    def env(self):
-        env = super().env()
-        env["WINEPREFIX"] = self.prefix
-        env["WINEDEBUG"] = "-all"
+    def wine_env(self):
+        """The session's environment for Wine: this prefix, and winmm's sound going to the
+        session's JACK server (tests/e2e/wine_audio.py)."""
+        env = wine_audio.wine_env(self, self.prefix)
         # No Mono or Gecko installers, no debugger window, no desktop menu entries.
         env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
         return env
 
     def start_program(self, env_changes=None):
-        env = self.env()
-        prepare_prefix(self.prefix, env)
+        wine_audio.ensure_prefix(self.prefix)
+        env = self.wine_env()
         for key, value in (env_changes or {}).items():
             if value is None:
                 env.pop(key, None)
@@ -85,8 +75,14 @@ class WineSession(harness.Session):
             shutil.copy2(self.exe_path, path)
         return path
 
+    def output_connected(self):
+        """Whether something plays into both playback ports: ALSA's JACK plugin names its
+        client after the program's path, not the program's own client name."""
+        return all(self.connections(port) for port in ("system:playback_1", "system:playback_2"))
+
     def close(self):
         super().close()
         # The prefix's server lingers a few seconds after its last program; this session's
         # program has gone, so let it go now rather than hold the display it knew.
-        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True, timeout=30)
+        env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True, timeout=30)
