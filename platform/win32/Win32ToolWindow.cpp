@@ -315,15 +315,9 @@ LRESULT CALLBACK ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 namespace win32windows {
 
-bool RegisterToolClass(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ToolWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;  // the client is the program's paint
-    wc.lpszClassName = kToolWindowClass;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+bool RegisterToolClass() {
+    // No class background: the client is the program's paint.
+    return RegisterWindowClass(kToolWindowClass, ToolWindowProc, nullptr);
 }
 
 }  // namespace win32windows

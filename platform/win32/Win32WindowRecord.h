@@ -46,6 +46,10 @@ namespace win32windows {
 inline constexpr wchar_t kMainWindowClass[] = L"QuillmarkLayoutPreviewWindow";
 inline constexpr wchar_t kToolWindowClass[] = L"QuillmarkToolWindow";
 
+// Registers a window class of this program (cursor: the arrow); true when it is there,
+// whether this call made it or an earlier one.
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background);
+
 // A new record, registered as live.
 NativeWindow* NewWindowRecord();
 // Takes the record out of the live set; posts to it are refused from now on.
