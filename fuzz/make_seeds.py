@@ -145,9 +145,17 @@ def card_seeds():
     write("card_file", "v4_bad_utf8_title.zelcard", card(4, title=b"TITLE=\xff\xfe\xed\xa0\x80"))
 
 
+def midi_word_seeds():
+    words = lambda *ws: b"".join(struct.pack("<I", w) for w in ws)
+    write("midi_word", "channel_messages", words(0x00407FB3, 0x7F3C90, 0x55AA05C1, 0x1234D9, 0x7F00E0))
+    write("midi_word", "system_bytes", words(0xF8, 0xFA, 0xFB, 0xFC, 0xFE, 0xF0, 0xF7, 0x0171F1, 0x017F02F2, 0xF4))
+    write("midi_word", "junk_in_data_bytes", words(0xFFFF80B0, 0x8080C0, 0x00407F3C))
+
+
 if __name__ == "__main__":
     wav_seeds()
     png_seeds()
     icon_seeds()
     layout_scale_seeds()
     card_seeds()
+    midi_word_seeds()

@@ -34,6 +34,7 @@ struct NativeWindow {
     CanvasPtr backBuffer;  // the client's picture between paints (main windows)
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
+    HBRUSH clientBrush = nullptr;  // tool windows: the client's last paint, under the controls
     std::vector<std::unique_ptr<win32windows::ToolControl>> controls;
     bool destroying = false;  // its destroy event has been dispatched, or is being
     bool live = true;         // GUI thread's view; the registry answers other threads

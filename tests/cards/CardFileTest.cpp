@@ -7,13 +7,15 @@
 #include "cards/CardFile.h"
 #include "cards/CardValues.h"
 #include "tests/cards/CardSamples.h"
-#include "tests/files/FileSizeLimit.h"
 #include "tests/files/TempFolder.h"
+#include "tests/files/WriteBlocker.h"
+#include "tests/support/Platform.h"
 
 namespace quillmark {
 namespace {
 
-using testing::FileSizeLimit;
+using testing::kPathSeparator;
+using testing::WriteBlocker;
 using testing::JoinLines;
 using testing::SampleCard;
 using testing::SampleCardLines;
@@ -85,9 +87,10 @@ TEST(CardFileWriter, TitlesWithoutAUtf8FormAreLeftOut) {
 }
 
 TEST(CardFileWriter, PathsNumberTheSlotsFromOne) {
-    EXPECT_EQ(CardFilePath("PunchCards", 0), "PunchCards/card_01.zelcard");
-    EXPECT_EQ(CardFilePath("PunchCards", 8), "PunchCards/card_09.zelcard");
-    EXPECT_EQ(CardFilePath("PunchCards", 9), "PunchCards/card_10.zelcard");
+    const std::string folder = std::string("PunchCards") + kPathSeparator;
+    EXPECT_EQ(CardFilePath("PunchCards", 0), folder + "card_01.zelcard");
+    EXPECT_EQ(CardFilePath("PunchCards", 8), folder + "card_09.zelcard");
+    EXPECT_EQ(CardFilePath("PunchCards", 9), folder + "card_10.zelcard");
 }
 
 TEST(CardFileWriter, WritesTheSelectedSlotIntoAFolderItCreates) {
@@ -120,7 +123,8 @@ TEST(CardFileWriter, FailedWriteKeepsThePreviousFile) {
     ASSERT_TRUE(WriteCardFile(bank, folder.Path()).written);
     bank.slots[0].title = u"never reaches the disk";
     {
-        FileSizeLimit limit(64);
+        const WriteBlocker blocker(CardFilePath(folder.Path(), 0));
+        ASSERT_TRUE(blocker.Holding());
         const CardFileOutcome outcome = WriteCardFile(bank, folder.Path());
         EXPECT_FALSE(outcome.written);
         EXPECT_TRUE(outcome.failed);
@@ -129,6 +133,24 @@ TEST(CardFileWriter, FailedWriteKeepsThePreviousFile) {
     }
     EXPECT_EQ(TempFolder::Read(CardFilePath(folder.Path(), 0)), SampleCardText());
     EXPECT_EQ(folder.Listing(), "card_01.zelcard\n");
+}
+
+// Byte for byte what the Linux build writes (line feeds only), wherever the folder is.
+TEST(CardFileWriter, CardsInFoldersOfAnyNameAreTheSameBytesAndReadBack) {
+    for (const std::string name : {"M\xC3\xBCller", "\xE3\x83\x91\xE3\x83\xB3\xE3\x83\x81\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89"}) {
+        TempFolder folder(name);
+        CardBank bank;
+        bank.selectedCard = 2;
+        bank.slots[2] = SampleCard();
+        const std::string cards = folder / "PunchCards";
+        ASSERT_TRUE(WriteCardFile(bank, cards).written) << name;
+        const std::string bytes = TempFolder::Read(CardFilePath(cards, 2));
+        EXPECT_EQ(bytes, SampleCardText()) << name;
+        EXPECT_EQ(bytes.find('\r'), std::string::npos) << name;
+        CardBank reread;
+        ASSERT_TRUE(ReadCardFile(reread, 2, CardFilePath(cards, 2))) << name;
+        EXPECT_EQ(reread.slots[2], SampleCard()) << name;
+    }
 }
 
 TEST(CardFileWriter, FolderThatCannotBeMadeFailsTheWrite) {

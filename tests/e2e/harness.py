@@ -374,7 +374,8 @@ class Session:
             require_tools("jackd", "jack_lsp", "jack_capture")
         self.name = name
         self.program_path = _env_path("PERCUSSOMATIC_PROGRAM")
-        self.layout_dump_path = _env_path("PERCUSSOMATIC_LAYOUT_DUMP")
+        # Checked when a layout is asked for: sessions of Windows programs need none.
+        self.layout_dump_path = os.environ.get("PERCUSSOMATIC_LAYOUT_DUMP")
         self.with_jack = with_jack
         self.workdir = tempfile.mkdtemp(prefix="percussomatic-e2e-")
         # Unique on a shared machine: a client on another name would join someone else's server.
@@ -621,7 +622,7 @@ class Session:
         """name -> (left, top, right, bottom, visible, dynamic) for a client of that size."""
         key = (width, height)
         if key not in self._layouts:
-            output = subprocess.run([self.layout_dump_path, str(width), str(height)], capture_output=True,
+            output = subprocess.run([_env_path("PERCUSSOMATIC_LAYOUT_DUMP"), str(width), str(height)], capture_output=True,
                                     text=True, check=True, timeout=20).stdout
             rows = []
             for line in output.splitlines():

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "platform/headless/HeadlessDirectories.h"
 #include "tests/files/TempFolder.h"
 #include "tests/files/WriteBlocker.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Platform.h"
 
 namespace quillmark::platform {
 namespace {
@@ -20,11 +23,7 @@ using quillmark::testing::TempFolder;
 using quillmark::testing::Utf8Path;
 using quillmark::testing::WriteBlocker;
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+constexpr char kSeparator = quillmark::testing::kPathSeparator;
 
 // Folder names a user may really have, in the characters the system's code page may lack.
 const std::string kUnusualFolderNames[] = {"M\xC3\xBCller", "\xE9\x9F\xB3\xE6\xA5\xBD \xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80",
@@ -181,11 +180,35 @@ TEST(Directories, ProgramDirectoryIsTheTestProgramsFolderUnlessOverridden) {
         holdsThisProgram = holdsThisProgram || entry.path().stem() == "tests_files";
     }
     EXPECT_TRUE(holdsThisProgram) << folder;
+    // Read back by ProgramDirectoryInAFolderOfAnyName, which runs a copy of this program (the
+    // C runtime's text mode ends the line with CR LF on Windows).
+    std::fprintf(stderr, "program directory: %s\n", folder.c_str());
 
     SetProgramDirectoryOverride("/tmp/elsewhere");
     EXPECT_EQ(ProgramDirectory(), "/tmp/elsewhere");
     SetProgramDirectoryOverride("");
     EXPECT_EQ(ProgramDirectory(), folder);
+}
+
+TEST(UnusualFolderNames, ProgramDirectoryInAFolderOfAnyName) {
+    const std::string program = std::string("tests_files") + (quillmark::testing::kOnWindows ? ".exe" : "");
+    for (const std::string& name : kUnusualFolderNames) {
+        TempFolder folder(name);
+        const std::string copy = JoinPath(folder.Path(), program);
+        std::filesystem::copy_file(FsPath(JoinPath(ProgramDirectory(), program)), FsPath(copy));
+        const std::string report = folder / "report.txt";
+        ASSERT_EQ(quillmark::testing::RunProcess(
+                      {copy, "--gtest_filter=Directories.ProgramDirectoryIsTheTestProgramsFolderUnlessOverridden"}, report),
+                  0)
+            << name << ": " << TempFolder::Read(report);
+        const std::string text = TempFolder::Read(report);
+        const std::string prefix = "program directory: ";
+        const std::size_t at = text.find(prefix);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string reported = text.substr(at + prefix.size(), text.find_first_of("\r\n", at) - at - prefix.size());
+        EXPECT_TRUE(std::filesystem::equivalent(FsPath(reported), FsPath(folder.Path()))) << reported;
+        EXPECT_EQ(reported.substr(reported.size() - name.size()), name) << "the name comes back in UTF-8";
+    }
 }
 
 TEST(UnusualFolderNames, EveryFileFunctionWorksInThem) {

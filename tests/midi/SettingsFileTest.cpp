@@ -6,6 +6,7 @@
 
 #include "midi/SettingsFile.h"
 #include "tests/midi/MidiFixture.h"
+#include "tests/support/Platform.h"
 
 namespace quillmark::midi_test {
 namespace {
@@ -93,7 +94,8 @@ TEST_F(SettingsFile, TheProgramFolderIsUsedWhenWritableOrHoldingTheFileElseTheUs
 
     const std::string installed = settingsFolder_ / "no-such-bin";
     platform::SetProgramDirectoryOverride(installed);
-    EXPECT_EQ(SettingsFilePath(), config + "/percussomatic/Percussomatic.ini");
+    EXPECT_EQ(SettingsFilePath(), config + testing::kPathSeparator + "percussomatic" + testing::kPathSeparator +
+                                      "Percussomatic.ini");
     EXPECT_FALSE(std::filesystem::exists(config)) << "made on the first write only";
     Connect(0);
     EXPECT_EQ(TempFolder::Read(config + "/percussomatic/Percussomatic.ini"), "[GENERAL]\nLastMidiDevice=JACK: pad:out\n");
@@ -109,7 +111,7 @@ TEST_F(SettingsFile, AFailedWriteIsSaidAndTheMappingsStayForTheRun) {
     platform::SetUserConfigDirectoryOverride(blocker);
 
     Connect(0);
-    EXPECT_EQ(Status(), "Settings not saved: cannot create the folder " + blocker + "/percussomatic");
+    EXPECT_EQ(Status(), "Settings not saved: cannot create the folder " + blocker + testing::kPathSeparator + "percussomatic");
     OnLearnPressed();
     const Point p = Centre("rotary_002");
     ASSERT_TRUE(LearnClick(window_, p.x, p.y));

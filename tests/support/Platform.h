@@ -13,6 +13,9 @@ inline constexpr bool kOnWindows = false;
 inline constexpr const char* kPlatformName = "Linux";
 #endif
 
+// What platform::JoinPath puts between a folder and a name: the system's own separator.
+inline constexpr char kPathSeparator = kOnWindows ? '\\' : '/';
+
 // The value that holds on this system.
 template <typename T>
 constexpr T OnThisPlatform(T onLinux, T onWindows) {
