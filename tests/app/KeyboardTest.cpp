@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/app/MainWindowFixture.h"
+#include "tests/files/BlockedWrites.h"
 
 namespace quillmark::testing {
 namespace {
@@ -77,8 +78,7 @@ TEST_F(MainWindowTest, ZoomBeyondTheLimitChangesNothing) {
 }
 
 TEST_F(MainWindowTest, ZoomStillWorksWhenTheScaleCannotBeSaved) {
-    // A current directory that has gone: every write in it fails.
-    std::filesystem::remove_all(folder.Path());
+    testing::BlockWritesInCurrentDirectory(kLayoutScaleFileName);
 
     EXPECT_TRUE(Key(platform::kKeyMinus, true));
 

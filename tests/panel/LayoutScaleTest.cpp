@@ -12,6 +12,7 @@
 
 #include "panel/LayoutScale.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "tests/files/BlockedWrites.h"
 
 namespace quillmark {
 namespace {
@@ -175,8 +176,7 @@ TEST_F(LayoutScaleFile, ZoomStopsAtTheLimits) {
 
 TEST_F(LayoutScaleFile, ZoomWorksWhereTheFileCannotBeWritten) {
     const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
-    // A current directory that no longer exists refuses every new file, even to root.
-    fs::remove_all(scratch_);
+    testing::BlockWritesInCurrentDirectory(kLayoutScaleFileName);
     ChangeLayoutScale(window, -0.05);
     EXPECT_DOUBLE_EQ(layoutScale, 0.95);
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{1538, 988}));
