@@ -6,10 +6,7 @@
 #include <string>
 
 #include "tests/app/MainWindowFixture.h"
-<<<<<<< HEAD
-=======
 #include "tests/files/BlockedWrites.h"
->>>>>>> w-system
 
 namespace quillmark::testing {
 namespace {
