@@ -4,18 +4,9 @@
 #include "tests/support/ChildProcess.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/files/WindowsHeaders.h"
 
-#include "platform/common/Utf16Text.h"
+#include "platform/win32/files/WideText.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,11 +20,6 @@ namespace quillmark::testing {
 
 #ifdef _WIN32
 namespace {
-
-std::wstring WideText(const std::string& utf8) {
-    const std::u16string text = platform::Utf8ToUtf16(utf8);
-    return std::wstring(text.begin(), text.end());
-}
 
 // One argument as the C runtime's parser reads it back: quoted when it has to be, with the
 // backslashes before a quote (and before the closing quote) doubled.
@@ -64,12 +50,12 @@ int RunProcess(const std::vector<std::string>& arguments, const std::string& err
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
         if (!commandLine.empty()) commandLine.push_back(L' ');
-        commandLine += QuotedArgument(WideText(argument));
+        commandLine += QuotedArgument(platform::Widen(argument));
     }
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE output = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE error = CreateFileW(WideText(errorPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+    HANDLE error = CreateFileW(platform::Widen(errorPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     int status = -1;
     if (output != INVALID_HANDLE_VALUE && error != INVALID_HANDLE_VALUE) {
@@ -80,7 +66,7 @@ int RunProcess(const std::vector<std::string>& arguments, const std::string& err
         startup.hStdOutput = output;
         startup.hStdError = error;
         PROCESS_INFORMATION process{};
-        const std::wstring program = WideText(arguments.front());
+        const std::wstring program = platform::Widen(arguments.front());
         if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                            &startup, &process)) {
             DWORD exitCode = 0;

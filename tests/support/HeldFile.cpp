@@ -1,18 +1,9 @@
 #include "tests/support/HeldFile.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/files/WindowsHeaders.h"
 
-#include "platform/common/Utf16Text.h"
+#include "platform/win32/files/WideText.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,8 +15,7 @@ namespace quillmark::testing {
 
 #ifdef _WIN32
 HeldFile::HeldFile(const std::string& path) {
-    const std::u16string wide = platform::Utf8ToUtf16(path);
-    handle_ = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    handle_ = CreateFileW(platform::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 HeldFile::~HeldFile() {
