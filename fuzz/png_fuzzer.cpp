@@ -1,6 +1,7 @@
 // PNG decoding: any bytes give no picture or one within the decoder's limits, premultiplied
 // (no colour above its alpha), with the very pixels cairo's own reader gives the same file.
-// The cairo reader is asked only about files ours accepted, which are small by then.
+// The cairo reader is asked only about files ours accepted, which are small by then. The
+// checks the Windows build makes before GDI+ decodes must pass every file this one reads.
 
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "platform/Drawing.h"
 #include "platform/cairo/PngReader.h"
+#include "platform/common/PngChunks.h"
 #include "tests/support/CairoReaderPixels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -29,5 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const quillmark::testing::CairoReaderPicture cairo = quillmark::testing::ReadWithCairo(data, size);
     FUZZ_CHECK(cairo.width == width && cairo.height == height);
     FUZZ_CHECK(cairo.pixels == pixels);
+
+    // The checks made before a more lenient decoder sees the bytes let this file through,
+    // and what they hand on decodes to the same picture.
+    const std::vector<unsigned char> checked = quillmark::platform::CheckedPngBytes(data, size);
+    FUZZ_CHECK(!checked.empty());
+    quillmark::platform::ImagePtr again = quillmark::platform::DecodePng(checked.data(), checked.size());
+    FUZZ_CHECK(again != nullptr);
+    FUZZ_CHECK(quillmark::platform::ReadPixels(again.get()) == pixels);
     return 0;
 }

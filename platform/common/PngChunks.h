@@ -1,9 +1,10 @@
 #pragma once
-// What a PNG may ask of a decoder, and the walk over its chunks that every build does before
-// handing the bytes to one. Only platform code includes this header.
+// What a PNG may ask of a decoder, and the walks over its chunks done before handing the
+// bytes to one. Only platform code includes this header.
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace quillmark::platform {
 
@@ -28,5 +29,13 @@ uint32_t ReadBigEndian32(const unsigned char* p);
 // end, and libpng skips a chunk it cannot buffer by reading that chunk's payload as more
 // chunks. The signature itself is not checked.
 bool PngChunksFit(const unsigned char* bytes, std::size_t size);
+
+// For a decoder that is more lenient than libpng (GDI+ accepts truncated files, bad
+// checksums and sizes the program never asks for): the bytes to hand it when they are a PNG
+// whose chunks all lie inside them up to IEND, whose header is valid and within PngLimits,
+// whose declared pixels the file can hold, whose chunk types are four letters and whose
+// critical chunks carry correct checksums; empty otherwise. An ancillary chunk with a wrong
+// checksum is left out, as libpng drops it, and nothing after IEND is kept.
+std::vector<unsigned char> CheckedPngBytes(const unsigned char* bytes, std::size_t size);
 
 }  // namespace quillmark::platform

@@ -16,22 +16,11 @@ namespace {
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-bool RegisterMainClass(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = MainWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;  // the panel paints every pixel itself
-    wc.lpszClassName = win32windows::kMainWindowClass;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 namespace win32windows {
 // Win32ToolWindow.cpp: the tool windows' class.
-bool RegisterToolClass(HINSTANCE instance);
+bool RegisterToolClass();
 }  // namespace win32windows
 
 // --- start ---
@@ -41,8 +30,11 @@ bool StartWindowing(int&, char**&) {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!RegisterMainClass(instance) || !win32windows::RegisterToolClass(instance)) return false;
+    // No class background: the panel paints every pixel itself.
+    if (!win32windows::RegisterWindowClass(win32windows::kMainWindowClass, MainWindowProc, nullptr) ||
+        !win32windows::RegisterToolClass()) {
+        return false;
+    }
     // A desktop without a screen (a service session) has nowhere to show the window.
     return GetSystemMetrics(SM_CXSCREEN) > 0 && GetSystemMetrics(SM_CYSCREEN) > 0;
 }

@@ -58,20 +58,6 @@ LRESULT CALLBACK PromptProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-bool RegisterPromptClass(HINSTANCE instance) {
-    static const bool registered = [instance] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = PromptProc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        wc.lpszClassName = kPromptClass;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
-
 HFONT DialogFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -91,7 +77,10 @@ HWND Child(HWND parent, const wchar_t* kind, const std::wstring& text, DWORD sty
 
 TextPromptAnswer AskForText(WindowHandle owner, const TextPrompt& prompt) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!RegisterPromptClass(instance)) return {};
+    if (!win32windows::RegisterWindowClass(kPromptClass, PromptProc,
+                                           reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)))) {
+        return {};
+    }
     const NativeWindow* parent = win32windows::LiveWindow(owner);
     HWND ownerHwnd = parent != nullptr && !parent->destroying ? parent->hwnd : nullptr;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/MainWindow.h"
 #include "platform/ToolWindow.h"
@@ -60,17 +61,55 @@ uint32_t FaceArgb() {
            GetBValue(face);
 }
 
-// The client as the program paints it, copied to dc: for WM_PAINT, and for WM_PRINTCLIENT
-// from themed controls that draw the parent's background under themselves.
-void PaintClient(NativeWindow* w, HDC dc) {
+// A pattern brush of the client's picture: controls fill their background with it, so they
+// show the program's paint under them (the brush origin is moved to the control's corner).
+HBRUSH PictureBrush(const Image* picture) {
+    const int width = ImageWidth(picture);
+    const int height = ImageHeight(picture);
+    if (width < 1 || height < 1) return nullptr;
+    const std::vector<uint32_t> pixels = ReadPixels(picture);
+    // A packed bottom-up DIB, which every system takes for a pattern.
+    std::vector<uint32_t> packed(sizeof(BITMAPINFOHEADER) / sizeof(uint32_t) + pixels.size());
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(packed.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    header->biCompression = BI_RGB;
+    uint32_t* bits = packed.data() + sizeof(BITMAPINFOHEADER) / sizeof(uint32_t);
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                    bits + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
+    }
+    return CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS);
+}
+
+// The client as the program paints it, into a fresh canvas, on the system's face colour.
+CanvasPtr ClientPicture(NativeWindow* w) {
     RECT client{};
     GetClientRect(w->hwnd, &client);
     const PixelSize size{client.right, client.bottom};
     CanvasPtr canvas = CreateCanvas(size.width, size.height);
-    if (canvas == nullptr) return;
+    if (canvas == nullptr) return nullptr;
     ClearCanvas(canvas.get(), FaceArgb());
     Deliver(w, ToolPaintEvent{canvas.get(), size});
-    // A paint context is clipped to the invalid part; a print context takes the whole client.
+    return canvas;
+}
+
+void ReplaceClientBrush(NativeWindow* w, const Canvas* picture) {
+    HBRUSH brush = PictureBrush(CanvasImage(picture));
+    if (brush == nullptr) return;
+    if (w->clientBrush != nullptr) DeleteObject(w->clientBrush);
+    w->clientBrush = brush;
+}
+
+// For WM_PAINT (the context is clipped to the invalid part) and for WM_PRINTCLIENT (themed
+// controls drawing what lies under them).
+void PaintClient(NativeWindow* w, HDC dc) {
+    CanvasPtr canvas = ClientPicture(w);
+    if (canvas == nullptr) return;
+    ReplaceClientBrush(w, canvas.get());
     CopyImageToDeviceContext(dc, CanvasImage(canvas.get()), 0, 0);
 }
 
@@ -85,18 +124,10 @@ void DrawButton(NativeWindow* w, const DRAWITEMSTRUCT& item) {
     CopyImageToDeviceContext(item.hDC, CanvasImage(canvas.get()), item.rcItem.left, item.rcItem.top);
 }
 
-// A control drawn over the client's paint: when its text changes, what lies under it is
-// painted again first, or the old text would stay.
-void RepaintUnder(const ToolControl* c) {
-    HWND parent = GetParent(c->hwnd);
-    RECT r{};
-    GetWindowRect(c->hwnd, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-}
-
+// Controls that show the client's paint under them rather than a face of their own.
 bool DrawnOverClient(ControlKind kind) {
-    return kind == ControlKind::staticText || kind == ControlKind::checkBox || kind == ControlKind::radioButton;
+    return kind == ControlKind::staticText || kind == ControlKind::checkBox || kind == ControlKind::radioButton ||
+           kind == ControlKind::slider;
 }
 
 // --- radio groups: from the nearest one at or before it that starts a group to the next ---
@@ -157,6 +188,8 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 void DeliverDestroy(NativeWindow* w) { Deliver(w, ToolDestroyEvent{}); }
 
 void ReleaseControlResources(NativeWindow* w) {
+    if (w->clientBrush != nullptr) DeleteObject(w->clientBrush);
+    w->clientBrush = nullptr;
     for (const auto& c : w->controls) {
         if (c->font != nullptr) DeleteObject(c->font);
         if (c->background != nullptr) DeleteObject(c->background);
@@ -202,9 +235,16 @@ LRESULT ControlColours(NativeWindow* w, HWND hwnd, UINT message, WPARAM wParam, 
     auto* dc = reinterpret_cast<HDC>(wParam);
     if (c == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_CTLCOLORSTATIC && DrawnOverClient(c->kind)) {
+        if (w->clientBrush == nullptr) {
+            CanvasPtr picture = ClientPicture(w);
+            if (picture != nullptr) ReplaceClientBrush(w, picture.get());
+        }
         SetTextColor(dc, c->textColour);
         SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        POINT corner{0, 0};
+        MapWindowPoints(c->hwnd, hwnd, &corner, 1);
+        SetBrushOrgEx(dc, -corner.x, -corner.y, nullptr);
+        return reinterpret_cast<LRESULT>(w->clientBrush != nullptr ? w->clientBrush : GetStockObject(NULL_BRUSH));
     }
     const LRESULT brush = DefWindowProcW(hwnd, message, wParam, lParam);
     SetTextColor(dc, c->textColour);
@@ -275,15 +315,9 @@ LRESULT CALLBACK ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 namespace win32windows {
 
-bool RegisterToolClass(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ToolWindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;  // the client is the program's paint
-    wc.lpszClassName = kToolWindowClass;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+bool RegisterToolClass() {
+    // No class background: the client is the program's paint.
+    return RegisterWindowClass(kToolWindowClass, ToolWindowProc, nullptr);
 }
 
 }  // namespace win32windows
@@ -423,8 +457,9 @@ void SetControlText(WindowHandle window, int32_t id, std::u16string_view text) {
     ToolControl* c = LiveControl(window, id);
     if (c == nullptr) return;
     SetWindowTextW(c->hwnd, win32windows::Wide(text).c_str());
-    if (DrawnOverClient(c->kind)) RepaintUnder(c);
-    if (c->kind == ControlKind::drawnButton) InvalidateRect(c->hwnd, nullptr, FALSE);
+    // Controls fill their own background (with the client's picture), so a shorter text
+    // leaves nothing of the longer one behind.
+    InvalidateRect(c->hwnd, nullptr, TRUE);
 }
 
 std::u16string ControlText(WindowHandle window, int32_t id) {

@@ -29,6 +29,17 @@ bool IsLiveLocked(Registry& r, WindowHandle window) {
 
 }  // namespace
 
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 NativeWindow* NewWindowRecord() {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);

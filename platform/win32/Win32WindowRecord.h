@@ -34,6 +34,7 @@ struct NativeWindow {
     CanvasPtr backBuffer;  // the client's picture between paints (main windows)
     HICON bigIcon = nullptr;
     HICON smallIcon = nullptr;
+    HBRUSH clientBrush = nullptr;  // tool windows: the client's last paint, under the controls
     std::vector<std::unique_ptr<win32windows::ToolControl>> controls;
     bool destroying = false;  // its destroy event has been dispatched, or is being
     bool live = true;         // GUI thread's view; the registry answers other threads
@@ -44,6 +45,10 @@ namespace win32windows {
 // The class of the main window and of the tool windows.
 inline constexpr wchar_t kMainWindowClass[] = L"QuillmarkLayoutPreviewWindow";
 inline constexpr wchar_t kToolWindowClass[] = L"QuillmarkToolWindow";
+
+// Registers a window class of this program (cursor: the arrow); true when it is there,
+// whether this call made it or an earlier one.
+bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background);
 
 // A new record, registered as live.
 NativeWindow* NewWindowRecord();

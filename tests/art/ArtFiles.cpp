@@ -1,9 +1,9 @@
 #include "tests/art/ArtFiles.h"
 
-#include <cairo.h>
-
 #include <fstream>
 #include <iterator>
+
+#include "platform/Drawing.h"
 
 namespace quillmark::art_test {
 
@@ -42,47 +42,25 @@ PngHeader ParsePngHeader(const uint8_t* data, size_t size) {
 
 Picture DecodePng(const std::string& path) {
     Picture picture;
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
-        picture.width = cairo_image_surface_get_width(surface);
-        picture.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-        for (int y = 0; y < picture.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-            for (int x = 0; x < picture.width; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t a = p >> 24;
-                auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : (c * 255 + a / 2) / a); };
-                picture.pixels[static_cast<size_t>(y) * picture.width + x] = {
-                    straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff), static_cast<uint8_t>(a)};
-            }
-        }
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    const platform::ImagePtr image = platform::DecodePng(bytes.data(), bytes.size());
+    if (image == nullptr) return picture;
+    picture.width = platform::ImageWidth(image.get());
+    picture.height = platform::ImageHeight(image.get());
+    for (const uint32_t p : platform::ReadPixels(image.get())) {
+        const uint32_t a = p >> 24;
+        auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : (c * 255 + a / 2) / a); };
+        picture.pixels.push_back({straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff),
+                                  static_cast<uint8_t>(a)});
     }
-    cairo_surface_destroy(surface);
     return picture;
 }
 
 long long CountSeeThroughPixels(const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    long long count = -1;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        count = 0;
-        // Without an alpha channel cairo decodes to RGB24, which is opaque throughout.
-        if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
-            const int width = cairo_image_surface_get_width(surface);
-            const int height = cairo_image_surface_get_height(surface);
-            const int stride = cairo_image_surface_get_stride(surface);
-            const unsigned char* data = cairo_image_surface_get_data(surface);
-            for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-                for (int x = 0; x < width; ++x) count += (row[x] >> 24) != 0xff;
-            }
-        }
-    }
-    cairo_surface_destroy(surface);
+    const Picture picture = DecodePng(path);
+    if (picture.pixels.empty()) return -1;
+    long long count = 0;
+    for (const Rgba8& p : picture.pixels) count += p.a != 0xff;
     return count;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the generated pictures for the art tests: the PNG header parsed by hand (no
-// decoding needed for sizes and formats) and a full decode through cairo where pixels count.
+// decoding needed for sizes and formats) and a full decode through the program's own PNG
+// decoder where pixels count.
 
 #include <cstddef>
 #include <cstdint>

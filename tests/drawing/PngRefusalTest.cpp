@@ -122,5 +122,33 @@ TEST(PngReader, DropsDamagedOptionalChunksAndRefusesBadChunkTypes) {
     EXPECT_EQ(platform::DecodePng(badCritical.data(), badCritical.size()), nullptr) << "a required chunk's checksum";
 }
 
+// What the checks hand on to a lenient decoder decodes to what the file itself gives, and
+// files whose sizes or chunks lie are stopped by the checks alone.
+TEST(PngChecks, HandOnWhatTheDecoderReadsAndStopWhatLies) {
+    const Bytes picture = testing::MakePng(2, 1, {{10, 20, 30, 0}, {40, 50, 60, 0}}, false);
+    Bytes damagedKey = Chunk("tRNS", {0, 10, 0, 20, 0, 30});
+    damagedKey.back() ^= 0x01;
+    Bytes trailing = picture;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    for (const Bytes& png : {picture, WithChunkAfterHeader(picture, damagedKey), trailing}) {
+        const std::vector<unsigned char> checked = platform::CheckedPngBytes(png.data(), png.size());
+        ASSERT_FALSE(checked.empty());
+        platform::ImagePtr direct = platform::DecodePng(png.data(), png.size());
+        platform::ImagePtr handedOn = platform::DecodePng(checked.data(), checked.size());
+        ASSERT_NE(handedOn, nullptr);
+        EXPECT_EQ(platform::ReadPixels(handedOn.get()), platform::ReadPixels(direct.get()));
+    }
+    EXPECT_EQ(platform::CheckedPngBytes(trailing.data(), trailing.size()).size(), picture.size()) << "cut at IEND";
+
+    const Bytes lies[] = {
+        WithDeclaredLength(Header(16, 16), "tEXt", 1600000000u, 64),
+        SmallIdat(Header(8192, 8192)),
+        SmallIdat(Header(PngLimits::kMaxSide + 1, 1)),
+        Bytes(picture.begin(), picture.end() - 12),  // no IEND
+    };
+    for (const Bytes& png : lies) EXPECT_TRUE(platform::CheckedPngBytes(png.data(), png.size()).empty());
+    EXPECT_TRUE(platform::CheckedPngBytes(nullptr, 10).empty());
+}
+
 }  // namespace
 }  // namespace quillmark

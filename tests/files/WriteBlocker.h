@@ -7,8 +7,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/win32/files/WideText.h"
-#include "platform/win32/files/WindowsHeaders.h"
+#include "tests/support/HeldFile.h"
 #else
 #include "tests/files/FileSizeLimit.h"
 #endif
@@ -18,18 +17,11 @@ namespace quillmark::testing {
 #ifdef _WIN32
 class WriteBlocker {
 public:
-    explicit WriteBlocker(const std::string& path)
-        : handle_(CreateFileW(platform::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~WriteBlocker() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    WriteBlocker(const WriteBlocker&) = delete;
-    WriteBlocker& operator=(const WriteBlocker&) = delete;
-    bool Holding() const { return handle_ != INVALID_HANDLE_VALUE; }
+    explicit WriteBlocker(const std::string& path) : held_(path) {}
+    bool Holding() const { return held_.Holding(); }
 
 private:
-    HANDLE handle_;
+    HeldFile held_;
 };
 #else
 class WriteBlocker {

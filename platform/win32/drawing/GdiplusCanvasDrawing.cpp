@@ -60,9 +60,10 @@ Linear WorldLinear(Gdiplus::GpGraphics* graphics) {
     return linear;
 }
 
-// Wine's GDI+ samples a scaled picture at each device pixel's corner where Windows samples
-// at its centre, and its bilinear filter puts a pixel's colour at the pixel's corner too:
-// pictures would come out half a pixel off. There the source is moved to make up for it.
+// Wine's GDI+ filters a scaled picture at each device pixel's corner where Windows samples
+// at its centre, and puts a pixel's colour at the pixel's corner too: bilinear pictures would
+// come out half a pixel off. There the source is moved to make up for it. (Its nearest-pixel
+// sampling needs no help, and moving its source makes it read outside the picture.)
 bool SamplesAtPixelCorners() {
     static const bool wine = [] {
         HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -71,22 +72,16 @@ bool SamplesAtPixelCorners() {
     return wine;
 }
 
-// How far (in source pixels) the source must move so corner samples land on centres.
-void CentreSamples(const Linear& world, const DrawRect& dest, DrawRect& source, bool bilinear) {
+// Moves the source so corner samples land where centre samples would.
+void CentreSamples(const Linear& world, const DrawRect& dest, DrawRect& source) {
     // Source to device: the world transform after the scaling of source onto dest.
     const double sx = dest.width / source.width, sy = dest.height / source.height;
     const double a = world.m[0] * sx, b = world.m[2] * sy, c = world.m[1] * sx, d = world.m[3] * sy;
     const double determinant = a * d - b * c;
     if (!(std::fabs(determinant) > 1e-12)) return;
-    // Half a device pixel both ways, in source pixels.
-    double shiftX = (d * 0.5 - b * 0.5) / determinant;
-    double shiftY = (a * 0.5 - c * 0.5) / determinant;
-    if (bilinear) {
-        shiftX -= 0.5;
-        shiftY -= 0.5;
-    }
-    source.x += shiftX;
-    source.y += shiftY;
+    // Half a device pixel both ways, in source pixels, less half a source pixel.
+    source.x += (d * 0.5 - b * 0.5) / determinant - 0.5;
+    source.y += (a * 0.5 - c * 0.5) / determinant - 0.5;
 }
 
 // Pictures are first halved with a 2 × 2 box while they would still shrink at least twofold
@@ -237,7 +232,7 @@ void DrawImage(Canvas* canvas, const Image* image, DrawRect dest, DrawRect sourc
     ImagePtr halved;
     if (mode == Interpolation::highQualityBilinear) halved = Prefilter(world, *image, dest, source);
     const Image& drawn = halved != nullptr ? *halved : *image;
-    if (SamplesAtPixelCorners()) CentreSamples(world, dest, source, mode != Interpolation::nearest);
+    if (mode != Interpolation::nearest && SamplesAtPixelCorners()) CentreSamples(world, dest, source);
 
     // Edge pixels repeat outwards, so scaled edges keep their colour instead of fading.
     Gdiplus::GpImageAttributes* attributes = nullptr;

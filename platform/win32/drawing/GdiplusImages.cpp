@@ -8,9 +8,9 @@
 
 #include "platform/Drawing.h"
 #include "platform/Files.h"
+#include "platform/common/PngChunks.h"
 #include "platform/common/PremultipliedPixels.h"
 #include "platform/win32/drawing/GdiplusCanvas.h"
-#include "platform/win32/drawing/PngPrecheck.h"
 
 namespace quillmark::platform {
 

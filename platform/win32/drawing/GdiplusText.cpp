@@ -2,6 +2,7 @@
 // not installed gives way to the next face that is; an ellipsis is fitted here, measured,
 // so a cut line ends the same way on every system.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Drawing.h"
@@ -74,14 +75,17 @@ struct TextTools {
     }
 };
 
+// The size the text takes when laid out width wide (wrapped, if the format wraps).
+Gdiplus::RectF Measured(Gdiplus::GpGraphics* graphics, const TextTools& tools, const std::wstring& text, double width) {
+    const Gdiplus::RectF layout(0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), 1.0e6f);
+    Gdiplus::RectF bounds(0.0f, 0.0f, 0.0f, 0.0f);
+    gdip::GdipMeasureString(graphics, text.c_str(), static_cast<INT>(text.size()), tools.font, &layout, tools.format,
+                            &bounds, nullptr, nullptr);
+    return bounds;
+}
+
 double MeasuredWidth(Gdiplus::GpGraphics* graphics, const TextTools& tools, const std::wstring& text) {
-    const Gdiplus::RectF unbounded(0.0f, 0.0f, 1.0e6f, 1.0e6f);
-    Gdiplus::RectF bounds;
-    if (gdip::GdipMeasureString(graphics, text.c_str(), static_cast<INT>(text.size()), tools.font, &unbounded,
-                                tools.format, &bounds, nullptr, nullptr) != Gdiplus::Ok) {
-        return 0.0;
-    }
-    return bounds.Width;
+    return Measured(graphics, tools, text, 1.0e6).Width;
 }
 
 // The longest start of text that fits width with "…" after it (the whole text when it fits
@@ -125,8 +129,7 @@ void DrawTextInBox(Canvas* canvas, std::u16string_view text, DrawRect box, const
     if (style.flow != TextFlow::wordWrap) flags |= Gdiplus::StringFormatFlagsNoWrap;
     gdip::GdipSetStringFormatFlags(tools.format, flags);
     gdip::GdipSetStringFormatAlign(tools.format, AlignmentFor(style.align));
-    gdip::GdipSetStringFormatLineAlign(tools.format, style.centreVertically ? Gdiplus::StringAlignmentCenter
-                                                                            : Gdiplus::StringAlignmentNear);
+    gdip::GdipSetStringFormatLineAlign(tools.format, Gdiplus::StringAlignmentNear);
     gdip::GdipSetStringFormatTrimming(tools.format, Gdiplus::StringTrimmingNone);
     if (gdip::GdipCreateSolidFill(style.argb, &tools.brush) != Gdiplus::Ok) return;
 
@@ -139,8 +142,13 @@ void DrawTextInBox(Canvas* canvas, std::u16string_view text, DrawRect box, const
     gdip::GdipSetClipRect(graphics, static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(box.y),
                           static_cast<Gdiplus::REAL>(box.width), static_cast<Gdiplus::REAL>(box.height),
                           Gdiplus::CombineModeIntersect);
-    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(box.y),
-                                static_cast<Gdiplus::REAL>(box.width), static_cast<Gdiplus::REAL>(box.height));
+    // Laid out as tall as the text, so every line is drawn and the clip alone cuts it;
+    // centred by hand, as GDI+ drops the lines of a centred text that overflows its box.
+    const double textHeight = Measured(graphics, tools, shown, box.width).Height;
+    const double top = style.centreVertically ? box.y + (box.height - textHeight) / 2.0 : box.y;
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(top),
+                                static_cast<Gdiplus::REAL>(box.width),
+                                static_cast<Gdiplus::REAL>(std::max(box.height, textHeight + 1.0)));
     gdip::GdipDrawString(graphics, shown.c_str(), static_cast<INT>(shown.size()), tools.font, &layout, tools.format,
                          tools.brush);
     gdip::GdipRestoreGraphics(graphics, saved);

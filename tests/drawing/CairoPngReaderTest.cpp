@@ -1,5 +1,5 @@
 // The PNG reader: every colour type gives the pixels cairo's own reader gives. What it
-// refuses is in PngRefusalTest.cpp, which every build runs.
+// refuses is tested on every build in PngRefusalTest.cpp; this file runs on Linux only.
 
 #include <gtest/gtest.h>
 #include <png.h>
