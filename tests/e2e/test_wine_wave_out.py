@@ -14,17 +14,26 @@ asynchronous) plays a late client's previous period again and drops one, so a pe
 heard twice and another, close by, not at all. The program's four-buffer
 ring cannot make that pattern: a buffer queued again without a fill would be four periods
 old. Samples that are not the signal, or any other jump, fail.
-Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
-Wine prefix (tests/e2e/wine_audio.py).
+
+The probe is PERCUSSOMATIC_WAVE_OUT_PROBE, else the one in the Windows build tree
+(PERCUSSOMATIC_WINDOWS_BUILD_DIR, else build-windows/); the tests that need it are skipped
+when the Windows build was not made.
 """
 
 import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import wine_audio  # noqa: E402
+import wine_session  # noqa: E402
+
+WINDOWS_BUILD = os.environ.get("PERCUSSOMATIC_WINDOWS_BUILD_DIR") or os.path.join(wine_session.SOURCE_ROOT,
+                                                                                  "build-windows")
+PROBE = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE") or os.path.join(
+    WINDOWS_BUILD, "tools", "wave-out-probe", "percussomatic-wave-out-probe.exe")
+PREFIX = os.environ.get("PERCUSSOMATIC_WINEPREFIX") or os.path.join(WINDOWS_BUILD, "wine-prefix")
 
 SAW_FRAMES = 4096
 STEP = 8 / 32768.0
@@ -102,16 +111,14 @@ def stream_breaks(samples, channels, period=512):
     return heard
 
 
+@unittest.skipUnless(os.path.isfile(PROBE), "the Windows build (scripts/build-windows) was not made")
 class WaveOutUnderWine(unittest.TestCase):
     def test_the_stream_is_heard_in_order_and_stops_at_the_close(self):
-        probe = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE")
-        if not probe or not os.path.exists(probe):
-            raise harness.InfrastructureError("PERCUSSOMATIC_WAVE_OUT_PROBE is not set to the probe .exe")
         with harness.Session("wave-out") as session:
             # Long enough for Wine's start-up as well: the signal lies somewhere inside.
             recording = harness.Recording(session, PLAY_SECONDS + 20, "wave-out")
             recording.wait_started()
-            with wine_audio.WineProgram(session, probe, ["--seconds", str(PLAY_SECONDS)]) as program:
+            with wine_audio.WineProgram(session, PROBE, ["--seconds", str(PLAY_SECONDS)], PREFIX) as program:
                 status = program.wait(60)
                 output = program.output()
             self.assertEqual(status, 0, output + program.errors())
@@ -135,11 +142,8 @@ class WaveOutUnderWine(unittest.TestCase):
 
 
     def test_a_sound_server_that_goes_away_is_reported_and_the_close_still_works(self):
-        probe = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE")
-        if not probe or not os.path.exists(probe):
-            raise harness.InfrastructureError("PERCUSSOMATIC_WAVE_OUT_PROBE is not set to the probe .exe")
         with harness.Session("wave-out-gone") as session:
-            with wine_audio.WineProgram(session, probe, ["--seconds", "8"]) as program:
+            with wine_audio.WineProgram(session, PROBE, ["--seconds", "8"], PREFIX) as program:
                 harness.wait_for(lambda: "start: ok" in program.output(), 60, "the probe to start playing")
                 # The ALSA plugin's ports: whatever is not the server's own.
                 harness.wait_for(lambda: any(not line.startswith(("system:", " "))
