@@ -11,7 +11,7 @@ only output Wine finds.
     with harness.Session("name") as session:
         recording = harness.Recording(session, 15, "label")
         recording.wait_started()
-        with WineProgram(session, exe, ["--seconds", "3"]) as program:
+        with WineProgram(session, exe, ["--seconds", "3"], prefix) as program:
             program.wait(60)
         recording.finish()
 """
@@ -42,18 +42,6 @@ pcm.session_jack {
     }
 }
 """
-
-
-def wine_prefix():
-    """PERCUSSOMATIC_WINEPREFIX, else the wine-prefix folder of the Windows build tree
-    (PERCUSSOMATIC_WINDOWS_BUILD_DIR); every helper and test of one tree shares it."""
-    prefix = os.environ.get("PERCUSSOMATIC_WINEPREFIX")
-    if prefix:
-        return prefix
-    build = os.environ.get("PERCUSSOMATIC_WINDOWS_BUILD_DIR")
-    if not build:
-        raise harness.InfrastructureError("neither PERCUSSOMATIC_WINEPREFIX nor PERCUSSOMATIC_WINDOWS_BUILD_DIR is set")
-    return os.path.join(build, "wine-prefix")
 
 
 def ensure_prefix(prefix, timeout=180.0):
@@ -87,11 +75,11 @@ class WineProgram:
     (<label>-out and <label>). Leaving the block ends it, and this prefix's wineserver with
     it when it will not end by itself."""
 
-    def __init__(self, session, exe, args=(), label="wine-program", prefix=None, cwd=None):
+    def __init__(self, session, exe, args, prefix, label="wine-program", cwd=None):
         harness.require_tools("wine")
         self.session = session
         self.label = label
-        self.prefix = prefix or wine_prefix()
+        self.prefix = prefix
         ensure_prefix(self.prefix)
         self.process = subprocess.Popen(["wine", exe] + list(args), cwd=cwd or session.workdir,
                                         env=wine_env(session, self.prefix),

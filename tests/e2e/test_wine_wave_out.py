@@ -10,26 +10,36 @@ between pieces (an underrun), after which Wine, keeping its clock, skips whole p
 came late (a probe that stalls its fill on purpose shows the same); frames with the left
 channel only at the very start (ALSA's JACK plugin connects its two ports one after the
 other while the stream already runs); and a few late JACK cycles: the server (JACK 2,
-asynchronous) plays a late client's previous period again and later drops as many, so a
-period is heard twice and another, soon after, not at all. The program's four-buffer
+asynchronous) plays a late client's previous period again and drops one, so a period is
+heard twice and another, close by, not at all. The program's four-buffer
 ring cannot make that pattern: a buffer queued again without a fill would be four periods
 old. Samples that are not the signal, or any other jump, fail.
-Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
-Wine prefix (tests/e2e/wine_audio.py).
+
+The probe is PERCUSSOMATIC_WAVE_OUT_PROBE, else the one in the Windows build tree
+(PERCUSSOMATIC_WINDOWS_BUILD_DIR, else build-windows/); the tests that need it are skipped
+when the Windows build was not made.
 """
 
 import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import wine_audio  # noqa: E402
+import wine_session  # noqa: E402
+
+WINDOWS_BUILD = os.environ.get("PERCUSSOMATIC_WINDOWS_BUILD_DIR") or os.path.join(wine_session.SOURCE_ROOT,
+                                                                                  "build-windows")
+PROBE = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE") or os.path.join(
+    WINDOWS_BUILD, "tools", "wave-out-probe", "percussomatic-wave-out-probe.exe")
+PREFIX = os.environ.get("PERCUSSOMATIC_WINEPREFIX") or os.path.join(WINDOWS_BUILD, "wine-prefix")
 
 SAW_FRAMES = 4096
 STEP = 8 / 32768.0
 PLAY_SECONDS = 3.0
 MAX_REPEATS = 3
+LATE_CYCLE_REACH = 8  # periods between the two halves of a late JACK cycle
 
 
 def saw_position(value):
@@ -57,7 +67,8 @@ def stream_breaks(samples, channels, period=512):
     previous = None
     silent = False  # since the last frame of the signal
     stereo_seen = False
-    owed = 0  # periods repeated and not yet dropped
+    repeats = []  # frames where a period was heard again
+    skips = []    # (frame, what) where periods were dropped with no silence before
     for frame in range(len(samples) // channels):
         left = samples[frame * channels]
         right = samples[frame * channels + 1]
@@ -80,28 +91,34 @@ def stream_breaks(samples, channels, period=512):
                 # Wine keeps its clock through an underrun: what came late is skipped.
                 heard.underruns += 1
             elif not silent and back == period:
-                heard.repeats += 1
-                owed += 1
-            elif not silent and ahead % period == 0 and 0 < ahead // period <= owed:
-                owed -= ahead // period  # the periods the repeats stood in for, dropped by the server
+                repeats.append(frame)
+            elif not silent and ahead == period:
+                skips.append((frame, "position %d after %d" % (position, previous)))
             else:
                 heard.breaks.append((frame, "position %d after %d" % (position, previous)))
         previous = position
         silent = False
         heard.frames += 1
+    # A late JACK cycle is a period heard twice and one not at all, close together (which
+    # comes first depends on whether the player or the recorder was late).
+    heard.repeats = len(repeats)
+    for frame, what in skips:
+        near = [r for r in repeats if abs(r - frame) <= LATE_CYCLE_REACH * period]
+        if near:
+            repeats.remove(near[0])
+        else:
+            heard.breaks.append((frame, what))
     return heard
 
 
+@unittest.skipUnless(os.path.isfile(PROBE), "the Windows build (scripts/build-windows) was not made")
 class WaveOutUnderWine(unittest.TestCase):
     def test_the_stream_is_heard_in_order_and_stops_at_the_close(self):
-        probe = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE")
-        if not probe or not os.path.exists(probe):
-            raise harness.InfrastructureError("PERCUSSOMATIC_WAVE_OUT_PROBE is not set to the probe .exe")
         with harness.Session("wave-out") as session:
             # Long enough for Wine's start-up as well: the signal lies somewhere inside.
             recording = harness.Recording(session, PLAY_SECONDS + 20, "wave-out")
             recording.wait_started()
-            with wine_audio.WineProgram(session, probe, ["--seconds", str(PLAY_SECONDS)]) as program:
+            with wine_audio.WineProgram(session, PROBE, ["--seconds", str(PLAY_SECONDS)], PREFIX) as program:
                 status = program.wait(60)
                 output = program.output()
             self.assertEqual(status, 0, output + program.errors())
@@ -125,11 +142,8 @@ class WaveOutUnderWine(unittest.TestCase):
 
 
     def test_a_sound_server_that_goes_away_is_reported_and_the_close_still_works(self):
-        probe = os.environ.get("PERCUSSOMATIC_WAVE_OUT_PROBE")
-        if not probe or not os.path.exists(probe):
-            raise harness.InfrastructureError("PERCUSSOMATIC_WAVE_OUT_PROBE is not set to the probe .exe")
         with harness.Session("wave-out-gone") as session:
-            with wine_audio.WineProgram(session, probe, ["--seconds", "8"]) as program:
+            with wine_audio.WineProgram(session, PROBE, ["--seconds", "8"], PREFIX) as program:
                 harness.wait_for(lambda: "start: ok" in program.output(), 60, "the probe to start playing")
                 # The ALSA plugin's ports: whatever is not the server's own.
                 harness.wait_for(lambda: any(not line.startswith(("system:", " "))
@@ -173,8 +187,12 @@ class StreamBreaks(unittest.TestCase):
         self.assertEqual(self.summary(self.stream(late_cycle)), (2560, 0, 1, 0), "the server stood in for a late client")
         later = list(range(0, 1024)) + list(range(512, 2048)) + list(range(2560, 3072))
         self.assertEqual(self.summary(self.stream(later)), (3072, 0, 1, 0), "and dropped a period a little later")
+        recorder_late = list(range(0, 1024)) + list(range(1536, 2048)) + list(range(1536, 3072))
+        self.assertEqual(self.summary(self.stream(recorder_late)), (3072, 0, 1, 0), "dropped, then heard twice")
         twice_dropped = list(range(0, 1024)) + list(range(512, 2048)) + list(range(2560, 3072)) + list(range(3584, 4096))
         self.assertEqual(self.summary(self.stream(twice_dropped))[1], 1, "more dropped than repeated")
+        far = list(range(0, 1024)) + list(range(1536, 9000)) + list(range(8488, 9500))
+        self.assertEqual(self.summary(self.stream(far))[1], 1, "a repeat far from the drop pays nothing")
         self.assertEqual(self.summary(self.stream(list(range(0, 4096)) + list(range(2048, 3072))))[1], 1,
                          "a buffer four periods old")
         skipped = self.stream(range(0, 1024)) + silence + self.stream(range(1536, 2048))
