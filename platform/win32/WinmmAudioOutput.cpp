@@ -92,6 +92,10 @@ void RunRefill(AudioOutputDevice* device) {
     for (std::size_t index = 0; index < count && !device->quit.load(); ++index) {
         if (!Queue(*device, index, Clock::now())) return;
     }
+    // A buffer may come back before the priming round has ended (a slow start, or a device
+    // that hands buffers back as soon as it has copied them); its request is no earlier than
+    // the last fill, so the times the engine sees never run backwards.
+    Clock::time_point last = Clock::now();
     std::size_t next = 0;
     while (!device->quit.load()) {
         const DWORD waited = WaitForSingleObject(device->wake, kStallMilliseconds);
@@ -102,8 +106,8 @@ void RunRefill(AudioOutputDevice* device) {
         }
         while (!device->quit.load() && device->returned[next].done.exchange(false)) {
             device->stalled.store(false);
-            const Clock::time_point at{Clock::duration(device->returned[next].at.load())};
-            if (!Queue(*device, next, at)) return;  // the device is gone; the others drop out too
+            last = std::max(last, Clock::time_point{Clock::duration(device->returned[next].at.load())});
+            if (!Queue(*device, next, last)) return;  // the device is gone; the others drop out too
             next = (next + 1) % count;
         }
     }

@@ -10,8 +10,8 @@ between pieces (an underrun), after which Wine, keeping its clock, skips whole p
 came late (a probe that stalls its fill on purpose shows the same); frames with the left
 channel only at the very start (ALSA's JACK plugin connects its two ports one after the
 other while the stream already runs); and a few late JACK cycles: the server (JACK 2,
-asynchronous) plays a late client's previous period again and later drops as many, so a
-period is heard twice and another, soon after, not at all. The program's four-buffer
+asynchronous) plays a late client's previous period again and drops one, so a period is
+heard twice and another, close by, not at all. The program's four-buffer
 ring cannot make that pattern: a buffer queued again without a fill would be four periods
 old. Samples that are not the signal, or any other jump, fail.
 Needs PERCUSSOMATIC_WAVE_OUT_PROBE (the .exe) and a
@@ -30,6 +30,7 @@ SAW_FRAMES = 4096
 STEP = 8 / 32768.0
 PLAY_SECONDS = 3.0
 MAX_REPEATS = 3
+LATE_CYCLE_REACH = 8  # periods between the two halves of a late JACK cycle
 
 
 def saw_position(value):
@@ -57,7 +58,8 @@ def stream_breaks(samples, channels, period=512):
     previous = None
     silent = False  # since the last frame of the signal
     stereo_seen = False
-    owed = 0  # periods repeated and not yet dropped
+    repeats = []  # frames where a period was heard again
+    skips = []    # (frame, what) where periods were dropped with no silence before
     for frame in range(len(samples) // channels):
         left = samples[frame * channels]
         right = samples[frame * channels + 1]
@@ -80,15 +82,23 @@ def stream_breaks(samples, channels, period=512):
                 # Wine keeps its clock through an underrun: what came late is skipped.
                 heard.underruns += 1
             elif not silent and back == period:
-                heard.repeats += 1
-                owed += 1
-            elif not silent and ahead % period == 0 and 0 < ahead // period <= owed:
-                owed -= ahead // period  # the periods the repeats stood in for, dropped by the server
+                repeats.append(frame)
+            elif not silent and ahead == period:
+                skips.append((frame, "position %d after %d" % (position, previous)))
             else:
                 heard.breaks.append((frame, "position %d after %d" % (position, previous)))
         previous = position
         silent = False
         heard.frames += 1
+    # A late JACK cycle is a period heard twice and one not at all, close together (which
+    # comes first depends on whether the player or the recorder was late).
+    heard.repeats = len(repeats)
+    for frame, what in skips:
+        near = [r for r in repeats if abs(r - frame) <= LATE_CYCLE_REACH * period]
+        if near:
+            repeats.remove(near[0])
+        else:
+            heard.breaks.append((frame, what))
     return heard
 
 
@@ -173,8 +183,12 @@ class StreamBreaks(unittest.TestCase):
         self.assertEqual(self.summary(self.stream(late_cycle)), (2560, 0, 1, 0), "the server stood in for a late client")
         later = list(range(0, 1024)) + list(range(512, 2048)) + list(range(2560, 3072))
         self.assertEqual(self.summary(self.stream(later)), (3072, 0, 1, 0), "and dropped a period a little later")
+        recorder_late = list(range(0, 1024)) + list(range(1536, 2048)) + list(range(1536, 3072))
+        self.assertEqual(self.summary(self.stream(recorder_late)), (3072, 0, 1, 0), "dropped, then heard twice")
         twice_dropped = list(range(0, 1024)) + list(range(512, 2048)) + list(range(2560, 3072)) + list(range(3584, 4096))
         self.assertEqual(self.summary(self.stream(twice_dropped))[1], 1, "more dropped than repeated")
+        far = list(range(0, 1024)) + list(range(1536, 9000)) + list(range(8488, 9500))
+        self.assertEqual(self.summary(self.stream(far))[1], 1, "a repeat far from the drop pays nothing")
         self.assertEqual(self.summary(self.stream(list(range(0, 4096)) + list(range(2048, 3072))))[1], 1,
                          "a buffer four periods old")
         skipped = self.stream(range(0, 1024)) + silence + self.stream(range(1536, 2048))
