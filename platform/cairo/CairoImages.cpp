@@ -4,10 +4,8 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "platform/Drawing.h"
-#include "platform/Files.h"
 #include "platform/cairo/CairoHandles.h"
 #include "platform/cairo/PngReader.h"
 
@@ -85,13 +83,6 @@ std::vector<uint8_t> EncodePng(const Image* image) {
         out.clear();
     }
     return out;
-}
-
-bool WritePng(const Image* image, const std::string& path) {
-    const std::vector<uint8_t> png = EncodePng(image);
-    if (png.empty()) return false;
-    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    return WriteFileReplacing(path, bytes) == FileStatus::ok;
 }
 
 }  // namespace quillmark::platform

@@ -3,16 +3,7 @@
 // of them: a canvas over a device context, an image copied onto one, an icon handle. Only
 // platform code (this folder and platform/win32) includes this header.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/Win32Api.h"
 // WIN32_LEAN_AND_MEAN leaves out the COM types (IStream, PROPID) GDI+ is declared with.
 #include <objidl.h>
 // GDI+'s headers use min and max, which NOMINMAX takes away.

@@ -85,9 +85,9 @@ void CentreSamples(const Linear& world, const DrawRect& dest, DrawRect& source) 
 }
 
 // Pictures are first halved with a 2 × 2 box while they would still shrink at least twofold
-// on the device: GDI+'s high-quality filter is slow on the full size, and Wine's is a plain
-// bilinear one that would alias, so this is done for small pictures too. Null when no
-// halving was needed; otherwise the picture to draw, with source moved into its coordinates.
+// on the device, as on Linux, but whatever their size: Wine's high-quality filter is a plain
+// bilinear one, which aliases on strong downscales. Null when no halving was needed;
+// otherwise the picture to draw, with source moved into its coordinates.
 ImagePtr Prefilter(const Linear& world, const Image& image, const DrawRect& dest, DrawRect& source) {
     const double alongX = std::hypot(world.m[0], world.m[1]);
     const double alongY = std::hypot(world.m[2], world.m[3]);

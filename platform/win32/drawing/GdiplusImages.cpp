@@ -4,10 +4,8 @@
 
 #include <cstring>
 #include <new>
-#include <string_view>
 
 #include "platform/Drawing.h"
-#include "platform/Files.h"
 #include "platform/common/PngChunks.h"
 #include "platform/common/PremultipliedPixels.h"
 #include "platform/win32/drawing/GdiplusCanvas.h"
@@ -162,13 +160,6 @@ std::vector<uint8_t> EncodePng(const Image* image) {
     }
     gdip::GdipDisposeImage(bitmap);
     return out;
-}
-
-bool WritePng(const Image* image, const std::string& path) {
-    const std::vector<uint8_t> png = EncodePng(image);
-    if (png.empty()) return false;
-    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    return WriteFileReplacing(path, bytes) == FileStatus::ok;
 }
 
 bool CopyImageToDeviceContext(HDC dc, const Image* image, int x, int y) {
