@@ -8,16 +8,8 @@
 
 #ifdef _WIN32
 #include "platform/win32/files/WideText.h"
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+// The Windows headers without the macros that rename the portable headers' names.
+#include "platform/win32/Win32Api.h"
 #else
 #include "tests/files/FileSizeLimit.h"
 #endif
