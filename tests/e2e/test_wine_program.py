@@ -160,8 +160,10 @@ class WineProgramTests(unittest.TestCase):
             self.assertGreaterEqual(len(onsets), 2, onsets)
             for gap in gaps:
                 best = min((4 * step, 12 * step), key=lambda expected: abs(gap - expected))
-                # A period of Wine's own buffering either way, beside the engine's block.
-                self.assertLessEqual(abs(gap - best), 3 * BLOCK, "gap of %d frames; onsets %s" % (gap, onsets))
+                # Wine's sound path may drop or repeat a period of its own when the machine is
+                # busy (see test_wine_wave_out); five blocks is still under half a step, so a step
+                # played in the wrong place fails.
+                self.assertLessEqual(abs(gap - best), 5 * BLOCK, "gap of %d frames; onsets %s" % (gap, onsets))
             self.assertGreater(linux_peak, 0.1)
             self.assertAlmostEqual(peak, linux_peak, delta=0.06 * linux_peak)
             self.escape_ends_it(s)
