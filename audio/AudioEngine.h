@@ -102,6 +102,10 @@ public:
     // TriggerVoice.
     void TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due);
     uint64_t LateTriggerCount();
+    // The least room any timed trigger had: its frame less the first frame not yet rendered,
+    // negative for a late one; INT64_MAX before the first. How close the latency came to
+    // being too short, for measuring it.
+    int64_t LeastTriggerSlackFrames();
     // Puts the output clock on a simulated time line: `time` is the next frame rendered,
     // and time runs at exactly the output rate (the offline renderer has no device).
     void AnchorOutputClock(FrameTime time);
@@ -246,6 +250,7 @@ private:
     uint64_t pulledFrames_ = 0;
     uint32_t lastPullFrames_ = 0;
     uint64_t lateTriggers_ = 0;
+    int64_t leastTriggerSlack_ = INT64_MAX;
     FrameClock outputClock_{};
 };
 
