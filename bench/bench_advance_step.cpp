@@ -1,7 +1,8 @@
 // One step of the sequencer at the usual window size (1618 x 1040): the counter, the voices
 // and the repaints of the lamps, alone and with the paint that follows. Each iteration is one
 // step of a cycle of sixteen; besides the mean, the counters give the median and the slowest
-// step in microseconds (the step that lights the beat lamp repaints the most).
+// step in microseconds (the step that lights the beat lamp repaints the most); one variant
+// carries the step clock's due time, as the running program does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,6 +100,28 @@ void BM_AdvanceStep(benchmark::State& state) {
     ReportSteps(state, micros);
 }
 BENCHMARK(BM_AdvanceStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same step with the due time the step clock sends, on an output clock that runs: the
+// voices go through the timed trigger and the step's lateness is recorded.
+void BM_AdvanceStepWithDueTime(benchmark::State& state) {
+    const platform::WindowHandle window = PreparePanel();
+    audioEngine.AnchorOutputClock(Clock::now());
+    std::vector<double> micros;
+    micros.reserve(1 << 20);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        AdvanceStep(window, start);
+        const Clock::time_point end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        if (micros.size() < micros.capacity()) micros.push_back(seconds * 1e6);
+        headless::ClearWindowRecords(window);
+        if (currentStep == 0) ForgetVoices();
+    }
+    audioEngine.ForgetOutputClock();
+    ReportSteps(state, micros);
+}
+BENCHMARK(BM_AdvanceStepWithDueTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The step followed by the paint of what it invalidated, on a canvas of the window's size:
 // either the one rectangle around all of it (what the window system hands to the paint
