@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/AudioEngine.h"
+#include "midi/ClockTempoSpread.h"
 #include "sequencer/StepLateness.h"
 
 namespace quillmark {
@@ -22,6 +23,8 @@ void ReportTimingIfAsked() {
         std::fprintf(stderr, "percussomatic timing: %s; least slack %.2f ms\n", line.c_str(),
                      static_cast<double>(slack) * 1000.0 / kOutputRate);
     }
+    const std::string tempo = DescribeClockTempoSpread(clockTempoSpread);
+    if (!tempo.empty()) std::fprintf(stderr, "percussomatic timing: %s\n", tempo.c_str());
 }
 
 }  // namespace quillmark

@@ -64,6 +64,9 @@ void ResetClockMeasurement();
 void SelectInternalClock(platform::WindowHandle window);
 void SelectMidiClock(platform::WindowHandle window);
 
+// Takes one clock byte at `now` (counter ticks) into a tempo measurement: the interval, the
+// hand-over ends, the smoothed tempo.
+void MeasureClockByte(MidiClockState& state, int64_t now);
 // `arrived`: when the MIDI thread received the byte. The step a clock byte or a start
 // completes is due then, and with the steady clock as counter the tempo is measured on it.
 void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
