@@ -46,7 +46,13 @@ inline constexpr uint32_t kBlockFrames = 512;
 inline constexpr uint32_t kOutputBlocks = 4;
 // From a step's due time to the frame it starts at: one block rendered ahead plus the GUI
 // thread's lateness in handling a step under load. The same for every step, so the rhythm
-// is only shifted, never bent.
+// is only shifted, never bent. Measured on the running program (sixteenths at 240 BPM under
+// Xvfb and JACK): steps were handled 3 ms after their due time at p99 on a quiet machine and
+// 10.3 ms (max 12.8) during a parallel build, so 10.7 + 10.3 + a few ms of margin; no step
+// came late there, the closest had 16.6 ms to spare. A whole-window repaint, a zoom or the
+// tempo dialog during a build took 32 to 53 ms at p99; covering those would put every press
+// of the run switch 65 ms before it is heard, so a step handled that late sounds late by
+// what it exceeds the latency (and is counted).
 inline constexpr std::chrono::milliseconds kScheduleLatency{25};
 
 struct ReverbPreset {

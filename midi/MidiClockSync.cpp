@@ -60,6 +60,7 @@ void ResetClockMeasurement() {
     midiClock.clockCount = 0;
     midiClock.recentCount = 0;
     midiClock.recentNext = 0;
+    ResetClockByteLine(midiClock.byteLine);
     ResetClockTempoSpread(clockTempoSpread);
 }
 
@@ -127,6 +128,11 @@ void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arriv
                             ? std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count()
                             : handled;
     MeasureClockByte(midiClock, now);
+    std::optional<StepDueTime> due;
+    if (arrived) {
+        const auto stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count();
+        due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(midiClock.byteLine, stamp)}};
+    }
     RecordClockTempo(clockTempoSpread, handled, midiClock);
     midiClock.clockSeen = true;
     UpdateSyncDisplay();
@@ -138,7 +144,7 @@ void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arriv
     }
     if (midiClockSync && running && ++midiClock.clockTicks >= kClocksPerStep) {
         midiClock.clockTicks = 0;
-        AdvanceStep(window, arrived);
+        AdvanceStep(window, due);
     }
 }
 
