@@ -20,8 +20,9 @@ void ReportTimingIfAsked() {
     if (slack == INT64_MAX) {
         std::fprintf(stderr, "percussomatic timing: %s\n", line.c_str());
     } else {
-        std::fprintf(stderr, "percussomatic timing: %s; least slack %.2f ms\n", line.c_str(),
-                     static_cast<double>(slack) * 1000.0 / kOutputRate);
+        std::fprintf(stderr, "percussomatic timing: %s; least slack %.2f ms; output clock restarts %u\n",
+                     line.c_str(), static_cast<double>(slack) * 1000.0 / kOutputRate,
+                     audioEngine.OutputClockRestartCount());
     }
     const std::string tempo = DescribeClockTempoSpread(clockTempoSpread);
     if (!tempo.empty()) std::fprintf(stderr, "percussomatic timing: %s\n", tempo.c_str());

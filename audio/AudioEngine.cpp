@@ -158,6 +158,11 @@ uint64_t AudioEngine::LateTriggerCount() {
     return lateTriggers_;
 }
 
+uint32_t AudioEngine::OutputClockRestartCount() {
+    std::lock_guard lock(mutex_);
+    return outputClock_.restarts;
+}
+
 int64_t AudioEngine::LeastTriggerSlackFrames() {
     std::lock_guard lock(mutex_);
     return leastTriggerSlack_;

@@ -112,6 +112,9 @@ public:
     // negative for a late one; INT64_MAX before the first. How close the latency came to
     // being too short, for measuring it.
     int64_t LeastTriggerSlackFrames();
+    // Times the output clock's line started afresh from the device's reports since the
+    // output opened (an overrun, or callbacks late by more than its limit several times).
+    uint32_t OutputClockRestartCount();
     // Puts the output clock on a simulated time line: `time` is the next frame rendered,
     // and time runs at exactly the output rate (the offline renderer has no device).
     void AnchorOutputClock(FrameTime time);

@@ -9,6 +9,8 @@ between the recorded onsets against the step grid, and the press of the run swit
 first onset. Run it again during a parallel build for the figures under load.
 """
 
+import json
+import os
 import statistics
 import sys
 
@@ -18,7 +20,7 @@ from test_playing import PlayingTests, RATE, step_frames
 CASES = (("eighths at 120 BPM", 120, 2), ("sixteenths at 120 BPM", 120, 1), ("sixteenths at 240 BPM", 240, 1))
 BLOCK_1 = "sw_006"  # line 5, side A
 QUIET_MS = 20.0     # silence the detector wants before an onset: a third of a sixteenth at 240 BPM
-SETTLE_S = float(__import__("os").environ.get("SETTLE_S", "3.0"))
+SETTLE_S = 3.0     # seconds of recording before the press: the output clock's loop has settled
 
 
 def percentile(values, fraction):
@@ -33,6 +35,19 @@ def loudest_before(levels, onsets, frames):
     return max((max(levels[o - frames:o]) for o in onsets[1:]), default=0.0) / peak
 
 
+def frame_clock_recorder(s, seconds):
+    """The MIDI probe recording the playback ports by JACK frame time, when it was built."""
+    path = os.environ.get("PERCUSSOMATIC_JACK_MIDI_PROBE")
+    if not path or not os.path.exists(path):
+        return None
+    from test_midi import Peer
+    wav = os.path.join(s.workdir, "probe.wav")
+    probe = Peer(s, [path, "--record", "%g" % seconds, wav], "probe")
+    probe.expect(lambda line: line.startswith("record-start"), 20.0, "the probe's recording")
+    probe.wav = wav
+    return probe
+
+
 def one_case(what, bpm, every, seconds):
     helper = PlayingTests()
     with harness.Session("timing-%d-%d" % (bpm, every)) as s:
@@ -45,6 +60,7 @@ def one_case(what, bpm, every, seconds):
             helper.click(s, "bottone_%03d" % (81 + step))
         if bpm == 240:
             helper.drag_knob(s, "rotary_002", -2000)
+        probe = frame_clock_recorder(s, seconds + SETTLE_S + 1.0)
         recording = s.start_recording(seconds + SETTLE_S, "timing")
         recording.wait_started()
         pressed = helper.click(s, "sw_007", recording.start_time + SETTLE_S)
@@ -56,17 +72,29 @@ def one_case(what, bpm, every, seconds):
         capture = recording._log().strip().splitlines()
         levels = recording.levels()
         onsets = harness.find_onsets(levels, RATE, quiet_ms=QUIET_MS)
+        first = (onsets[0] - recording.frame_at(pressed)) * 1000.0 / RATE if onsets else float("nan")
+        source = "jack_capture"
+        if probe is not None:
+            # The gaps from the recording kept on JACK's frame clock, which no x-run can shift.
+            probe.end()
+            rate, channels, samples = harness.read_float_wav(probe.wav)
+            levels = harness.frame_levels(samples, channels)
+            onsets = harness.find_onsets(levels, RATE, quiet_ms=QUIET_MS)
+            source = "the probe, on JACK's frame clock"
         grid = step_frames(bpm) * every
+        dump = os.environ.get("MEASURE_DUMP")
+        if dump:
+            with open("%s-%d-%d.json" % (dump, bpm, every), "w") as f:
+                json.dump({"onsets": onsets, "levels_peak": max(levels)}, f)
         gaps = [b - a for a, b in zip(onsets, onsets[1:])]
         errors = [abs(g - grid) * 1000.0 / RATE for g in gaps]
         if not errors:
             print("%s: no gaps found (onsets %s)" % (what, onsets))
             return
-        first = (onsets[0] - recording.frame_at(pressed)) * 1000.0 / RATE
         clear = loudest_before(levels, onsets, int(RATE * QUIET_MS / 1000.0))
-        print("%s: %d gaps, error median %.3f ms, p99 %.3f ms, max %.3f ms; press to first onset %.1f ms; "
-              "loudest %.0f ms before an onset %.3f of the peak"
-              % (what, len(errors), statistics.median(errors), percentile(errors, 0.99), max(errors), first,
+        print("%s: %d gaps (heard by %s), error median %.3f ms, p99 %.3f ms, max %.3f ms; press to first "
+              "onset %.1f ms; loudest %.0f ms before an onset %.3f of the peak"
+              % (what, len(errors), source, statistics.median(errors), percentile(errors, 0.99), max(errors), first,
                  QUIET_MS, clear))
         print("    %s; JACK xrun lines %d; jack_capture: %s"
               % (report[-1] if report else "no timing report", xruns, capture[-1:] or "-"))
