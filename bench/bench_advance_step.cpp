@@ -82,14 +82,21 @@ void ForgetVoices() {
     audioEngine.RenderBlock(frame, 1);
 }
 
-// The step as the step message runs it: counter, voices, invalidations, paint-now request.
-void BM_AdvanceStep(benchmark::State& state) {
+// The step as the step message runs it: counter, voices, invalidations, paint-now request;
+// with the due time the step clock sends, on an output clock that runs, the voices go through
+// the timed trigger and the step's lateness is recorded.
+void AdvanceSteps(benchmark::State& state, bool withDueTime) {
     const platform::WindowHandle window = PreparePanel();
+    if (withDueTime) audioEngine.AnchorOutputClock(Clock::now());
     std::vector<double> micros;
     micros.reserve(1 << 20);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        AdvanceStep(window);
+        if (withDueTime) {
+            AdvanceStep(window, start);
+        } else {
+            AdvanceStep(window);
+        }
         const Clock::time_point end = Clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
@@ -97,30 +104,14 @@ void BM_AdvanceStep(benchmark::State& state) {
         headless::ClearWindowRecords(window);
         if (currentStep == 0) ForgetVoices();
     }
+    if (withDueTime) audioEngine.ForgetOutputClock();
     ReportSteps(state, micros);
 }
+
+void BM_AdvanceStep(benchmark::State& state) { AdvanceSteps(state, false); }
 BENCHMARK(BM_AdvanceStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The same step with the due time the step clock sends, on an output clock that runs: the
-// voices go through the timed trigger and the step's lateness is recorded.
-void BM_AdvanceStepWithDueTime(benchmark::State& state) {
-    const platform::WindowHandle window = PreparePanel();
-    audioEngine.AnchorOutputClock(Clock::now());
-    std::vector<double> micros;
-    micros.reserve(1 << 20);
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        AdvanceStep(window, start);
-        const Clock::time_point end = Clock::now();
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(seconds);
-        if (micros.size() < micros.capacity()) micros.push_back(seconds * 1e6);
-        headless::ClearWindowRecords(window);
-        if (currentStep == 0) ForgetVoices();
-    }
-    audioEngine.ForgetOutputClock();
-    ReportSteps(state, micros);
-}
+void BM_AdvanceStepWithDueTime(benchmark::State& state) { AdvanceSteps(state, true); }
 BENCHMARK(BM_AdvanceStepWithDueTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The step followed by the paint of what it invalidated, on a canvas of the window's size:

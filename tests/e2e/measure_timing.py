@@ -19,8 +19,8 @@ from test_playing import PlayingTests, RATE, step_frames
 
 CASES = (("eighths at 120 BPM", 120, 2), ("sixteenths at 120 BPM", 120, 1), ("sixteenths at 240 BPM", 240, 1))
 BLOCK_1 = "sw_006"  # line 5, side A
-QUIET_MS = 20.0     # silence the detector wants before an onset: a third of a sixteenth at 240 BPM
-SETTLE_S = 3.0     # seconds of recording before the press: the output clock's loop has settled
+QUIET_MS = 10.0     # silence the detector wants before an onset: block 1 has died below a tenth by then
+SETTLE_S = 3.0      # seconds of recording before the press: the output clock's loop has settled
 
 
 def percentile(values, fraction):
