@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainWindowEvents.h"
+#include "app/TimingReport.h"
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
 #include "audio/Instruments.h"
@@ -125,6 +126,7 @@ int RunPercussomatic() {
     ApplyMidiChoiceFromEnvironment(window);
 
     platform::RunMessageLoop();
+    ReportTimingIfAsked();
 
     // The pictures go before the drawing platform does; the global objects follow at exit.
     ReleaseStaticBackground();

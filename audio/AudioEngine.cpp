@@ -143,6 +143,7 @@ void AudioEngine::TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due)
         // Nothing rendered yet lies further ahead than a pull and a block.
         const uint64_t latest = renderedFrames_ + FramesInDuration(outputRate_, kScheduleLatency) +
                                 std::max(lastPullFrames_, kBlockFrames);
+        leastTriggerSlack_ = std::min(leastTriggerSlack_, static_cast<int64_t>(target) - static_cast<int64_t>(renderedFrames_));
         if (target < renderedFrames_) {
             ++lateTriggers_;
         } else {
@@ -155,6 +156,16 @@ void AudioEngine::TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due)
 uint64_t AudioEngine::LateTriggerCount() {
     std::lock_guard lock(mutex_);
     return lateTriggers_;
+}
+
+uint32_t AudioEngine::OutputClockRestartCount() {
+    std::lock_guard lock(mutex_);
+    return outputClock_.restarts;
+}
+
+int64_t AudioEngine::LeastTriggerSlackFrames() {
+    std::lock_guard lock(mutex_);
+    return leastTriggerSlack_;
 }
 
 void AudioEngine::AnchorOutputClock(FrameTime time) {

@@ -46,7 +46,13 @@ inline constexpr uint32_t kBlockFrames = 512;
 inline constexpr uint32_t kOutputBlocks = 4;
 // From a step's due time to the frame it starts at: one block rendered ahead plus the GUI
 // thread's lateness in handling a step under load. The same for every step, so the rhythm
-// is only shifted, never bent.
+// is only shifted, never bent. Measured on the running program (sixteenths at 240 BPM under
+// Xvfb and JACK): steps were handled 3 ms after their due time at p99 on a quiet machine and
+// 10.3 ms (max 12.8) during a parallel build, so 10.7 + 10.3 + a few ms of margin; no step
+// came late there, the closest had 16.6 ms to spare. A whole-window repaint, a zoom or the
+// tempo dialog during a build took 32 to 53 ms at p99; covering those would put every press
+// of the run switch 65 ms before it is heard, so a step handled that late sounds late by
+// what it exceeds the latency (and is counted).
 inline constexpr std::chrono::milliseconds kScheduleLatency{25};
 
 struct ReverbPreset {
@@ -102,6 +108,13 @@ public:
     // TriggerVoice.
     void TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due);
     uint64_t LateTriggerCount();
+    // The least room any timed trigger had: its frame less the first frame not yet rendered,
+    // negative for a late one; INT64_MAX before the first. How close the latency came to
+    // being too short, for measuring it.
+    int64_t LeastTriggerSlackFrames();
+    // Times the output clock's line started afresh from the device's reports since the
+    // output opened (an overrun, or callbacks late by more than its limit several times).
+    uint32_t OutputClockRestartCount();
     // Puts the output clock on a simulated time line: `time` is the next frame rendered,
     // and time runs at exactly the output rate (the offline renderer has no device).
     void AnchorOutputClock(FrameTime time);
@@ -246,6 +259,7 @@ private:
     uint64_t pulledFrames_ = 0;
     uint32_t lastPullFrames_ = 0;
     uint64_t lateTriggers_ = 0;
+    int64_t leastTriggerSlack_ = INT64_MAX;
     FrameClock outputClock_{};
 };
 

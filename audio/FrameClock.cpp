@@ -29,9 +29,12 @@ void AnchorFrameClock(FrameClock& clock, uint32_t rate, FrameTime time, uint64_t
 
 void ReportFrameClock(FrameClock& clock, FrameTime time, uint64_t frame) {
     const double measured = Nanos(time);
+    const uint32_t restarts = clock.restarts;
     if (!clock.anchored || frame <= clock.frame) {
         // First report, or the stream's count went back (a new device): start again.
+        const bool first = !clock.anchored;
         AnchorFrameClock(clock, clock.rate, time, frame);
+        clock.restarts = restarts + (first ? 0 : 1);
         return;
     }
     const double frames = static_cast<double>(frame - clock.frame);
@@ -39,7 +42,10 @@ void ReportFrameClock(FrameClock& clock, FrameTime time, uint64_t frame) {
     const double error = measured - predicted;
     const double limit = static_cast<double>(std::chrono::nanoseconds(kFrameClockRestartError).count());
     if (std::fabs(error) > limit) {
-        if (++clock.strayReports >= kFrameClockStraysToRestart) AnchorFrameClock(clock, clock.rate, time, frame);
+        if (++clock.strayReports >= kFrameClockStraysToRestart) {
+            AnchorFrameClock(clock, clock.rate, time, frame);
+            clock.restarts = restarts + 1;
+        }
         return;
     }
     clock.strayReports = 0;

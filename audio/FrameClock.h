@@ -21,6 +21,7 @@ struct FrameClock {
     double nominalNanosPerFrame = 0.0;
     double periodCorrection = 0.0;  // the loop's second integrator, in ns per frame
     uint32_t strayReports = 0;      // consecutive reports too far off the line
+    uint32_t restarts = 0;          // lines started afresh by reports, since the last reset
 };
 
 // Loop bandwidth: low enough to average out callback wobble, high enough to follow a

@@ -1,7 +1,8 @@
 // One step of the sequencer at the usual window size (1618 x 1040): the counter, the voices
 // and the repaints of the lamps, alone and with the paint that follows. Each iteration is one
 // step of a cycle of sixteen; besides the mean, the counters give the median and the slowest
-// step in microseconds (the step that lights the beat lamp repaints the most).
+// step in microseconds (the step that lights the beat lamp repaints the most); one variant
+// carries the step clock's due time, as the running program does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,14 +82,21 @@ void ForgetVoices() {
     audioEngine.RenderBlock(frame, 1);
 }
 
-// The step as the step message runs it: counter, voices, invalidations, paint-now request.
-void BM_AdvanceStep(benchmark::State& state) {
+// The step as the step message runs it: counter, voices, invalidations, paint-now request;
+// with the due time the step clock sends, on an output clock that runs, the voices go through
+// the timed trigger and the step's lateness is recorded.
+void AdvanceSteps(benchmark::State& state, bool withDueTime) {
     const platform::WindowHandle window = PreparePanel();
+    if (withDueTime) audioEngine.AnchorOutputClock(Clock::now());
     std::vector<double> micros;
     micros.reserve(1 << 20);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        AdvanceStep(window);
+        if (withDueTime) {
+            AdvanceStep(window, start);
+        } else {
+            AdvanceStep(window);
+        }
         const Clock::time_point end = Clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
@@ -96,9 +104,15 @@ void BM_AdvanceStep(benchmark::State& state) {
         headless::ClearWindowRecords(window);
         if (currentStep == 0) ForgetVoices();
     }
+    if (withDueTime) audioEngine.ForgetOutputClock();
     ReportSteps(state, micros);
 }
+
+void BM_AdvanceStep(benchmark::State& state) { AdvanceSteps(state, false); }
 BENCHMARK(BM_AdvanceStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_AdvanceStepWithDueTime(benchmark::State& state) { AdvanceSteps(state, true); }
+BENCHMARK(BM_AdvanceStepWithDueTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The step followed by the paint of what it invalidated, on a canvas of the window's size:
 // either the one rectangle around all of it (what the window system hands to the paint

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "midi/ClockTempoSpread.h"
 #include "midi/MidiPort.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
@@ -59,6 +60,8 @@ void ResetClockMeasurement() {
     midiClock.clockCount = 0;
     midiClock.recentCount = 0;
     midiClock.recentNext = 0;
+    ResetClockByteLine(midiClock.byteLine);
+    ResetClockTempoSpread(clockTempoSpread);
 }
 
 void RepaintTempoReadout(platform::WindowHandle window) {
@@ -86,41 +89,51 @@ void SelectMidiClock(platform::WindowHandle window) {
 namespace {
 
 // Records the end of the hand-over the previous byte closed; the oldest end still held.
-ClockMark KeepHandOverEnd(const ClockMark& end) {
-    const std::size_t capacity = midiClock.recentEnds.size();
-    midiClock.recentEnds[midiClock.recentNext] = end;
-    midiClock.recentNext = static_cast<uint32_t>((midiClock.recentNext + 1) % capacity);
-    if (midiClock.recentCount < capacity) ++midiClock.recentCount;
-    return midiClock.recentCount < capacity ? midiClock.recentEnds[0] : midiClock.recentEnds[midiClock.recentNext];
+ClockMark KeepHandOverEnd(MidiClockState& state, const ClockMark& end) {
+    const std::size_t capacity = state.recentEnds.size();
+    state.recentEnds[state.recentNext] = end;
+    state.recentNext = static_cast<uint32_t>((state.recentNext + 1) % capacity);
+    if (state.recentCount < capacity) ++state.recentCount;
+    return state.recentCount < capacity ? state.recentEnds[0] : state.recentEnds[state.recentNext];
 }
 
 }  // namespace
 
-void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
-    const int64_t now = arrived && clockCounter == SteadyCounter
-                            ? std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count()
-                            : clockCounter();
-    if (midiClock.counterFrequency <= 0) midiClock.counterFrequency = configuredFrequency;
-    const uint64_t clocks = midiClock.clockCount++;
-    if (midiClock.lastClockTime > 0 && midiClock.counterFrequency > 0) {
-        const double frequency = static_cast<double>(midiClock.counterFrequency);
-        const double dt = static_cast<double>(now - midiClock.lastClockTime) / frequency;
+void MeasureClockByte(MidiClockState& state, int64_t now) {
+    if (state.counterFrequency <= 0) state.counterFrequency = configuredFrequency;
+    const uint64_t clocks = state.clockCount++;
+    if (state.lastClockTime > 0 && state.counterFrequency > 0) {
+        const double frequency = static_cast<double>(state.counterFrequency);
+        const double dt = static_cast<double>(now - state.lastClockTime) / frequency;
         if (dt > kClockBurstSeconds) {
             // A new hand-over: the previous byte ended the last one.
-            const ClockMark newest{midiClock.lastClockTime, clocks - 1};
-            const ClockMark oldest = KeepHandOverEnd(newest);
+            const ClockMark newest{state.lastClockTime, clocks - 1};
+            const ClockMark oldest = KeepHandOverEnd(state, newest);
             // Until two ends are known, this byte stands in for the newest.
-            const ClockMark end = midiClock.recentCount >= 2 ? newest : ClockMark{now, clocks};
+            const ClockMark end = state.recentCount >= 2 ? newest : ClockMark{now, clocks};
             const double span = static_cast<double>(end.time - oldest.time) / frequency;
             if (span > 0.0) {
                 const double instant = 60.0 * static_cast<double>(end.clocks - oldest.clocks) / (span * kClocksPerBeat);
-                midiClock.midiBpm = midiClock.midiBpm > 0.0
-                                        ? midiClock.midiBpm * (1.0 - kClockSmoothing) + instant * kClockSmoothing
-                                        : instant;
+                state.midiBpm = state.midiBpm > 0.0 ? state.midiBpm * (1.0 - kClockSmoothing) + instant * kClockSmoothing
+                                                    : instant;
             }
         }
     }
-    midiClock.lastClockTime = now;
+    state.lastClockTime = now;
+}
+
+void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
+    const int64_t handled = clockCounter();
+    const int64_t now = arrived && clockCounter == SteadyCounter
+                            ? std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count()
+                            : handled;
+    MeasureClockByte(midiClock, now);
+    std::optional<StepDueTime> due;
+    if (arrived) {
+        const auto stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count();
+        due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(midiClock.byteLine, stamp)}};
+    }
+    RecordClockTempo(clockTempoSpread, handled, midiClock);
     midiClock.clockSeen = true;
     UpdateSyncDisplay();
     // Painted when what it shows changes, so a burst of clock bytes costs no burst of paints.
@@ -131,7 +144,7 @@ void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arriv
     }
     if (midiClockSync && running && ++midiClock.clockTicks >= kClocksPerStep) {
         midiClock.clockTicks = 0;
-        AdvanceStep(window, arrived);
+        AdvanceStep(window, due);
     }
 }
 

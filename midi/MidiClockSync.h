@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "midi/ClockByteLine.h"
 #include "platform/Window.h"
 #include "sequencer/StepPlayback.h"
 
@@ -44,6 +45,7 @@ struct MidiClockState {
     uint32_t recentCount = 0;  // how many are held, 0..kClockWindow + 1
     uint32_t recentNext = 0;   // where the next one goes
     int64_t counterFrequency = 0;  // counter ticks per second
+    ClockByteLine byteLine;        // the latest arrival stamps, for when each byte was due
     std::u16string syncLine;     // what the device window's sync line shows
     long tempoShownTenths = -1;  // the read-out as last painted, in tenths of a BPM
 };
@@ -64,8 +66,12 @@ void ResetClockMeasurement();
 void SelectInternalClock(platform::WindowHandle window);
 void SelectMidiClock(platform::WindowHandle window);
 
-// `arrived`: when the MIDI thread received the byte. The step a clock byte or a start
-// completes is due then, and with the steady clock as counter the tempo is measured on it.
+// Takes one clock byte at `now` (counter ticks) into a tempo measurement: the interval, the
+// hand-over ends, the smoothed tempo.
+void MeasureClockByte(MidiClockState& state, int64_t now);
+// `arrived`: when the MIDI thread received the byte. With the steady clock as counter the
+// tempo is measured on it; the step a start completes is due then, the step a clock byte
+// completes when the line through the latest clock stamps puts that byte.
 void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
 void OnMidiStart(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
 void OnMidiContinue(platform::WindowHandle window);

@@ -6,6 +6,7 @@
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
 #include "sequencer/PanelState.h"
+#include "sequencer/StepLateness.h"
 
 namespace quillmark {
 
@@ -110,6 +111,7 @@ void UpdateBeatLamp(platform::WindowHandle window) {
 
 void AdvanceStep(platform::WindowHandle window, std::optional<StepDueTime> due) {
     if (!running) return;
+    if (due) RecordStepLateness(stepLateness, std::chrono::steady_clock::now() - *due);
     // Every writer keeps the length in 5..16; a zero must still never divide.
     const uint64_t length = sequenceLength != 0 ? sequenceLength : kPatternSteps;
     const uint64_t previous = currentStep;

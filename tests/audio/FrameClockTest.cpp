@@ -62,6 +62,7 @@ TEST(FrameClock, AJumpOfTheReportsRestartsTheLineInsteadOfCatchingUp) {
     // One callback the system woke 35 ms late leaves the line where it was.
     ReportFrameClock(clock, AtFrame(100 * 512 + 1680), 100 * 512);
     EXPECT_EQ(FrameAtTime(clock, AtFrame(100 * 512 + 6000)), 100u * 512 + 6000);
+    EXPECT_EQ(clock.restarts, 0u);
     // An overrun: the server went on for two seconds without us; the stream goes on from
     // the next frame, two seconds late from now on.
     uint64_t next = 101 * 512;
@@ -69,9 +70,11 @@ TEST(FrameClock, AJumpOfTheReportsRestartsTheLineInsteadOfCatchingUp) {
     next -= 512;
     EXPECT_EQ(FrameAtTime(clock, AtFrame(next + 2.0 * kRate)), next);
     EXPECT_EQ(FrameAtTime(clock, AtFrame(next + 2.0 * kRate + 6000)), next + 6000);
+    EXPECT_EQ(clock.restarts, 1u);
     // And a count that went back (a new device) anchors afresh too.
     ReportFrameClock(clock, AtFrame(10 * kRate), 512);
     EXPECT_EQ(FrameAtTime(clock, AtFrame(10 * kRate)), 512u);
+    EXPECT_EQ(clock.restarts, 2u);
 }
 
 TEST(FrameClock, TimesBeforeTheFirstFrameAreFrameZero) {

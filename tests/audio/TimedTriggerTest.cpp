@@ -2,6 +2,7 @@
 // a one-frame click shows the very frame a voice started at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -53,11 +54,15 @@ protected:
 };
 
 TEST_F(TimedTrigger, StepsLandOnTheirFrameWhateverTheDevicePeriod) {
+    EXPECT_EQ(engine_.LeastTriggerSlackFrames(), INT64_MAX);
+    int64_t leastSlack = INT64_MAX;
     for (const uint32_t period : {128u, 256u, 512u, 1024u}) {
         SCOPED_TRACE(period);
         sounded_.clear();
         heard_ = 0;
         Open(period);
+        // The engine counts frames over its whole life; this device's frame 0 is where it opened.
+        const auto opened = static_cast<int64_t>(engine_.RenderedFrameCount() - kOutputBlocks * kBlockFrames);
         // Past the blocks rendered when the output opened.
         Hear(kOutputBlocks * kBlockFrames);
         // Sixteenths at 120 BPM, each handed over up to 9 ms after it was due, as a busy GUI
@@ -67,12 +72,15 @@ TEST_F(TimedTrigger, StepsLandOnTheirFrameWhateverTheDevicePeriod) {
         for (uint64_t k = 0; k < 12; ++k) {
             const uint64_t due = 2700 + 6000 * k;
             Hear(due + 9 * 48 * (k % 3) / 2);
+            const auto rendered = static_cast<int64_t>(engine_.RenderedFrameCount()) - opened;
             engine_.TriggerVoiceAt(click_, 1.0f, AtFrame(due));
             want.push_back(due + kLatencyFrames + period);
+            leastSlack = std::min(leastSlack, static_cast<int64_t>(want.back()) - rendered);
         }
         Hear(want.back() + 1);
         EXPECT_EQ(sounded_, want);
         EXPECT_EQ(engine_.LateTriggerCount(), 0u);
+        EXPECT_EQ(engine_.LeastTriggerSlackFrames(), leastSlack);
         engine_.CloseOutput();
     }
 }
@@ -84,6 +92,7 @@ TEST_F(TimedTrigger, LateFarAheadAndUnclockedTriggersAreHeardNeverDropped) {
     // Due long ago (the machine slept): the next frame rendered, counted late.
     engine_.TriggerVoiceAt(click_, 1.0f, kStart - std::chrono::hours(1));
     EXPECT_EQ(engine_.LateTriggerCount(), 1u);
+    EXPECT_EQ(engine_.LeastTriggerSlackFrames(), -static_cast<int64_t>(next));
     Hear(next + 1);
     ASSERT_EQ(sounded_.size(), 1u);
     EXPECT_EQ(sounded_[0], next);

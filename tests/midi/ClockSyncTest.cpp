@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "midi/ClockTempoSpread.h"
 #include "panel/TopBarLayout.h"
 #include "tests/midi/MidiFixture.h"
 
@@ -162,6 +163,8 @@ TEST_F(ClockSync, StepsAreDueWhenTheirByteArrivedNotWhenItIsHandled) {
     ASSERT_EQ(Triggers().size(), 2u);
     EXPECT_EQ(audioEngine.VoiceAt(1).startFrame, frameOf(std::chrono::milliseconds(123)));
     EXPECT_NEAR(midiClock.midiBpm, 125.0, 1e-9) << "measured on the arrival times";
+    // The second measurement, on handling times, saw the same bytes.
+    EXPECT_EQ(clockTempoSpread.onHandling.clockCount, 6u);
     audioEngine.ForgetOutputClock();
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+// At exit, with PERCUSSOMATIC_TIMING_REPORT set (to anything but 0), lines on stderr: how late
+// the steps were handled, how many triggers the engine had to start late, and how steady the
+// MIDI clock's measured tempo was. For measuring the scheduling latency on the running
+// program; users never see it.
+
+namespace quillmark {
+
+void ReportTimingIfAsked();
+
+}  // namespace quillmark
