@@ -71,13 +71,13 @@ TEST_F(RenderToolTest, DemoRenderIsAStandardWavWhoseOnsetsFallOnTheStepGrid) {
     EXPECT_EQ(expected.front(), 1200u);
     // Every step that sounds starts within the first frames after its due frame: a
     // recording's attack may take a few frames to rise, but never starts early.
-    const auto near = [](uint64_t onset, uint64_t blockStart) { return onset >= blockStart && onset < blockStart + 32; };
+    const auto nearBlock = [](uint64_t onset, uint64_t blockStart) { return onset >= blockStart && onset < blockStart + 32; };
     for (uint64_t block : expected) {
-        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](uint64_t onset) { return near(onset, block); }))
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](uint64_t onset) { return nearBlock(onset, block); }))
             << "no onset at the block of frame " << block;
     }
     const auto strays = std::count_if(found.begin(), found.end(), [&](uint64_t onset) {
-        return std::none_of(expected.begin(), expected.end(), [&](uint64_t block) { return near(onset, block); });
+        return std::none_of(expected.begin(), expected.end(), [&](uint64_t block) { return nearBlock(onset, block); });
     });
     EXPECT_LE(static_cast<std::size_t>(strays) * 10, found.size()) << strays << " onsets off the grid";
 }
