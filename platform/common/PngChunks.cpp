@@ -82,10 +82,12 @@ bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 // As libpng: a chunk type that is not four letters, or a bad checksum on a critical chunk,
 // refuses the file; a bad checksum on an ancillary chunk (lower-case first letter) only
-// drops that chunk. Empty when refused.
+// drops that chunk. Ancillary chunks before the header are dropped too: libpng reads past
+// them, a stricter decoder wants the header first. Empty when refused.
 std::vector<unsigned char> KeptChunks(const unsigned char* bytes, std::size_t size) {
     std::vector<unsigned char> kept(bytes, bytes + 8);
     std::size_t offset = 8;
+    bool headerSeen = false;
     while (size - offset >= 12) {
         const uint32_t length = ReadBigEndian32(bytes + offset);
         const unsigned char* type = bytes + offset + 4;
@@ -94,7 +96,8 @@ std::vector<unsigned char> KeptChunks(const unsigned char* bytes, std::size_t si
         const bool critical = (type[0] & 0x20) == 0;
         const bool intact = Crc32(type, 4 + std::size_t{length}) == ReadBigEndian32(type + 4 + length);
         if (critical && !intact) return {};
-        if (intact) kept.insert(kept.end(), bytes + offset, bytes + offset + chunkSize);
+        headerSeen = headerSeen || std::memcmp(type, "IHDR", 4) == 0;
+        if (intact && (critical || headerSeen)) kept.insert(kept.end(), bytes + offset, bytes + offset + chunkSize);
         if (std::memcmp(type, "IEND", 4) == 0) return kept;
         offset += chunkSize;
     }
@@ -107,9 +110,12 @@ std::vector<unsigned char> CheckedPngBytes(const unsigned char* bytes, std::size
     if (bytes == nullptr || size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0) {
         return {};
     }
-    // The chunk walk first: the other checks read chunks where it found them.
-    if (!PngChunksFit(bytes, size) || !HeaderFits(bytes, size)) return {};
-    return KeptChunks(bytes, size);
+    // The chunk walk first: the other checks read chunks where it found them. The header is
+    // judged in what is kept, where it must come first.
+    if (!PngChunksFit(bytes, size)) return {};
+    std::vector<unsigned char> kept = KeptChunks(bytes, size);
+    if (kept.empty() || !HeaderFits(kept.data(), kept.size())) return {};
+    return kept;
 }
 
 }  // namespace quillmark::platform

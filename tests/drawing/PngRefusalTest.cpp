@@ -23,6 +23,14 @@ Bytes WithChunkAfterHeader(const Bytes& picture, const Bytes& chunk) {
     return png;
 }
 
+// The signature, a chunk, then the picture's chunks from its header on.
+Bytes WithChunkBeforeHeader(const Bytes& picture, const Bytes& chunk) {
+    Bytes png(picture.begin(), picture.begin() + 8);
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    png.insert(png.end(), picture.begin() + 8, picture.end());
+    return png;
+}
+
 Bytes Chunk(const char type[4], const Bytes& data) {
     Bytes chunk;
     testing::PutChunk(chunk, type, data);
@@ -130,10 +138,17 @@ TEST(PngChecks, HandOnWhatTheDecoderReadsAndStopWhatLies) {
     damagedKey.back() ^= 0x01;
     Bytes trailing = picture;
     trailing.insert(trailing.end(), {1, 2, 3});
-    for (const Bytes& png : {picture, WithChunkAfterHeader(picture, damagedKey), trailing}) {
+    // libpng reads past unknown optional chunks ahead of the header, damaged or not; the
+    // checks leave them out.
+    const Bytes unknown = Chunk("quIz", {1, 2, 3});
+    Bytes damagedUnknown = unknown;
+    damagedUnknown.back() ^= 0x01;
+    for (const Bytes& png : {picture, WithChunkAfterHeader(picture, damagedKey), trailing,
+                             WithChunkBeforeHeader(picture, unknown), WithChunkBeforeHeader(picture, damagedUnknown)}) {
         const std::vector<unsigned char> checked = platform::CheckedPngBytes(png.data(), png.size());
         ASSERT_FALSE(checked.empty());
         platform::ImagePtr direct = platform::DecodePng(png.data(), png.size());
+        ASSERT_NE(direct, nullptr);
         platform::ImagePtr handedOn = platform::DecodePng(checked.data(), checked.size());
         ASSERT_NE(handedOn, nullptr);
         EXPECT_EQ(platform::ReadPixels(handedOn.get()), platform::ReadPixels(direct.get()));
