@@ -1,23 +1,8 @@
 #pragma once
-// The Windows headers as platform/win32 uses them: lean, wide-character, without the min
-// and max macros, and without the two macros that would rename functions and types of the
-// portable headers (PostAppMessage, CreateEvent).
+// The Windows headers of the files layer, with the common controls and the message crackers
+// the windows use.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef _UNICODE
-#define _UNICODE
-#endif
-#include <windows.h>
+#include "platform/win32/files/WindowsHeaders.h"
+
 #include <commctrl.h>
 #include <windowsx.h>
-
-#undef PostAppMessage
-#undef CreateEvent
