@@ -63,6 +63,18 @@ class WindowsTests(unittest.TestCase):
     def wait_gone(self, s, title):
         harness.wait_for(lambda: not self.windows_named(s, title), 10.0, "the window %r to go" % title)
 
+    def refuse_241(self, s, dialog):
+        """Types 241 into the open tempo dialog: the warning comes, is answered, and the dialog
+        stays open."""
+        s.xdotool("type", "--window", dialog, "241")
+        s.key("Return")
+        warning = self.wait_window(s, "Invalid BPM")
+        s.screenshot("tempo-invalid")
+        s.xdotool("windowfocus", "--sync", warning, check=False)
+        s.key("Return")
+        self.wait_gone(s, "Invalid BPM")
+        self.assertTrue(self.windows_named(s, "Set Tempo"), "the dialog closed after the warning")
+
     def origin(self, s, window):
         values = {}
         for line in s.xdotool("getwindowgeometry", "--shell", window).splitlines():
@@ -209,14 +221,7 @@ class WindowsTests(unittest.TestCase):
             s.screenshot("tempo-dialog")
             # The panel takes no press while the dialog is up: the run switch stays off.
             s.click_at(*s.element_centre_on_screen("sw_007"))
-            s.xdotool("type", "--window", dialog, "241")
-            s.key("Return")
-            warning = self.wait_window(s, "Invalid BPM")
-            s.screenshot("tempo-invalid")
-            s.xdotool("windowfocus", "--sync", warning, check=False)
-            s.key("Return")
-            self.wait_gone(s, "Invalid BPM")
-            self.assertTrue(self.windows_named(s, "Set Tempo"), "the dialog closed after the warning")
+            self.refuse_241(s, dialog)
             s.key("Escape")
             self.wait_gone(s, "Set Tempo")
             recording = s.start_recording(1.0, "owner-inert").finish()

@@ -197,14 +197,7 @@ class WineProgramTests(unittest.TestCase):
 
             look.press_top_bar(s, 492)
             dialog = look.wait_window(s, "Set Tempo")
-            s.xdotool("type", "--window", dialog, "241")
-            s.key("Return")
-            warning = look.wait_window(s, "Invalid BPM")
-            s.screenshot("tempo-invalid")
-            s.xdotool("windowfocus", "--sync", warning, check=False)
-            s.key("Return")
-            look.wait_gone(s, "Invalid BPM")
-            self.assertTrue(look.windows_named(s, "Set Tempo"), "the dialog closed after the warning")
+            look.refuse_241(s, dialog)
             # The panel takes no press while the dialog is up: the run switch stays off.
             run = s.element_centre_on_screen("sw_007")
             before = brightness_of(s.screenshot("run-before"), run)
