@@ -14,9 +14,10 @@ TEST_PACKAGES=(
   desktop-file-utils appstream dpkg-dev file
 )
 # The Windows build (scripts/build-windows): the mingw-w64 cross compiler with the posix
-# thread model, Wine to run what it builds, GoogleTest's sources to build for it.
+# thread model, Wine to run what it builds, GoogleTest's sources to build for it, and ALSA's
+# JACK plugin, through which the program's sound under Wine reaches the tests' JACK server.
 WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest libasound2-plugins
 )
 # The clang builds: the fuzz harnesses (libFuzzer and the sanitizer runtimes) and the
 # AddressSanitizer test run; llvm gives the sanitizers their symbolizer.
