@@ -259,6 +259,13 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
             continue;
         }
         MixGroup(group);
+        // A voice starting inside the chunk, as a timed trigger places it, is streamed from
+        // its frame on by itself, after the voices before it.
+        if (from > 0 && StreamVoice(voice, frames - from, sends, stream)) {
+            stream.sends ? AddStreams<true, 1>(&stream, from, 0, stream.frames)
+                         : AddStreams<false, 1>(&stream, from, 0, stream.frames);
+            continue;
+        }
         if (sends) {
             autoStopEnabled_ ? MixVoiceAnyStep<true, true>(voice, from, frames)
                              : MixVoiceAnyStep<true, false>(voice, from, frames);
@@ -357,13 +364,14 @@ void AudioEngine::MixGroup(StreamGroup& group) {
     group.count = 0;
 }
 
-// Frames [from, until) of every stream of the group, added in group (slot) order.
+// Frames [from, until) of every stream of the group, added in group (slot) order to the
+// chunk's frames from `at` on.
 template <bool kSends, int kCount>
-void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t from, uint32_t until) {
-    float* __restrict dryL = dryL_.data();
-    float* __restrict dryR = dryR_.data();
-    float* __restrict sendL = sendL_.data();
-    float* __restrict sendR = sendR_.data();
+void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t at, uint32_t from, uint32_t until) {
+    float* __restrict dryL = dryL_.data() + at;
+    float* __restrict dryR = dryR_.data() + at;
+    float* __restrict sendL = sendL_.data() + at;
+    float* __restrict sendR = sendR_.data() + at;
     dsp::Lanes gains[kCount], sends[kCount];
     for (int i = 0; i < kCount; ++i) {
         gains[i] = dsp::Broadcast(streams[i].gain);
@@ -395,7 +403,16 @@ void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t from, uint32_t
         }
     }
     for (; f < until; ++f) {
-        for (int i = 0; i < kCount; ++i) AddFrame<kSends>(streams[i], f);
+        for (int i = 0; i < kCount; ++i) {
+            const float gl = streams[i].gain * streams[i].left[f];
+            const float gr = streams[i].gain * streams[i].right[f];
+            dryL[f] += gl;
+            dryR[f] += gr;
+            if constexpr (kSends) {
+                sendL[f] += streams[i].send * gl;
+                sendR[f] += streams[i].send * gr;
+            }
+        }
     }
 }
 
@@ -410,27 +427,15 @@ void AudioEngine::MixGroupWith(StreamGroup& group) {
         uint32_t until = streams[0].frames;
         for (int i = 1; i < count; ++i) until = std::min(until, streams[i].frames);
         switch (count) {
-            case 1: AddStreams<kSends, 1>(streams, from, until); break;
-            case 2: AddStreams<kSends, 2>(streams, from, until); break;
-            case 3: AddStreams<kSends, 3>(streams, from, until); break;
-            default: AddStreams<kSends, 4>(streams, from, until); break;
+            case 1: AddStreams<kSends, 1>(streams, 0, from, until); break;
+            case 2: AddStreams<kSends, 2>(streams, 0, from, until); break;
+            case 3: AddStreams<kSends, 3>(streams, 0, from, until); break;
+            default: AddStreams<kSends, 4>(streams, 0, from, until); break;
         }
         from = until;
         count = static_cast<int>(std::remove_if(streams, streams + count,
                                                 [until](const VoiceStream& s) { return s.frames == until; }) -
                                  streams);
-    }
-}
-
-template <bool kSends>
-void AudioEngine::AddFrame(const VoiceStream& s, uint32_t f) {
-    const float gl = s.gain * s.left[f];
-    const float gr = s.gain * s.right[f];
-    dryL_[f] += gl;
-    dryR_[f] += gr;
-    if constexpr (kSends) {
-        sendL_[f] += s.send * gl;
-        sendR_[f] += s.send * gr;
     }
 }
 

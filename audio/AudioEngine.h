@@ -207,9 +207,7 @@ private:
     template <bool kSends>
     void MixGroupWith(StreamGroup& group);
     template <bool kSends, int kCount>
-    void AddStreams(const VoiceStream* streams, uint32_t from, uint32_t until);
-    template <bool kSends>
-    void AddFrame(const VoiceStream& stream, uint32_t frame);
+    void AddStreams(const VoiceStream* streams, uint32_t at, uint32_t from, uint32_t until);
     template <bool kSends, bool kAutoStop>
     void MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames);
     static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);

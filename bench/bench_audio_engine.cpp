@@ -28,7 +28,7 @@ void RenderBlock(benchmark::State& state, int voices, bool reverb) {
 }
 
 // 64 voices, one of them started again in the middle of every block by a timed trigger, as
-// steps that land on their frame do: the voice's first chunk goes through the general path.
+// steps that land on their frame do: the voice's first chunk is streamed from its frame on.
 void BM_RenderBlock64VoicesTimedReverbOn(benchmark::State& state) {
     AudioEngine& engine = LoadedEngine();
     engine.RequestStopAll();
