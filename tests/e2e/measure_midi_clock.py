@@ -68,6 +68,7 @@ def main():
             clocks += 1
         transport.say("stop")
         probe.expect(lambda line: line.endswith(" fc"), 10.0, "the clock's stop")
+        time.sleep(0.2)  # the last step sounds a latency after its byte, maybe after the stop
         probe.end()
         transport.end()
         clock.end()
