@@ -12,8 +12,10 @@
 #include "sequencer/StepKeys.h"
 #include "platform/headless/HeadlessTextPrompt.h"
 #include "tests/app/MainWindowFixture.h"
+#include "ui/AboutWindow.h"
 #include "ui/CardInsertion.h"
 #include "ui/CardMenu.h"
+#include "ui/EffectsToolWindow.h"
 
 namespace quillmark::testing {
 
@@ -39,6 +41,9 @@ protected:
     }
 
     void TearDown() override {
+        // A top bar press may have opened them; the next test's main window is another.
+        DestroyEffectsWindow();
+        DestroyAboutWindow();
         SetInsertionClock(nullptr);
         SetSlotCardEjector(nullptr);
         ReleaseCardPictures();

@@ -27,11 +27,6 @@ protected:
         OverlayTest::SetUp();
         AttachEngine(effectsWindow, &audioEngine);
     }
-    void TearDown() override {
-        DestroyEffectsWindow();
-        DestroyAboutWindow();
-        OverlayTest::TearDown();
-    }
     TopBarRects Bar() const { return TopBarLayout(platform::ClientSize(window).width); }
 };
 
