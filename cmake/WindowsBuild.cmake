@@ -50,8 +50,10 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${project_compile_options}"
 # console's CR LF into LF, so test discovery and output read as on Linux.
 set(PERCUSSOMATIC_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix the tests run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run ${PERCUSSOMATIC_WINEPREFIX})
-# Discovery runs the program, which only Wine can do, so it waits until the tests run.
-set(PERCUSSOMATIC_TEST_DISCOVERY DISCOVERY_MODE PRE_TEST)
+# A process under Wine costs up to a second, so each program runs all of its tests in one
+# (which also shows a test that leans on what an earlier one left behind); the Linux build
+# runs them one by one.
+set(PERCUSSOMATIC_TEST_PROGRAMS_WHOLE ON)
 
 # The test programs name files of the build tree; under Wine the host's root is drive Z:.
 set(PERCUSSOMATIC_TEST_PATH_PREFIX Z:)
