@@ -47,7 +47,7 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${project_compile_options}"
 
 # ---- Running the test programs ------------------------------------------------------------
 # Wine in a prefix of this build's own; scripts/wine-run makes it on first use and turns the
-# console's CR LF into LF, so test discovery and output read as on Linux.
+# console's CR LF into LF, so output reads as on Linux.
 set(PERCUSSOMATIC_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix the tests run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run ${PERCUSSOMATIC_WINEPREFIX})
 # A process under Wine costs up to a second, so each program runs all of its tests in one

@@ -124,15 +124,11 @@ void MeasureClockByte(MidiClockState& state, int64_t now) {
 
 void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
     const int64_t handled = clockCounter();
-    const int64_t now = arrived && clockCounter == SteadyCounter
-                            ? std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count()
-                            : handled;
-    MeasureClockByte(midiClock, now);
+    std::optional<int64_t> stamp;
+    if (arrived) stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count();
+    MeasureClockByte(midiClock, stamp && clockCounter == SteadyCounter ? *stamp : handled);
     std::optional<StepDueTime> due;
-    if (arrived) {
-        const auto stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count();
-        due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(midiClock.byteLine, stamp)}};
-    }
+    if (stamp) due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(midiClock.byteLine, *stamp)}};
     RecordClockTempo(clockTempoSpread, handled, midiClock);
     midiClock.clockSeen = true;
     UpdateSyncDisplay();
