@@ -6,12 +6,12 @@
 
 #include <variant>
 
-#include "audio/AudioEngine.h"
+#include "app/Machine.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "panel/LayoutScale.h"
+#include "platform/MainWindow.h"
 #include "sequencer/AppMessages.h"
-#include "sequencer/ControlDrag.h"
 #include "sequencer/ControlGlide.h"
 #include "sequencer/Faders.h"
 #include "sequencer/Knobs.h"
@@ -32,43 +32,38 @@
 
 namespace quillmark {
 
-WindowDrag windowDrag;
-platform::WindowHandle mainWindow = nullptr;
-
-void ResetMainWindowState() {
-    windowDrag = {};
-    mainWindow = nullptr;
-}
-
 namespace {
 
 using namespace platform;
 
+constexpr char kWindowTitle[] = "Percussomatic";
 constexpr double kZoomStep = 0.05;
 
-bool KnobDragged() { return controlDrag.knobDragRow >= 0; }
-bool FaderDragged() { return controlDrag.faderDragRow >= 0; }
+bool KnobDragged(const Machine& machine) { return machine.sequencer.controlDrag.knobDragRow >= 0; }
+bool FaderDragged(const Machine& machine) { return machine.sequencer.controlDrag.faderDragRow >= 0; }
 
 // --- mouse ---
 
-void RoutePress(WindowHandle window, int32_t x, int32_t y) {
-    if (HandleOverlayClick(window, x, y)) return;
+void RoutePress(Machine& machine, WindowHandle window, int32_t x, int32_t y) {
+    SequencerPart& sequencer = machine.sequencer;
+    if (HandleOverlayClick(machine.ui, window, x, y)) return;
     // While learn is armed the press picks a control and nothing reacts to it.
-    if (LearnClick(window, x, y)) return;
-    if (KnobGrab(window, x, y)) return;
-    if (FaderGrab(window, x, y)) return;
-    if (HandleSwitchClick(window, x, y)) return;
-    if (HandleToggleClick(window, x, y)) return;
+    if (LearnClick(machine.midi, window, x, y)) return;
+    if (KnobGrab(sequencer, window, x, y)) return;
+    if (FaderGrab(sequencer, window, x, y)) return;
+    if (HandleSwitchClick(sequencer, window, x, y)) return;
+    if (HandleToggleClick(sequencer, window, x, y)) return;
     // Nothing took the press: the panel is the handle of the captionless window.
-    windowDrag = {true, x, y};
+    machine.windowDrag = {true, x, y};
     CaptureMouse(window);
 }
 
-void FollowPointer(WindowHandle window, int32_t x, int32_t y) {
-    if (KnobDragged()) {
-        KnobDrag(window, y);
-    } else if (FaderDragged()) {
-        FaderDrag(window, x);
+void FollowPointer(Machine& machine, WindowHandle window, int32_t x, int32_t y) {
+    const WindowDrag& windowDrag = machine.windowDrag;
+    if (KnobDragged(machine)) {
+        KnobDrag(machine.sequencer, window, y);
+    } else if (FaderDragged(machine)) {
+        FaderDrag(machine.sequencer, window, x);
     } else if (windowDrag.windowDragActive) {
         // The grabbed point stays under the pointer.
         const PixelRect frame = WindowScreenRect(window);
@@ -78,38 +73,38 @@ void FollowPointer(WindowHandle window, int32_t x, int32_t y) {
 }
 
 // The release ends whatever the press started.
-void EndPress(WindowHandle window) {
-    ReleaseHeldButtons(window);
-    if (KnobDragged()) {
-        KnobRelease(window);
+void EndPress(Machine& machine, WindowHandle window) {
+    ReleaseHeldButtons(machine.sequencer.held, window);
+    if (KnobDragged(machine)) {
+        KnobRelease(machine.sequencer, window);
         ReleaseMouseCapture();
     }
-    if (FaderDragged()) {
-        FaderRelease();
+    if (FaderDragged(machine)) {
+        FaderRelease(machine.sequencer.controlDrag);
         ReleaseMouseCapture();
     }
-    windowDrag.windowDragActive = false;
+    machine.windowDrag.windowDragActive = false;
     ReleaseMouseCapture();
 }
 
-bool TurnWheel(WindowHandle window, const WheelEvent& wheel) {
+bool TurnWheel(Machine& machine, WindowHandle window, const WheelEvent& wheel) {
     if (wheel.modifiers.ctrl) {
         // Only the wheel zoom takes the resting card out of the slot; the keys leave it there.
-        EjectSlotCard(window);
-        ChangeLayoutScale(window, wheel.delta > 0 ? kZoomStep : -kZoomStep);
+        EjectSlotCard(machine.ui, window);
+        ChangeLayoutScale(machine.ui.layoutScale, window, wheel.delta > 0 ? kZoomStep : -kZoomStep);
         return true;
     }
-    return KnobWheel(window, wheel.delta, wheel.modifiers.shift ? kWheelShiftFlag : 0u, wheel.screenX,
-                     wheel.screenY);
+    return KnobWheel(machine.sequencer, window, wheel.delta, wheel.modifiers.shift ? kWheelShiftFlag : 0u,
+                     wheel.screenX, wheel.screenY);
 }
 
 // --- keyboard ---
 
-bool PressKey(WindowHandle window, const KeyDownEvent& key) {
+bool PressKey(Machine& machine, WindowHandle window, const KeyDownEvent& key) {
     switch (key.keyCode) {
         case kKeyEscape:
-            if (cardMenuOpen) {
-                CloseCardMenu(window);
+            if (machine.ui.cardMenuOpen) {
+                CloseCardMenu(machine.ui, window);
                 return true;
             }
             // Ends the program at once, without the power switch's delay.
@@ -118,12 +113,12 @@ bool PressKey(WindowHandle window, const KeyDownEvent& key) {
         case kKeyNumpadPlus:
         case kKeyPlus:
             if (!key.modifiers.ctrl) return false;
-            ChangeLayoutScale(window, kZoomStep);
+            ChangeLayoutScale(machine.ui.layoutScale, window, kZoomStep);
             return true;
         case kKeyNumpadMinus:
         case kKeyMinus:
             if (!key.modifiers.ctrl) return false;
-            ChangeLayoutScale(window, -kZoomStep);
+            ChangeLayoutScale(machine.ui.layoutScale, window, -kZoomStep);
             return true;
         default:
             return false;
@@ -132,32 +127,33 @@ bool PressKey(WindowHandle window, const KeyDownEvent& key) {
 
 // --- timers and messages ---
 
-bool Tick(WindowHandle window, uint32_t timerId) {
+bool Tick(Machine& machine, WindowHandle window, uint32_t timerId) {
     switch (timerId) {
         case kPowerOffTimerId:
             PowerOffTimerTick(window);
             return true;
         case kCardInsertionTimerId:
-            CardInsertionTick(window);
+            CardInsertionTick(machine.ui, window);
             return true;
         case kControlGlideTimerId:
-            ControlGlideTick(window);
+            ControlGlideTick(machine.sequencer, window);
             return true;
         default:
             return false;
     }
 }
 
-bool Receive(WindowHandle window, const AppMessageEvent& message) {
+bool Receive(Machine& machine, WindowHandle window, const AppMessageEvent& message) {
     if (message.message == WM_APP_STEP) {
-        AdvanceStep(window, DecodeStepDue(message.wParam));  // ignored once the transport has stopped
+        // Ignored once the transport has stopped.
+        AdvanceStep(machine.sequencer, window, DecodeStepDue(message.wParam));
         return true;
     }
     if (message.message == WM_APP_MIDI) {
         if (IsMidiNotification(message.wParam)) {
-            HandleMidiNotification(window, message.wParam, message.lParam);
+            HandleMidiNotification(machine.midi, window, message.wParam, message.lParam);
         } else {
-            HandleMidiMessage(window, static_cast<uint32_t>(message.wParam),
+            HandleMidiMessage(machine.midi, window, static_cast<uint32_t>(message.wParam),
                               DecodeStepDue(static_cast<uintptr_t>(message.lParam)));
         }
         return true;
@@ -167,62 +163,75 @@ bool Receive(WindowHandle window, const AppMessageEvent& message) {
 
 // --- close ---
 
-void CloseDown(WindowHandle window) {
-    mainWindow = nullptr;
+void CloseDown(Machine& machine, WindowHandle window) {
+    machine.mainWindow = nullptr;
     // The owned windows go first, while their owner still exists.
-    CancelBpmEditDialog();
-    DestroyAboutWindow();
-    DestroyEffectsWindow();
-    DestroyMidiDeviceWindow();
-    StopStepClock();
+    CancelBpmEditDialog(machine.ui);
+    DestroyAboutWindow(machine.ui);
+    DestroyEffectsWindow(machine.ui);
+    DestroyMidiDeviceWindow(machine.ui);
     KillWindowTimer(window, kPowerOffTimerId);
-    // Its closed notification goes to this window, which is going: it is never handled.
-    CloseMidiInput(midiPort);
-    QuitStepClock();
-    audioEngine.CloseOutput();
+    // The MIDI input's closed notification goes to this window, which is going: it is never
+    // handled.
+    StopMachine(machine);
     QuitMessageLoop(0);
 }
 
 struct Dispatch {
+    Machine& machine;
     WindowHandle window;
 
     bool operator()(const CreateEvent&) const { return true; }
     bool operator()(const PaintEvent& e) const {
-        PaintPanel(window, e.rect, e.canvas);
+        PaintPanel(machine.ui, window, e.rect, e.canvas);
         return true;
     }
     bool operator()(const SizeEvent&) const {
-        RebuildStaticBackground(window);
+        RebuildStaticBackground(machine.ui, window);
         InvalidateWindowClient(window);
         return true;
     }
     bool operator()(const LeftPressEvent& e) const {
-        RoutePress(window, e.x, e.y);
+        RoutePress(machine, window, e.x, e.y);
         return true;
     }
     bool operator()(const MouseMoveEvent& e) const {
-        FollowPointer(window, e.x, e.y);
+        FollowPointer(machine, window, e.x, e.y);
         return true;
     }
     bool operator()(const LeftReleaseEvent&) const {
-        EndPress(window);
+        EndPress(machine, window);
         return true;
     }
-    bool operator()(const WheelEvent& e) const { return TurnWheel(window, e); }
-    bool operator()(const KeyDownEvent& e) const { return PressKey(window, e); }
-    bool operator()(const TimerEvent& e) const { return Tick(window, e.timerId); }
-    bool operator()(const AppMessageEvent& e) const { return Receive(window, e); }
+    bool operator()(const WheelEvent& e) const { return TurnWheel(machine, window, e); }
+    bool operator()(const KeyDownEvent& e) const { return PressKey(machine, window, e); }
+    bool operator()(const TimerEvent& e) const { return Tick(machine, window, e.timerId); }
+    bool operator()(const AppMessageEvent& e) const { return Receive(machine, window, e); }
     bool operator()(const CloseEvent&) const { return false; }  // the default destroys the window
     bool operator()(const DestroyEvent&) const {
-        CloseDown(window);
+        CloseDown(machine, window);
         return true;
     }
 };
 
 }  // namespace
 
-bool HandleMainWindowEvent(WindowHandle window, const MainWindowEvent& event) {
-    return std::visit(Dispatch{window}, event);
+bool HandleMachineWindowEvent(Machine& machine, WindowHandle window, const MainWindowEvent& event) {
+    return std::visit(Dispatch{machine, window}, event);
+}
+
+bool HandleMainWindowEvent(void* machine, WindowHandle window, const MainWindowEvent& event) {
+    if (machine == nullptr) return false;
+    return HandleMachineWindowEvent(*static_cast<Machine*>(machine), window, event);
+}
+
+WindowHandle CreateMachineWindow(Machine& machine, const PixelRect& screenRect) {
+    const WindowHandle window = CreateMainWindow(screenRect, kWindowTitle, HandleMainWindowEvent, &machine);
+    if (window == nullptr) return nullptr;
+    machine.mainWindow = window;
+    SetStepClockWindow(machine.sequencer.stepClock, window);
+    machine.midi.midiPort.ownerWindow = window;
+    return window;
 }
 
 }  // namespace quillmark

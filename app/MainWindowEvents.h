@@ -9,6 +9,8 @@
 
 namespace quillmark {
 
+struct Machine;
+
 // A left press that no control took moves the window while the button is held.
 struct WindowDrag {
     bool windowDragActive = false;
@@ -16,15 +18,15 @@ struct WindowDrag {
     int32_t dragGrabY = 0;
 };
 
-extern WindowDrag windowDrag;
+// The main window's dispatch (platform/MainWindow.h): the context is the window's Machine.
+bool HandleMainWindowEvent(void* machine, platform::WindowHandle window, const platform::MainWindowEvent& event);
+// The same for a machine at hand.
+bool HandleMachineWindowEvent(Machine& machine, platform::WindowHandle window,
+                              const platform::MainWindowEvent& event);
 
-// The program's main window; none before it is created and again from its destroy event on.
-extern platform::WindowHandle mainWindow;
-
-// No window, no drag.
-void ResetMainWindowState();
-
-// The main window's dispatch (platform/MainWindow.h).
-bool HandleMainWindowEvent(platform::WindowHandle window, const platform::MainWindowEvent& event);
+// The machine's main window at a screen rectangle, its events going to the machine;
+// machine.mainWindow set and handed to its step clock and MIDI port. Null when the window
+// cannot be made.
+platform::WindowHandle CreateMachineWindow(Machine& machine, const platform::PixelRect& screenRect);
 
 }  // namespace quillmark

@@ -5,40 +5,30 @@
 #include "app/Startup.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
-#include "app/MainWindowEvents.h"
+#include "app/Machine.h"
 #include "app/TimingReport.h"
-#include "audio/AudioEngine.h"
-#include "audio/EffectsWindow.h"
 #include "audio/Instruments.h"
+#include "audio/SoundPart.h"
 #include "cards/CardBank.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiInputChoice.h"
-#include "midi/MidiLearn.h"
-#include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
 #include "panel/LayoutScale.h"
 #include "platform/MainWindow.h"
 #include "platform/Window.h"
-#include "sequencer/ControlDrag.h"
-#include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
-#include "sequencer/PowerSwitch.h"
-#include "sequencer/StepClock.h"
-#include "sequencer/StepKeys.h"
-#include "sequencer/StepPlayback.h"
 #include "ui/CardInsertion.h"
-#include "ui/CardMenu.h"
 #include "ui/Renderer.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr char kWindowTitle[] = "Percussomatic";
 // The sizes desktops ask for, from the title bar's to the switcher's.
 constexpr std::array<int, 5> kIconSizes{16, 32, 48, 64, 128};
 
@@ -48,45 +38,10 @@ constexpr float kSilenceThreshold = 0.00001f;
 constexpr uint32_t kSilenceHoldMs = 100;
 constexpr uint32_t kSilenceMinimumAgeMs = 50;
 
-// Panel, sequencer and card state; nothing sounds until the user raises a fader and
-// switches an instrument on, or a card brings settings.
-void ResetMachineState() {
-    ResetPanelState();  // power switch on, everything else off
-    ResetSequencerState();
-    ResetHeldButtons();
-    powerOffPending = false;
-    ResetControlDrag();
-    ResetMainWindowState();
-    SetSlotCardEjector(&EjectSlotCard);
-    cardMenuOpen = false;
-    ResetCardInsertion();
-    audioEngine.SetMuted(false);
-    ResetMidiPort(midiPort);
-    ResetMidiClockSync();
-    ResetMidiLearn();
-    ResetMidiProfiles();
-}
-
-void PrepareSound() {
-    // Without an output device the machine runs on, silently.
-    audioEngine.OpenOutput();
-
-    AttachEngine(effectsWindow, &audioEngine);
-    effectsWindow.currentPreset = 0;
-    audioEngine.ApplyReverbPreset(0);
-    audioEngine.SetReverbEnabled(false);
-    for (uint32_t instrument = 0; instrument < kInstrumentCount; ++instrument) audioEngine.SetSend(instrument, 0.0f);
-    SyncFromEngine(effectsWindow);
-
-    audioEngine.SetAutoStop(true, kSilenceThreshold, kSilenceHoldMs, kSilenceMinimumAgeMs);
-    LoadInstruments();
-    audioEngine.SetMasterVolume(MasterGainForKnob(volumeKnob.value));
-}
-
 // Centred on the primary monitor at the size the stored scale gives.
-platform::PixelRect MainWindowRect() {
+platform::PixelRect MainWindowRect(double layoutScale) {
     const platform::PixelRect screen = platform::PrimaryScreenRect();
-    const platform::PixelRect size = WindowSizeForScale();
+    const platform::PixelRect size = WindowSizeForScale(layoutScale);
     const int32_t left = screen.left + (screen.right - screen.left - size.right) / 2;
     const int32_t top = screen.top + (screen.bottom - screen.top - size.bottom) / 2;
     return {left, top, left + size.right, top + size.bottom};
@@ -94,46 +49,65 @@ platform::PixelRect MainWindowRect() {
 
 }  // namespace
 
-int RunPercussomatic() {
+void PrepareSound(SoundPart& sound, const PanelState& panel) {
+    AudioEngine& engine = sound.audioEngine;
+    // Without an output device the machine runs on, silently.
+    engine.OpenOutput();
+
+    sound.effectsWindow.currentPreset = 0;
+    engine.ApplyReverbPreset(0);
+    engine.SetReverbEnabled(false);
+    for (uint32_t instrument = 0; instrument < kInstrumentCount; ++instrument) engine.SetSend(instrument, 0.0f);
+    SyncFromEngine(sound.effectsWindow);
+
+    engine.SetAutoStop(true, kSilenceThreshold, kSilenceHoldMs, kSilenceMinimumAgeMs);
+    LoadInstruments(sound);
+    engine.SetMasterVolume(MasterGainForKnob(panel.volumeKnob.value));
+}
+
+int RunMachine(Machine& machine) {
     std::vector<platform::IconPtr> icons;
     for (const int size : kIconSizes) icons.push_back(MakeAppIcon(size, size));
 
-    LoadLayoutScale();
-    ResetMachineState();
+    // A fresh machine is in its start state: nothing sounds until the user raises a fader
+    // and switches an instrument on, or a card brings settings.
+    machine.ui.layoutScale = LoadLayoutScale();
     LoadElementImages();
     LoadCardPictures();
-    LoadCardBank(cardBank);
-    cardBank.selectedCard = 0;
-    PrepareSound();
+    LoadCardBank(machine.cardBank);
+    machine.cardBank.selectedCard = 0;
+    PrepareSound(machine.sound, machine.sequencer.panel);
 
-    const platform::WindowHandle window =
-        platform::CreateMainWindow(MainWindowRect(), kWindowTitle, HandleMainWindowEvent);
+    const platform::WindowHandle window = CreateMachineWindow(machine, MainWindowRect(machine.ui.layoutScale));
     if (window == nullptr) return 1;
 
     std::vector<const platform::Icon*> iconList;
     for (const platform::IconPtr& icon : icons) iconList.push_back(icon.get());
     platform::SetWindowIcons(window, iconList);
 
-    mainWindow = window;
-    SetStepClockWindow(window);
-    midiPort.ownerWindow = window;
-    UpdateSyncDisplay();
-    RestoreLastMidiDevice();
+    UpdateSyncDisplay(machine.midi);
+    RestoreLastMidiDevice(machine.midi);
 
     platform::ShowMainWindow(window);
     platform::PaintWindowNow(window);
     // After the window shows, so a port that cannot be found is reported over it.
-    ApplyMidiChoiceFromEnvironment(window);
+    ApplyMidiChoiceFromEnvironment(machine.midi, window);
 
     platform::RunMessageLoop();
-    ReportTimingIfAsked();
+    ReportTimingIfAsked(machine);
 
-    // The pictures go before the drawing platform does; the global objects follow at exit.
-    ReleaseStaticBackground();
+    // The pictures go before the drawing platform does; the machine follows.
+    ReleaseStaticBackground(machine.ui);
     ReleaseElementImages();
     ReleaseCardPictures();
     icons.clear();
     return 0;
+}
+
+int RunPercussomatic() {
+    // On the heap: the engine's voices and accumulators are large.
+    const auto machine = std::make_unique<Machine>();
+    return RunMachine(*machine);
 }
 
 }  // namespace quillmark

@@ -6,6 +6,8 @@
 
 namespace quillmark {
 
-void ReportTimingIfAsked();
+struct Machine;
+
+void ReportTimingIfAsked(Machine& machine);
 
 }  // namespace quillmark

@@ -9,8 +9,6 @@
 
 namespace quillmark {
 
-AudioEngine audioEngine;
-
 namespace {
 
 float Clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }

@@ -261,7 +261,4 @@ private:
     FrameClock outputClock_{};
 };
 
-// The one engine of the running program.
-extern AudioEngine audioEngine;
-
 }  // namespace quillmark

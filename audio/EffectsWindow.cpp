@@ -17,8 +17,6 @@ const std::array<PresetDisplayText, kReverbPresetCount> kPresetDisplayTexts = {{
      u"A dark, enveloping tail for organs and vintage electronic instruments."},
 }};
 
-EffectsWindow effectsWindow;
-
 int32_t LevelSliderPosition(float level) {
     return std::clamp(static_cast<int32_t>(static_cast<double>(level) * 100.0 + 0.5), 0, 100);
 }
@@ -36,7 +34,7 @@ void SelectPreset(EffectsWindow& controller, int32_t index) {
     controller.view.text = &kPresetDisplayTexts[static_cast<std::size_t>(controller.currentPreset)];
     if (controller.engine != nullptr) {
         SyncFromEngine(controller);
-    } else if (controller.viewChanged != nullptr) {
+    } else if (controller.viewChanged) {
         controller.viewChanged(controller);
     }
 }
@@ -57,7 +55,7 @@ void SyncFromEngine(EffectsWindow& controller) {
                                LevelSliderPosition(engine->GetWidth()),
                                PreDelaySliderPosition(engine->GetPreDelay())};
     view.text = &kPresetDisplayTexts[static_cast<std::size_t>(controller.currentPreset)];
-    if (controller.viewChanged != nullptr) controller.viewChanged(controller);
+    if (controller.viewChanged) controller.viewChanged(controller);
 }
 
 }  // namespace quillmark

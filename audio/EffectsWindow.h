@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "audio/AudioEngine.h"
@@ -36,11 +37,8 @@ struct EffectsWindow {
     EffectsWindowView view;
     // Told after every change of the view, so an open window shows it; a window above this
     // floor sets it.
-    void (*viewChanged)(const EffectsWindow& controller) = nullptr;
+    std::function<void(const EffectsWindow& controller)> viewChanged;
 };
-
-// The controller of the running program.
-extern EffectsWindow effectsWindow;
 
 void AttachEngine(EffectsWindow& controller, AudioEngine* engine);
 

@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "audio/SoundPart.h"
 #include "panel/AssetDirectory.h"
 
 namespace quillmark {
 
 namespace {
-
-LineSamples NoSamples() {
-    LineSamples table;
-    for (auto& line : table) line = {-1, -1};
-    return table;
-}
 
 AudioEngine::SampleBlock BlockOf(AssetFinder findAsset, const char* fileName) {
     const EmbeddedAsset* asset = findAsset(fileName);
@@ -24,7 +19,11 @@ AudioEngine::SampleBlock BlockOf(AssetFinder findAsset, const char* fileName) {
 
 }  // namespace
 
-LineSamples LineSampleTable = NoSamples();
+LineSamples NoLineSamples() {
+    LineSamples table;
+    for (auto& line : table) line = {-1, -1};
+    return table;
+}
 
 LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) {
     // Line order, side A before B: a complete load gives index = instrument number.
@@ -34,7 +33,7 @@ LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) {
         blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileB));
     }
     const std::vector<int32_t> indexes = engine.LoadSamples(blocks);
-    LineSamples table = NoSamples();
+    LineSamples table = NoLineSamples();
     for (int line = 0; line < kInstrumentLineCount; ++line) {
         table[line][kSideA] = indexes[2 * static_cast<std::size_t>(line)];
         table[line][kSideB] = indexes[2 * static_cast<std::size_t>(line) + 1];
@@ -42,6 +41,6 @@ LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) {
     return table;
 }
 
-void LoadInstruments() { LineSampleTable = LoadInstrumentsInto(audioEngine, FindAsset); }
+void LoadInstruments(SoundPart& sound) { sound.LineSampleTable = LoadInstrumentsInto(sound.audioEngine, FindAsset); }
 
 }  // namespace quillmark

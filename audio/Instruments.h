@@ -72,14 +72,11 @@ constexpr int InstrumentSwitchOrder(int i) {
 
 // Sample-store index of instrument A and B of each line; -1 for one that is not loaded.
 using LineSamples = std::array<std::array<int32_t, 2>, kInstrumentLineCount>;
-extern LineSamples LineSampleTable;
+// Every entry -1: nothing loaded.
+LineSamples NoLineSamples();
 
-// Decodes the twelve embedded recordings into the global audioEngine, in line order, A
-// before B, and fills LineSampleTable. Start-up runs it once, after the output is opened.
-void LoadInstruments();
-
-// The same work for any engine and any way of finding a file: findAsset answers null for a
-// name it does not have. Returns the table it filled.
+// Decodes the twelve recordings into an engine, in line order, A before B: findAsset
+// answers null for a name it does not have. Returns the table it filled.
 using AssetFinder = const EmbeddedAsset* (*)(std::string_view fileName);
 LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset);
 

@@ -1,18 +1,21 @@
 #pragma once
-// A headless main window of the usual size with the panel pictures loaded and the panel at
-// its start state, and a window-sized canvas to paint into: what the drawing benchmarks share.
+// A headless main window of the usual size with the panel pictures loaded and a fresh
+// machine at its start state, and a window-sized canvas to paint into: what the drawing
+// benchmarks share.
 
+#include <memory>
+
+#include "app/Machine.h"
 #include "panel/ElementImages.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
 
 namespace quillmark::bench {
 
 inline constexpr platform::PixelSize kClient{1618, 1040};
 
 struct PanelScene {
+    std::unique_ptr<Machine> machine;
     platform::WindowHandle window = nullptr;
     platform::CanvasPtr target;
 };
@@ -21,10 +24,9 @@ inline PanelScene MakePanelScene() {
     LoadElementImages();
     platform::headless::ResetHeadlessWindows();
     PanelScene s;
+    s.machine = std::make_unique<Machine>();
     s.window = platform::headless::CreateHeadlessWindow(kClient);
     s.target = platform::CreateCanvas(kClient.width, kClient.height);
-    ResetSequencerState();
-    ResetPanelState();
     return s;
 }
 

@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/Machine.h"
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
 #include "panel/ElementImages.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
 #include "ui/Renderer.h"
 
 namespace quillmark {
@@ -28,15 +28,20 @@ using Clock = std::chrono::steady_clock;
 
 constexpr platform::PixelSize kUsualClient{1618, 1040};
 
+struct Scene {
+    std::unique_ptr<Machine> machine;
+    platform::WindowHandle window = nullptr;
+};
+
 // A busy rhythm on every line, both instruments of each line on and every fader up: the most
 // voices and the most lit keys a step can have.
-platform::WindowHandle PreparePanel() {
-    static const platform::WindowHandle window = [] {
+Scene& PreparePanel() {
+    static Scene scene = [] {
         LoadElementImages();
         headless::ResetHeadlessWindows();
-        const platform::WindowHandle w = headless::CreateHeadlessWindow(kUsualClient);
-        ResetPanelState();
-        ResetSequencerState();
+        Scene s{std::make_unique<Machine>(), headless::CreateHeadlessWindow(kUsualClient)};
+        SequencerPart& sequencer = s.machine->sequencer;
+        AudioEngine& audioEngine = s.machine->sound.audioEngine;
         for (int line = 0; line < kPatternLines; ++line) {
             SampleData sample;
             sample.sampleRate = kOutputRate;
@@ -44,19 +49,20 @@ platform::WindowHandle PreparePanel() {
             sample.right.assign(4800, 0.1f);
             const int32_t a = audioEngine.AddSample(sample);
             const int32_t b = audioEngine.AddSample(std::move(sample));
-            LineSampleTable[static_cast<std::size_t>(line)] = {a, b};
+            s.machine->sound.LineSampleTable[static_cast<std::size_t>(line)] = {a, b};
             const LineControlRows& rows = LineControls(line);
-            sliderOffsets[static_cast<std::size_t>(rows.slider)] = kFaderTravel;
-            toggleBits.set(static_cast<std::size_t>(rows.switchA));
-            toggleBits.set(static_cast<std::size_t>(rows.switchB));
+            sequencer.panel.sliderOffsets[static_cast<std::size_t>(rows.slider)] = kFaderTravel;
+            sequencer.panel.toggleBits.set(static_cast<std::size_t>(rows.switchA));
+            sequencer.panel.toggleBits.set(static_cast<std::size_t>(rows.switchB));
             for (int step = 0; step < kPatternSteps; ++step) {
-                livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] = (step + line) % 3 != 2;
+                sequencer.transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] =
+                    (step + line) % 3 != 2;
             }
         }
-        running = true;
-        return w;
+        sequencer.transport.running = true;
+        return s;
     }();
-    return window;
+    return scene;
 }
 
 // The area a window system hands to the paint after these invalidations.
@@ -76,7 +82,7 @@ void ReportSteps(benchmark::State& state, std::vector<double>& micros) {
     state.counters["max_us"] = micros.back();
 }
 
-void ForgetVoices() {
+void ForgetVoices(AudioEngine& audioEngine) {
     audioEngine.RequestStopAll();
     int16_t frame[2];
     audioEngine.RenderBlock(frame, 1);
@@ -86,23 +92,26 @@ void ForgetVoices() {
 // with the due time the step clock sends, on an output clock that runs, the voices go through
 // the timed trigger and the step's lateness is recorded.
 void AdvanceSteps(benchmark::State& state, bool withDueTime) {
-    const platform::WindowHandle window = PreparePanel();
+    Scene& scene = PreparePanel();
+    const platform::WindowHandle window = scene.window;
+    SequencerPart& sequencer = scene.machine->sequencer;
+    AudioEngine& audioEngine = scene.machine->sound.audioEngine;
     if (withDueTime) audioEngine.AnchorOutputClock(Clock::now());
     std::vector<double> micros;
     micros.reserve(1 << 20);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         if (withDueTime) {
-            AdvanceStep(window, start);
+            AdvanceStep(sequencer, window, start);
         } else {
-            AdvanceStep(window);
+            AdvanceStep(sequencer, window);
         }
         const Clock::time_point end = Clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         if (micros.size() < micros.capacity()) micros.push_back(seconds * 1e6);
         headless::ClearWindowRecords(window);
-        if (currentStep == 0) ForgetVoices();
+        if (sequencer.transport.currentStep == 0) ForgetVoices(audioEngine);
     }
     if (withDueTime) audioEngine.ForgetOutputClock();
     ReportSteps(state, micros);
@@ -120,26 +129,28 @@ BENCHMARK(BM_AdvanceStepWithDueTime)->UseManualTime()->Unit(benchmark::kMicrosec
 enum class PaintArea { bounds, eachRect };
 
 void AdvanceAndPaint(benchmark::State& state, PaintArea area) {
-    const platform::WindowHandle window = PreparePanel();
+    Scene& scene = PreparePanel();
+    const platform::WindowHandle window = scene.window;
+    UiPart& ui = scene.machine->ui;
     const platform::CanvasPtr target = platform::CreateCanvas(kUsualClient.width, kUsualClient.height);
-    PaintPanel(window, {0, 0, kUsualClient.width, kUsualClient.height}, target.get());  // builds the scenery cache
+    PaintPanel(ui, window, {0, 0, kUsualClient.width, kUsualClient.height}, target.get());  // builds the scenery cache
     headless::ClearWindowRecords(window);
     std::vector<double> micros;
     micros.reserve(1 << 20);
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        AdvanceStep(window);
+        AdvanceStep(ui.sequencer, window);
         const std::vector<platform::PixelRect> rects = headless::InvalidatedRects(window);
-        if (area == PaintArea::bounds && !rects.empty()) PaintPanel(window, Bounds(rects), target.get());
+        if (area == PaintArea::bounds && !rects.empty()) PaintPanel(ui, window, Bounds(rects), target.get());
         if (area == PaintArea::eachRect) {
-            for (const platform::PixelRect& r : rects) PaintPanel(window, r, target.get());
+            for (const platform::PixelRect& r : rects) PaintPanel(ui, window, r, target.get());
         }
         const Clock::time_point end = Clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         if (micros.size() < micros.capacity()) micros.push_back(seconds * 1e6);
         headless::ClearWindowRecords(window);
-        if (currentStep == 0) ForgetVoices();
+        if (ui.sequencer.transport.currentStep == 0) ForgetVoices(ui.sound.audioEngine);
     }
     ReportSteps(state, micros);
 }

@@ -33,6 +33,7 @@ Scene& TheScene() {
     static Scene scene = [] {
         Scene s = bench::MakePanelScene();
         LoadCardPictures();
+        CardBank& cardBank = s.machine->cardBank;
         PunchCard& card = cardBank.slots[0];
         card.present = true;
         card.title = u"Benchmark groove";
@@ -40,8 +41,8 @@ Scene& TheScene() {
             for (std::size_t line = 0; line < kCardLineCount; line += 2) card.grid[(line + step) % kCardLineCount][step] = true;
         }
         cardBank.selectedCard = 0;
-        SetInsertionClock(&BenchNow);
-        RebuildStaticBackground(s.window);
+        SetInsertionClock(s.machine->ui.cardInsertion, &BenchNow);
+        RebuildStaticBackground(s.machine->ui, s.window);
         return s;
     }();
     return scene;
@@ -61,22 +62,24 @@ platform::PixelRect MarkedBounds(platform::WindowHandle window) {
 // Ticks at 16 ms through the middle of the slide, where most columns change hands.
 void BM_CardInsertionTick(benchmark::State& state) {
     Scene& scene = TheScene();
+    UiPart& ui = scene.machine->ui;
     int tick = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!cardInsertion.insertionRunning || tick == 0) {
-            ResetCardInsertion();
-            cardBank.selectedCard = 0;
-            StartCardInsertion(scene.window);
+        if (!ui.cardInsertion.insertionRunning || tick == 0) {
+            ui.cardInsertion = CardInsertion{};
+            SetInsertionClock(ui.cardInsertion, &BenchNow);
+            ui.cardBank.selectedCard = 0;
+            StartCardInsertion(ui, scene.window);
             tick = 0;
         }
         tick = tick % 60 + 1;
-        benchNow = cardInsertion.startTime + std::chrono::milliseconds(16 * (tick + 12));
+        benchNow = ui.cardInsertion.startTime + std::chrono::milliseconds(16 * (tick + 12));
         platform::headless::ClearWindowRecords(scene.window);
         state.ResumeTiming();
 
-        CardInsertionTick(scene.window);
-        PaintPanel(scene.window, MarkedBounds(scene.window), scene.target.get());
+        CardInsertionTick(ui, scene.window);
+        PaintPanel(ui, scene.window, MarkedBounds(scene.window), scene.target.get());
         benchmark::DoNotOptimize(scene.target.get());
     }
 }
@@ -84,13 +87,15 @@ BENCHMARK(BM_CardInsertionTick)->Unit(benchmark::kMillisecond)->UseRealTime()->R
 
 void BM_PaintWithCardMenuOpen(benchmark::State& state) {
     Scene& scene = TheScene();
-    ResetCardInsertion();
-    cardMenuOpen = true;
+    UiPart& ui = scene.machine->ui;
+    ui.cardInsertion = CardInsertion{};
+    SetInsertionClock(ui.cardInsertion, &BenchNow);
+    ui.cardMenuOpen = true;
     for (auto _ : state) {
-        PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+        PaintPanel(ui, scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
         benchmark::DoNotOptimize(scene.target.get());
     }
-    cardMenuOpen = false;
+    ui.cardMenuOpen = false;
 }
 BENCHMARK(BM_PaintWithCardMenuOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 

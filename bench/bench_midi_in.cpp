@@ -4,13 +4,14 @@
 // running, steps and lamp repaints included (the headless window records the paints).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "app/Machine.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "panel/LayoutTable.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 namespace {
@@ -19,23 +20,21 @@ namespace headless = platform::headless;
 
 platform::WindowHandle PrepareWindow() {
     headless::ResetHeadlessWindows();
-    ResetPanelState();
-    ResetSequencerState();
-    ResetMidiPort(midiPort);
-    ResetMidiClockSync();
-    ResetMidiLearn();
     return headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
 }
 
 void BM_ControlChangeMovesAMappedFader(benchmark::State& state) {
     const platform::WindowHandle window = PrepareWindow();
+    const auto machine = std::make_unique<Machine>();
+    MidiPart& midi = machine->midi;
     const int fader = LineControls(2).slider;
-    midiMappings = {{"rotary_001", 0, 7}, {"rotary_002", 0, 8}, {LayoutTable[static_cast<std::size_t>(fader)].name, 3, 74}};
+    midi.midiMappings = {
+        {"rotary_001", 0, 7}, {"rotary_002", 0, 8}, {LayoutTable[static_cast<std::size_t>(fader)].name, 3, 74}};
     uint32_t value = 0;
     for (auto _ : state) {
         value = (value + 37) & 0x7F;
-        HandleMidiMessage(window, 0xB3 | (74u << 8) | (value << 16));
-        benchmark::DoNotOptimize(controlTargets[static_cast<std::size_t>(fader)]);
+        HandleMidiMessage(midi, window, 0xB3 | (74u << 8) | (value << 16));
+        benchmark::DoNotOptimize(machine->sequencer.panel.controlTargets[static_cast<std::size_t>(fader)]);
     }
     headless::ClearWindowRecords(window);
 }
@@ -43,17 +42,20 @@ BENCHMARK(BM_ControlChangeMovesAMappedFader)->Repetitions(5)->ReportAggregatesOn
 
 void BM_TenThousandClockBytesWhileFollowing(benchmark::State& state) {
     const platform::WindowHandle window = PrepareWindow();
-    livePattern[0] = {true, false, false, false, true, false, false, false, true, false, false, false, true};
-    SelectMidiClock(window);
-    HandleMidiMessage(window, 0xFA);
+    const auto machine = std::make_unique<Machine>();
+    MidiPart& midi = machine->midi;
+    Transport& transport = machine->sequencer.transport;
+    transport.livePattern[0] = {true, false, false, false, true, false, false, false, true, false, false, false, true};
+    SelectMidiClock(midi, window);
+    HandleMidiMessage(midi, window, 0xFA);
     for (auto _ : state) {
-        for (int i = 0; i < 10'000; ++i) HandleMidiMessage(window, 0xF8);
+        for (int i = 0; i < 10'000; ++i) HandleMidiMessage(midi, window, 0xF8);
         state.PauseTiming();
         headless::ClearWindowRecords(window);
         state.ResumeTiming();
     }
-    state.counters["steps"] = static_cast<double>(currentStep);
-    running = false;
+    state.counters["steps"] = static_cast<double>(transport.currentStep);
+    transport.running = false;
 }
 BENCHMARK(BM_TenThousandClockBytesWhileFollowing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

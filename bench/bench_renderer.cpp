@@ -12,8 +12,6 @@
 #include "panel/LayoutRoles.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
 #include "ui/Renderer.h"
 
 namespace {
@@ -27,12 +25,15 @@ using Scene = bench::PanelScene;
 Scene& TheScene() {
     static Scene scene = [] {
         Scene s = bench::MakePanelScene();
-        for (int step = 0; step < kPatternSteps; step += 2) livePattern[step % kPatternLines][step] = true;
-        patternView = true;
-        running = true;
-        sliderOffsets[static_cast<std::size_t>(FindElementRow("slider_002"))] = 400;
-        tempoKnob.value = 0.7;
-        RebuildStaticBackground(s.window);
+        SequencerPart& sequencer = s.machine->sequencer;
+        for (int step = 0; step < kPatternSteps; step += 2) {
+            sequencer.transport.livePattern[step % kPatternLines][step] = true;
+        }
+        sequencer.transport.patternView = true;
+        sequencer.transport.running = true;
+        sequencer.panel.sliderOffsets[static_cast<std::size_t>(FindElementRow("slider_002"))] = 400;
+        sequencer.panel.tempoKnob.value = 0.7;
+        RebuildStaticBackground(s.machine->ui, s.window);
         return s;
     }();
     return scene;
@@ -47,8 +48,8 @@ void BM_RebuildStaticBackground(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        RebuildStaticBackground(scene.window);
-        benchmark::DoNotOptimize(StaticBackground());
+        RebuildStaticBackground(scene.machine->ui, scene.window);
+        benchmark::DoNotOptimize(StaticBackground(scene.machine->ui));
     }
 }
 BENCHMARK(BM_RebuildStaticBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
@@ -60,10 +61,10 @@ void BM_FirstRebuildStaticBackground(benchmark::State& state) {
     Scene& scene = TheScene();
     for (auto _ : state) {
         state.PauseTiming();
-        ReleaseStaticBackground();
+        ReleaseStaticBackground(scene.machine->ui);
         state.ResumeTiming();
-        RebuildStaticBackground(scene.window);
-        benchmark::DoNotOptimize(StaticBackground());
+        RebuildStaticBackground(scene.machine->ui, scene.window);
+        benchmark::DoNotOptimize(StaticBackground(scene.machine->ui));
     }
 }
 BENCHMARK(BM_FirstRebuildStaticBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
@@ -72,10 +73,10 @@ BENCHMARK(BM_FirstRebuildStaticBackground)->Unit(benchmark::kMillisecond)->UseRe
 // A paint of the whole client once the size is settled.
 void BM_PaintWholePanel(benchmark::State& state) {
     Scene& scene = TheScene();
-    RebuildStaticBackground(scene.window);
-    PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+    RebuildStaticBackground(scene.machine->ui, scene.window);
+    PaintPanel(scene.machine->ui, scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
     for (auto _ : state) {
-        PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+        PaintPanel(scene.machine->ui, scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
         benchmark::ClobberMemory();
     }
 }
@@ -87,8 +88,8 @@ BENCHMARK(BM_PaintWholePanel)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 void BM_RebuildAndFirstPaint(benchmark::State& state) {
     Scene& scene = TheScene();
     for (auto _ : state) {
-        RebuildStaticBackground(scene.window);
-        PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+        RebuildStaticBackground(scene.machine->ui, scene.window);
+        PaintPanel(scene.machine->ui, scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
         benchmark::ClobberMemory();
     }
 }
@@ -98,11 +99,11 @@ BENCHMARK(BM_RebuildAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()
 // The repaint of one key that changed, as a step or a click asks for it.
 void BM_PaintOneStepKey(benchmark::State& state) {
     Scene& scene = TheScene();
-    RebuildStaticBackground(scene.window);
-    PaintPanel(scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
+    RebuildStaticBackground(scene.machine->ui, scene.window);
+    PaintPanel(scene.machine->ui, scene.window, {0, 0, kClient.width, kClient.height}, scene.target.get());
     const platform::PixelRect rect = GrowRect(ElementClientRect(scene.window, FindElementRow("bottone_001"), 0), 2);
     for (auto _ : state) {
-        PaintPanel(scene.window, rect, scene.target.get());
+        PaintPanel(scene.machine->ui, scene.window, rect, scene.target.get());
         benchmark::ClobberMemory();
     }
 }

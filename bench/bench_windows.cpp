@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "app/Machine.h"
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
 #include "platform/Drawing.h"
@@ -21,16 +24,16 @@ using namespace quillmark;
 void BM_SendSliderToEngine(benchmark::State& state) {
     platform::headless::ResetHeadlessWindows();
     const platform::WindowHandle owner = platform::headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-    AttachEngine(effectsWindow, &audioEngine);
-    ShowEffectsWindow(owner);
-    const platform::WindowHandle window = EffectsToolWindow();
+    const auto machine = std::make_unique<Machine>();
+    ShowEffectsWindow(machine->ui, owner);
+    const platform::WindowHandle window = EffectsToolWindow(machine->ui);
     int32_t position = 0;
     for (auto _ : state) {
         position = (position + 37) % 101;
         platform::headless::MoveSlider(window, kEffectsSendSliderId + 11, position);
     }
-    benchmark::DoNotOptimize(audioEngine.GetSend(11));
-    DestroyEffectsWindow();
+    benchmark::DoNotOptimize(machine->sound.audioEngine.GetSend(11));
+    DestroyEffectsWindow(machine->ui);
 }
 BENCHMARK(BM_SendSliderToEngine)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)
     ->ReportAggregatesOnly(true);

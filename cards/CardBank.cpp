@@ -5,8 +5,6 @@
 
 namespace quillmark {
 
-CardBank cardBank;
-
 void LoadCardBank(CardBank& bank) {
     platform::MakeDirectories(kCardFolder);
     for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {

@@ -28,9 +28,6 @@ struct CardFileOutcome {
     std::string reason;    // the system's words for a failure
 };
 
-// The bank of the running program.
-extern CardBank cardBank;
-
 // Creates the folder and reads all ten files; a missing or bad file leaves its slot empty.
 void LoadCardBank(CardBank& bank);
 

@@ -7,18 +7,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 
+#include "app/Machine.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
-#include "midi/MidiProfiles.h"
 #include "midi/ShortMessage.h"
 #include "panel/LayoutTable.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
-#include "sequencer/StepPlayback.h"
 
 namespace {
 
@@ -36,16 +35,16 @@ void Check(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::headless::ResetHeadlessWindows();
     const platform::WindowHandle window = platform::headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-    ResetPanelState();
-    ResetSequencerState();
-    ResetMidiPort(midiPort);
-    ResetMidiClockSync();
-    ResetMidiLearn();
-    ResetMidiProfiles();
-    SetMidiClockCounter(Now, 1'000'000'000);
+    // A fresh machine for every input, so no input leaves anything for the next.
+    const auto machine = std::make_unique<Machine>();
+    MidiPart& midi = machine->midi;
+    const Transport& transport = machine->sequencer.transport;
+    const PanelState& panel = machine->sequencer.panel;
+    SetMidiClockCounter(midi, Now, 1'000'000'000);
     counter = 1;
-    midiMappings = {{"rotary_002", 0, 1}, {"SW_007", 0, 2}, {"sw_009", 1, 3}, {"slider_003", 2, 4}, {"pw_001", 3, 5}};
-    SelectMidiClock(window);
+    midi.midiMappings = {
+        {"rotary_002", 0, 1}, {"SW_007", 0, 2}, {"sw_009", 1, 3}, {"slider_003", 2, 4}, {"pw_001", 3, 5}};
+    SelectMidiClock(midi, window);
 
     std::span<const uint8_t> input(data, size);
     while (!input.empty()) {
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         input = input.subspan(1);
         const std::span<const uint8_t> bytes = input.first(std::min(length, input.size()));
         input = input.subspan(bytes.size());
-        if (bytes.size() == 1 && bytes[0] == 0x00) OnLearnPressed();
+        if (bytes.size() == 1 && bytes[0] == 0x00) OnLearnPressed(midi);
 
         const std::optional<uint32_t> packed = PackShortMessage(bytes);
         if (!packed) continue;
@@ -63,16 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(bytes[i] < 0x80 && ((*packed >> (8 * i)) & 0xFF) == bytes[i]);
         }
         Check(!IsMidiNotification(*packed));
-        HandleMidiMessage(window, *packed);
+        HandleMidiMessage(midi, window, *packed);
 
-        Check(currentStep < sequenceLength && sequenceLength >= 5 && sequenceLength <= 16);
-        Check(midiClock.clockTicks < kClocksPerStep);
-        Check(std::isfinite(midiClock.midiBpm) && midiClock.midiBpm >= 0.0);
-        Check(tempoBpm >= 40.0 && tempoBpm <= 240.0);
-        for (const double target : controlTargets) Check(target == kNoControlTarget || (target >= 0.0 && target <= 1.0));
-        for (const MidiMapping& m : midiMappings) Check(m.channel <= 15 && m.controller <= 127);
+        Check(transport.currentStep < transport.sequenceLength && transport.sequenceLength >= 5 &&
+              transport.sequenceLength <= 16);
+        Check(midi.midiClock.clockTicks < kClocksPerStep);
+        Check(std::isfinite(midi.midiClock.midiBpm) && midi.midiClock.midiBpm >= 0.0);
+        Check(panel.tempoBpm >= 40.0 && panel.tempoBpm <= 240.0);
+        for (const double target : panel.controlTargets) {
+            Check(target == kNoControlTarget || (target >= 0.0 && target <= 1.0));
+        }
+        for (const MidiMapping& m : midi.midiMappings) Check(m.channel <= 15 && m.controller <= 127);
     }
-    running = false;
-    StopStepClock();
     return 0;
 }

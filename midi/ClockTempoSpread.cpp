@@ -6,8 +6,6 @@
 
 namespace quillmark {
 
-ClockTempoSpread clockTempoSpread;
-
 void ResetClockTempoSpread(ClockTempoSpread& spread) { spread = ClockTempoSpread{}; }
 
 void AddTempo(TempoStats& stats, double bpm) {

@@ -29,8 +29,6 @@ struct ClockTempoSpread {
     TempoStats handlingTempo;
 };
 
-extern ClockTempoSpread clockTempoSpread;
-
 void ResetClockTempoSpread(ClockTempoSpread& spread);
 void AddTempo(TempoStats& stats, double bpm);
 double TempoDeviation(const TempoStats& stats);  // the standard deviation, 0 below two values

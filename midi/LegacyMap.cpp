@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "midi/MidiPart.h"
 #include "midi/MidiProfiles.h"
 #include "midi/SettingsFile.h"
 #include "platform/Files.h"
@@ -79,16 +80,16 @@ std::optional<std::vector<MidiMapping>> ParseLegacyMap(std::string_view text) {
     return mappings;
 }
 
-std::optional<bool> ImportLegacyMap() {
+std::optional<bool> ImportLegacyMap(MidiPart& midi) {
     // A cleared profile counts as one: the old file must not bring its mappings back.
-    if (lastDeviceName.empty() || ProfileExists()) return std::nullopt;
+    if (midi.lastDeviceName.empty() || ProfileExists(midi)) return std::nullopt;
     const platform::FileBytes file =
         platform::ReadWholeFile(platform::JoinPath(SettingsFolder(), kLegacyMapFileName), kLegacyMapReadLimit);
     if (file.status != platform::FileStatus::ok) return std::nullopt;
     std::optional<std::vector<MidiMapping>> mappings = ParseLegacyMap(file.bytes);
     if (!mappings || mappings->empty()) return std::nullopt;
-    midiMappings = std::move(*mappings);
-    return SaveProfile();
+    midi.midiMappings = std::move(*mappings);
+    return SaveProfile(midi);
 }
 
 }  // namespace quillmark

@@ -11,6 +11,8 @@
 
 namespace quillmark {
 
+struct MidiPart;
+
 inline constexpr char kLegacyMapFileName[] = "MidiMappings.ini";
 inline constexpr char kLegacyMapHeader[] = "QUILLMARK_MIDI_MAP_V1";
 
@@ -23,6 +25,6 @@ std::optional<std::vector<MidiMapping>> ParseLegacyMap(std::string_view text);
 // device is connected and it has no profile yet. The file stays where it is. None when
 // nothing was imported; else whether the imported mappings were saved (they are in
 // midiMappings either way).
-std::optional<bool> ImportLegacyMap();
+std::optional<bool> ImportLegacyMap(MidiPart& midi);
 
 }  // namespace quillmark

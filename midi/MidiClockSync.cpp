@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "midi/ClockTempoSpread.h"
+#include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
@@ -14,20 +15,15 @@
 
 namespace quillmark {
 
-MidiClockState midiClock;
-
 namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::size_t kSyncLineLimit = 127;
 
-ClockCounter clockCounter = SteadyCounter;
-int64_t configuredFrequency = kNanosecondsPerSecond;
-
 // The common end of start, continue and stop.
-void ShowTransport(platform::WindowHandle window) {
+void ShowTransport(Transport& transport, platform::WindowHandle window) {
     RedrawRunSwitch(window);
-    UpdateBeatLamp(window);
+    UpdateBeatLamp(transport, window);
     platform::PaintWindowNow(window);
 }
 
@@ -38,30 +34,23 @@ int64_t SteadyCounter() {
         .count();
 }
 
-void SetMidiClockCounter(ClockCounter counter, int64_t frequency) {
-    clockCounter = counter != nullptr ? counter : SteadyCounter;
-    configuredFrequency = frequency;
-    midiClock.counterFrequency = frequency;
+void SetMidiClockCounter(MidiPart& midi, ClockCounter counter, int64_t frequency) {
+    midi.clockCounter = counter != nullptr ? counter : SteadyCounter;
+    midi.midiClock.counterFrequency = frequency;
 }
 
-void ResetMidiClockSync() {
-    midiClockSync = false;
-    midiClock = {};
-    SetMidiClockCounter(SteadyCounter, kNanosecondsPerSecond);
-    UpdateSyncDisplay();
-}
-
-void ResetClockMeasurement() {
-    midiClock.tempoShownTenths = -1;
-    midiClock.clockTicks = 0;
-    midiClock.clockSeen = false;
-    midiClock.midiBpm = 0.0;
-    midiClock.lastClockTime = 0;
-    midiClock.clockCount = 0;
-    midiClock.recentCount = 0;
-    midiClock.recentNext = 0;
-    ResetClockByteLine(midiClock.byteLine);
-    ResetClockTempoSpread(clockTempoSpread);
+void ResetClockMeasurement(MidiPart& midi) {
+    MidiClockState& clock = midi.midiClock;
+    clock.tempoShownTenths = -1;
+    clock.clockTicks = 0;
+    clock.clockSeen = false;
+    clock.midiBpm = 0.0;
+    clock.lastClockTime = 0;
+    clock.clockCount = 0;
+    clock.recentCount = 0;
+    clock.recentNext = 0;
+    ResetClockByteLine(clock.byteLine);
+    ResetClockTempoSpread(midi.clockTempoSpread);
 }
 
 void RepaintTempoReadout(platform::WindowHandle window) {
@@ -70,19 +59,19 @@ void RepaintTempoReadout(platform::WindowHandle window) {
     platform::PaintWindowNow(window);
 }
 
-void SelectInternalClock(platform::WindowHandle window) {
-    midiClockSync = false;
-    ResetClockMeasurement();
-    SyncStepClock(window);
-    UpdateSyncDisplay();
+void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
+    midi.sequencer.transport.midiClockSync = false;
+    ResetClockMeasurement(midi);
+    SyncStepClock(midi.sequencer, window);
+    UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
 }
 
-void SelectMidiClock(platform::WindowHandle window) {
-    midiClockSync = true;
-    ResetClockMeasurement();
-    StopStepClock();
-    UpdateSyncDisplay();
+void SelectMidiClock(MidiPart& midi, platform::WindowHandle window) {
+    midi.sequencer.transport.midiClockSync = true;
+    ResetClockMeasurement(midi);
+    StopStepClock(midi.sequencer.stepClock);
+    UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
 }
 
@@ -100,7 +89,8 @@ ClockMark KeepHandOverEnd(MidiClockState& state, const ClockMark& end) {
 }  // namespace
 
 void MeasureClockByte(MidiClockState& state, int64_t now) {
-    if (state.counterFrequency <= 0) state.counterFrequency = configuredFrequency;
+    // A counter without a frequency is taken for the steady clock's nanoseconds.
+    if (state.counterFrequency <= 0) state.counterFrequency = kNanosecondsPerSecond;
     const uint64_t clocks = state.clockCount++;
     if (state.lastClockTime > 0 && state.counterFrequency > 0) {
         const double frequency = static_cast<double>(state.counterFrequency);
@@ -122,80 +112,91 @@ void MeasureClockByte(MidiClockState& state, int64_t now) {
     state.lastClockTime = now;
 }
 
-void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
-    const int64_t handled = clockCounter();
+void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived) {
+    MidiClockState& clock = midi.midiClock;
+    const Transport& transport = midi.sequencer.transport;
+    const int64_t handled = midi.clockCounter();
     std::optional<int64_t> stamp;
     if (arrived) stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count();
-    MeasureClockByte(midiClock, stamp && clockCounter == SteadyCounter ? *stamp : handled);
+    MeasureClockByte(clock, stamp && midi.clockCounter == SteadyCounter ? *stamp : handled);
     std::optional<StepDueTime> due;
-    if (stamp) due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(midiClock.byteLine, *stamp)}};
-    RecordClockTempo(clockTempoSpread, handled, midiClock);
-    midiClock.clockSeen = true;
-    UpdateSyncDisplay();
+    if (stamp) due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(clock.byteLine, *stamp)}};
+    RecordClockTempo(midi.clockTempoSpread, handled, clock);
+    clock.clockSeen = true;
+    UpdateSyncDisplay(midi);
     // Painted when what it shows changes, so a burst of clock bytes costs no burst of paints.
-    const long shown = std::lround(TempoShown() * 10.0);
-    if (shown != midiClock.tempoShownTenths) {
-        midiClock.tempoShownTenths = shown;
+    const long shown = std::lround(TempoShown(midi) * 10.0);
+    if (shown != clock.tempoShownTenths) {
+        clock.tempoShownTenths = shown;
         RepaintTempoReadout(window);
     }
-    if (midiClockSync && running && ++midiClock.clockTicks >= kClocksPerStep) {
-        midiClock.clockTicks = 0;
-        AdvanceStep(window, due);
+    if (transport.midiClockSync && transport.running && ++clock.clockTicks >= kClocksPerStep) {
+        clock.clockTicks = 0;
+        AdvanceStep(midi.sequencer, window, due);
     }
 }
 
-void OnMidiStart(platform::WindowHandle window, std::optional<StepDueTime> arrived) {
-    if (!midiClockSync) return;
-    running = true;
-    midiClock.clockTicks = 0;
-    currentStep = 0;
-    if (!patternView) {
-        TriggerStep(0, arrived);
-        RedrawStepColumn(window, 0);
+void OnMidiStart(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived) {
+    SequencerPart& seq = midi.sequencer;
+    Transport& transport = seq.transport;
+    if (!transport.midiClockSync) return;
+    transport.running = true;
+    midi.midiClock.clockTicks = 0;
+    transport.currentStep = 0;
+    if (!transport.patternView) {
+        TriggerStep(seq, 0, arrived);
+        RedrawStepColumn(transport, window, 0);
     }
-    StopStepClock();
-    ShowTransport(window);
+    StopStepClock(seq.stepClock);
+    ShowTransport(transport, window);
 }
 
-void OnMidiContinue(platform::WindowHandle window) {
-    if (!midiClockSync) return;
-    running = true;
-    midiClock.clockTicks = 0;
+void OnMidiContinue(MidiPart& midi, platform::WindowHandle window) {
+    SequencerPart& seq = midi.sequencer;
+    Transport& transport = seq.transport;
+    if (!transport.midiClockSync) return;
+    transport.running = true;
+    midi.midiClock.clockTicks = 0;
     // The step where the stop left the counter has sounded already.
-    if (!patternView) RedrawStepColumn(window, currentStep);
-    StopStepClock();
-    ShowTransport(window);
+    if (!transport.patternView) RedrawStepColumn(transport, window, transport.currentStep);
+    StopStepClock(seq.stepClock);
+    ShowTransport(transport, window);
 }
 
-void OnMidiStop(platform::WindowHandle window) {
-    if (!midiClockSync || !running) return;
-    const uint64_t step = currentStep;
-    running = false;
-    midiClock.clockTicks = 0;
-    StopStepClock();
-    if (!patternView) RedrawStepColumn(window, step);
-    ShowTransport(window);
+void OnMidiStop(MidiPart& midi, platform::WindowHandle window) {
+    SequencerPart& seq = midi.sequencer;
+    Transport& transport = seq.transport;
+    if (!transport.midiClockSync || !transport.running) return;
+    const uint64_t step = transport.currentStep;
+    transport.running = false;
+    midi.midiClock.clockTicks = 0;
+    StopStepClock(seq.stepClock);
+    if (!transport.patternView) RedrawStepColumn(transport, window, step);
+    ShowTransport(transport, window);
 }
 
-void UpdateSyncDisplay() {
-    const double tempo = midiClockSync ? midiClock.midiBpm : tempoBpm;
+void UpdateSyncDisplay(MidiPart& midi) {
+    MidiClockState& clock = midi.midiClock;
+    const bool midiClockSync = midi.sequencer.transport.midiClockSync;
+    const double tempo = midiClockSync ? clock.midiBpm : midi.sequencer.panel.tempoBpm;
     char line[kSyncLineLimit + 1];
     if (!midiClockSync) {
         std::snprintf(line, sizeof line, "SYNC: INTERNAL BPM: %.2f", tempo);
-    } else if (midiClock.clockSeen && tempo > 0.0) {
+    } else if (clock.clockSeen && tempo > 0.0) {
         std::snprintf(line, sizeof line, "SYNC: MIDI CLOCK BPM: %.2f", tempo);
     } else {
         std::snprintf(line, sizeof line, "SYNC: MIDI CLOCK Waiting for clock...");
     }
-    midiClock.syncLine = WidenAscii(line);
-    if (midiWindowViews.showSync != nullptr) midiWindowViews.showSync(midiClockSync, midiClock.syncLine);
+    clock.syncLine = WidenAscii(line);
+    if (midi.midiWindowViews.showSync) midi.midiWindowViews.showSync(midiClockSync, clock.syncLine);
 }
 
-double TempoShown() {
-    if (midiClockSync && midiClock.clockSeen && midiClock.midiBpm > 0.0) return midiClock.midiBpm;
-    return tempoBpm;
+double TempoShown(const MidiPart& midi) {
+    const MidiClockState& clock = midi.midiClock;
+    if (midi.sequencer.transport.midiClockSync && clock.clockSeen && clock.midiBpm > 0.0) return clock.midiBpm;
+    return midi.sequencer.panel.tempoBpm;
 }
 
-bool TempoFollowsMidiClock() { return midiClockSync; }
+bool TempoFollowsMidiClock(const MidiPart& midi) { return midi.sequencer.transport.midiClockSync; }
 
 }  // namespace quillmark

@@ -1,8 +1,8 @@
 #pragma once
 // Following an external MIDI clock: the choice of step source, the tempo measured from the
 // clock bytes (24 a quarter note, one step every sixth), and the start, continue and stop
-// bytes. midiClockSync itself lives with the transport (sequencer/StepPlayback.h). GUI
-// thread only.
+// bytes. midiClockSync itself lives with the transport (sequencer/StepPlayback.h); the
+// state here is the MIDI part's (midi/MidiPart.h). GUI thread only.
 
 #include <array>
 #include <optional>
@@ -14,6 +14,8 @@
 #include "sequencer/StepPlayback.h"
 
 namespace quillmark {
+
+struct MidiPart;
 
 inline constexpr uint32_t kClocksPerStep = 6;
 inline constexpr double kClocksPerBeat = 24.0;
@@ -44,27 +46,23 @@ struct MidiClockState {
     std::array<ClockMark, kClockWindow + 1> recentEnds{};
     uint32_t recentCount = 0;  // how many are held, 0..kClockWindow + 1
     uint32_t recentNext = 0;   // where the next one goes
-    int64_t counterFrequency = 0;  // counter ticks per second
+    int64_t counterFrequency = 1'000'000'000;  // counter ticks per second
     ClockByteLine byteLine;        // the latest arrival stamps, for when each byte was due
     std::u16string syncLine;     // what the device window's sync line shows
     long tempoShownTenths = -1;  // the read-out as last painted, in tenths of a BPM
 };
 
-extern MidiClockState midiClock;
-
 // The monotonic counter the intervals are measured on; tests put their own in.
 using ClockCounter = int64_t (*)();
-void SetMidiClockCounter(ClockCounter counter, int64_t frequency);
 // The steady clock in nanoseconds (the default counter).
 int64_t SteadyCounter();
+void SetMidiClockCounter(MidiPart& midi, ClockCounter counter, int64_t frequency);
 
-// Internal source, nothing measured, the steady clock as counter.
-void ResetMidiClockSync();
 // Forgets the measurement: no clock seen, no tempo, no previous byte, no ticks.
-void ResetClockMeasurement();
+void ResetClockMeasurement(MidiPart& midi);
 
-void SelectInternalClock(platform::WindowHandle window);
-void SelectMidiClock(platform::WindowHandle window);
+void SelectInternalClock(MidiPart& midi, platform::WindowHandle window);
+void SelectMidiClock(MidiPart& midi, platform::WindowHandle window);
 
 // Takes one clock byte at `now` (counter ticks) into a tempo measurement: the interval, the
 // hand-over ends, the smoothed tempo.
@@ -72,18 +70,18 @@ void MeasureClockByte(MidiClockState& state, int64_t now);
 // `arrived`: when the MIDI thread received the byte. With the steady clock as counter the
 // tempo is measured on it; the step a start completes is due then, the step a clock byte
 // completes when the line through the latest clock stamps puts that byte.
-void OnMidiClock(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
-void OnMidiStart(platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
-void OnMidiContinue(platform::WindowHandle window);
-void OnMidiStop(platform::WindowHandle window);
+void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
+void OnMidiStart(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
+void OnMidiContinue(MidiPart& midi, platform::WindowHandle window);
+void OnMidiStop(MidiPart& midi, platform::WindowHandle window);
 
 // Brings the sync line (and, once it exists, the device window's sync buttons) up to date.
-void UpdateSyncDisplay();
+void UpdateSyncDisplay(MidiPart& midi);
 
 // What the top bar's tempo read-out shows: the measured tempo while it rules, else the
 // panel's; and whether it rules (shown green).
-double TempoShown();
-bool TempoFollowsMidiClock();
+double TempoShown(const MidiPart& midi);
+bool TempoFollowsMidiClock(const MidiPart& midi);
 
 // Repaints the top bar's tempo read-out at once.
 void RepaintTempoReadout(platform::WindowHandle window);

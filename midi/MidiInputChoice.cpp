@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cards/Utf8.h"
+#include "midi/MidiPart.h"
 #include "platform/MessageBox.h"
 #include "sequencer/AppMessages.h"
 
@@ -28,9 +29,9 @@ std::optional<std::string_view> Variable(const char* name) {
     return std::string_view(value);
 }
 
-void ReportMissingInput(platform::WindowHandle window, std::u16string_view name) {
+void ReportMissingInput(MidiPart& midi, platform::WindowHandle window, std::u16string_view name) {
     const std::u16string text = u"MIDI input not available: " + std::u16string(name);
-    SetMidiStatus(text);
+    SetMidiStatus(midi, text);
     platform::ShowMessageBox(window, text, kMidiCaption, platform::MessageBoxIcon::Warning);
 }
 
@@ -48,7 +49,7 @@ std::optional<uint32_t> FindMidiInput(const std::vector<MidiDeviceInfo>& devices
     return std::nullopt;
 }
 
-void ApplyMidiChoice(platform::WindowHandle window, std::optional<std::string_view> input,
+void ApplyMidiChoice(MidiPart& midi, platform::WindowHandle window, std::optional<std::string_view> input,
                      std::optional<std::string_view> sync, std::optional<std::string_view> learn) {
     if (sync == "midi") platform::PostAppMessage(window, WM_APP_MIDI, kMidiSelectMidiClock, 0);
     if (learn == "1") platform::PostAppMessage(window, WM_APP_MIDI, kMidiLearnPressed, 0);
@@ -56,15 +57,15 @@ void ApplyMidiChoice(platform::WindowHandle window, std::optional<std::string_vi
     const std::optional<std::u16string> wanted =
         input->size() <= kLongestPortName ? Utf8ToUtf16(*input) : std::nullopt;
     if (!wanted) {
-        ReportMissingInput(window, u"(not a port name)");
+        ReportMissingInput(midi, window, u"(not a port name)");
         return;
     }
     const std::optional<uint32_t> id = FindMidiInput(EnumerateMidiInputs(), *wanted);
-    if (!id || !OpenMidiInput(midiPort, *id)) ReportMissingInput(window, *wanted);
+    if (!id || !OpenMidiInput(midi, *id)) ReportMissingInput(midi, window, *wanted);
 }
 
-void ApplyMidiChoiceFromEnvironment(platform::WindowHandle window) {
-    ApplyMidiChoice(window, Variable("PERCUSSOMATIC_MIDI_INPUT"), Variable("PERCUSSOMATIC_MIDI_SYNC"),
+void ApplyMidiChoiceFromEnvironment(MidiPart& midi, platform::WindowHandle window) {
+    ApplyMidiChoice(midi, window, Variable("PERCUSSOMATIC_MIDI_INPUT"), Variable("PERCUSSOMATIC_MIDI_SYNC"),
                     Variable("PERCUSSOMATIC_MIDI_LEARN"));
 }
 

@@ -16,6 +16,8 @@
 
 namespace quillmark {
 
+struct MidiPart;
+
 // The device whose name equals `wanted` (case ignored), else the first whose name contains
 // it; none for an empty or unmatched name.
 std::optional<uint32_t> FindMidiInput(const std::vector<MidiDeviceInfo>& devices, std::u16string_view wanted);
@@ -23,9 +25,9 @@ std::optional<uint32_t> FindMidiInput(const std::vector<MidiDeviceInfo>& devices
 // Opens the named port, if any, and posts the chosen notifications to the window. A port
 // that is named but cannot be found or opened is reported in a message box and the status
 // line; the program goes on without MIDI input.
-void ApplyMidiChoice(platform::WindowHandle window, std::optional<std::string_view> input,
+void ApplyMidiChoice(MidiPart& midi, platform::WindowHandle window, std::optional<std::string_view> input,
                      std::optional<std::string_view> sync, std::optional<std::string_view> learn);
 // The same, from the environment variables above.
-void ApplyMidiChoiceFromEnvironment(platform::WindowHandle window);
+void ApplyMidiChoiceFromEnvironment(MidiPart& midi, platform::WindowHandle window);
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "midi/MidiClockSync.h"
+#include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
 #include "panel/LayoutGeometry.h"
@@ -18,10 +19,6 @@
 #include "sequencer/Switches.h"
 
 namespace quillmark {
-
-std::vector<MidiMapping> midiMappings;
-LearnState learnState;
-std::array<std::array<uint8_t, 128>, 16> lastControllerValue{};
 
 namespace {
 
@@ -41,39 +38,40 @@ std::u16string Number(unsigned value) { return WidenAscii(std::to_string(value))
 
 std::u16string Channel(unsigned channel) { return u" CH " + Number(channel + 1); }
 
-void PressRunFromMidi(platform::WindowHandle window, int row) {
-    running = !running;
+void PressRunFromMidi(SequencerPart& seq, platform::WindowHandle window, int row) {
+    Transport& transport = seq.transport;
+    transport.running = !transport.running;
     // Unlike a click, step 0 is not sounded at once: a controller's press has no beat.
-    if (running) {
-        currentStep = 0;
-        SyncStepClock(window);
+    if (transport.running) {
+        transport.currentStep = 0;
+        SyncStepClock(seq, window);
     } else {
-        StopStepClock();
+        StopStepClock(seq.stepClock);
     }
     InvalidateElement(window, row, 0, true);
-    UpdateBeatLamp(window);
+    UpdateBeatLamp(transport, window);
     platform::PaintWindowNow(window);
 }
 
-void EdgeAction(platform::WindowHandle window, int row) {
+void EdgeAction(SequencerPart& seq, platform::WindowHandle window, int row) {
     if (IsPatternSwitch(row)) {
-        PressPatternSwitch(window, row);
+        PressPatternSwitch(seq, window, row);
     } else if (IsRunSwitch(row)) {
-        PressRunFromMidi(window, row);
+        PressRunFromMidi(seq, window, row);
     } else if (IsLengthSwitch(row)) {
-        PressLengthSwitch(window, row);
+        PressLengthSwitch(seq, window, row);
     } else if (IsStepKey(row)) {
         // A step key's state is its hole, not a switch bit.
-        if (ToggleStepKeyHole(window, row)) InvalidateElement(window, row, 0, true);
+        if (ToggleStepKeyHole(seq, window, row)) InvalidateElement(window, row, 0, true);
     } else {
-        toggleBits.flip(static_cast<std::size_t>(row));
+        seq.panel.toggleBits.flip(static_cast<std::size_t>(row));
         InvalidateElement(window, row, 0, true);
     }
 }
 
-void LevelAction(platform::WindowHandle window, int row, bool level) {
-    if (!IsToggleButton(row) || toggleBits.test(static_cast<std::size_t>(row)) == level) return;
-    toggleBits.set(static_cast<std::size_t>(row), level);
+void LevelAction(PanelState& panel, platform::WindowHandle window, int row, bool level) {
+    if (!IsToggleButton(row) || panel.toggleBits.test(static_cast<std::size_t>(row)) == level) return;
+    panel.toggleBits.set(static_cast<std::size_t>(row), level);
     InvalidateElement(window, row, 0, true);
 }
 
@@ -83,133 +81,134 @@ bool FollowsLevel(int row) {
     return IsClearAllSwitch(row) || IsLineClearSwitch(row);
 }
 
-void HandleControlChange(platform::WindowHandle window, uint8_t channel, uint8_t controller, uint8_t value) {
-    SetMidiStatus(u"Received: CC " + Number(controller) + u" Value " + Number(value) + Channel(channel));
-    if (learnState.learnWaiting && !learnState.learnTarget.empty()) {
-        if (AddMapping(channel, controller)) SetMidiStatus(u"Mapped " + WidenAscii(learnState.learnTarget) + u" to CC " + Number(controller) + u" / CH " +
-                      Number(channel + 1u));
-        lastControllerValue[channel][controller] = value;
-        learnState.learnWaiting = false;
-        learnState.learnTarget.clear();
+void HandleControlChange(MidiPart& midi, platform::WindowHandle window, uint8_t channel, uint8_t controller,
+                         uint8_t value) {
+    LearnState& learn = midi.learnState;
+    SetMidiStatus(midi, u"Received: CC " + Number(controller) + u" Value " + Number(value) + Channel(channel));
+    if (learn.learnWaiting && !learn.learnTarget.empty()) {
+        if (AddMapping(midi, channel, controller)) {
+            SetMidiStatus(midi, u"Mapped " + WidenAscii(learn.learnTarget) + u" to CC " + Number(controller) +
+                                    u" / CH " + Number(channel + 1u));
+        }
+        midi.lastControllerValue[channel][controller] = value;
+        learn.learnWaiting = false;
+        learn.learnTarget.clear();
         return;
     }
-    const auto mapping = std::find_if(midiMappings.begin(), midiMappings.end(), [&](const MidiMapping& m) {
+    const MidiMappings& mappings = midi.midiMappings;
+    const auto mapping = std::find_if(mappings.begin(), mappings.end(), [&](const MidiMapping& m) {
         return m.channel == channel && m.controller == controller;
     });
-    if (mapping == midiMappings.end()) return;
+    if (mapping == mappings.end()) return;
     const int row = FindElementRow(mapping->target);
-    uint8_t& last = lastControllerValue[channel][controller];
+    uint8_t& last = midi.lastControllerValue[channel][controller];
     const bool rising = last < 64 && value >= 64;
     last = value;
-    ApplyMidiValue(window, row, value, rising);
+    ApplyMidiValue(midi, window, row, value, rising);
 }
 
 }  // namespace
 
-void ResetMidiLearn() {
-    midiMappings.clear();
-    learnState = {};
-    lastControllerValue = {};
+void OnLearnPressed(MidiPart& midi) {
+    midi.learnState = {true, false, {}};
+    SetMidiStatus(midi, u"Learn: click a control on the instrument");
 }
 
-void OnLearnPressed() {
-    learnState = {true, false, {}};
-    SetMidiStatus(u"Learn: click a control on the instrument");
+void OnClearMappings(MidiPart& midi) {
+    midi.midiMappings.clear();
+    midi.learnState = {};
+    if (SaveProfile(midi)) SetMidiStatus(midi, u"All MIDI mappings cleared");
 }
 
-void OnClearMappings() {
-    midiMappings.clear();
-    learnState = {};
-    if (SaveProfile()) SetMidiStatus(u"All MIDI mappings cleared");
-}
-
-int LearnHitTest(platform::WindowHandle window, int32_t x, int32_t y) {
+int LearnHitTest(const PanelState& panel, platform::WindowHandle window, int32_t x, int32_t y) {
     for (int row = kLayoutRowCount - 1; row >= 0; --row) {
         if (!IsLearnable(row)) continue;
-        const int32_t extraX = IsFader(row) ? sliderOffsets[static_cast<std::size_t>(row)] : 0;
+        const int32_t extraX = IsFader(row) ? panel.sliderOffsets[static_cast<std::size_t>(row)] : 0;
         const platform::PixelRect rect = ElementClientRect(window, row, extraX);
         if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) return row;
     }
     return -1;
 }
 
-bool LearnClick(platform::WindowHandle window, int32_t x, int32_t y) {
-    if (!learnState.learnArmed) return false;
-    const int row = LearnHitTest(window, x, y);
+bool LearnClick(MidiPart& midi, platform::WindowHandle window, int32_t x, int32_t y) {
+    if (!midi.learnState.learnArmed) return false;
+    const int row = LearnHitTest(midi.sequencer.panel, window, x, y);
     if (row < 0) {
-        SetMidiStatus(u"Learn: click a rotary, slider or button");
+        SetMidiStatus(midi, u"Learn: click a rotary, slider or button");
         return true;
     }
     const std::string name = Row(row).name;
     if (name.empty()) {
-        SetMidiStatus(u"Learn: selected control has no stable ID");
+        SetMidiStatus(midi, u"Learn: selected control has no stable ID");
         return true;
     }
-    learnState = {false, true, name};
-    SetMidiStatus(u"Move a MIDI control for: " + WidenAscii(name));
+    midi.learnState = {false, true, name};
+    SetMidiStatus(midi, u"Move a MIDI control for: " + WidenAscii(name));
     return true;
 }
 
-void HandleMidiMessage(platform::WindowHandle window, uint32_t message, std::optional<StepDueTime> arrived) {
+void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t message, std::optional<StepDueTime> arrived) {
     const uint8_t status = message & 0xFF;
     const uint8_t channel = message & 0x0F;
     const uint8_t data1 = (message >> 8) & 0x7F;
     const uint8_t data2 = (message >> 16) & 0x7F;
     switch (status & 0xF0) {
         case 0xB0:
-            HandleControlChange(window, channel, data1, data2);
+            HandleControlChange(midi, window, channel, data1, data2);
             return;
         case 0x90:
         case 0x80: {
             const bool on = (status & 0xF0) == 0x90 && data2 != 0;
-            SetMidiStatus(u"Received: " + std::u16string(on ? u"NOTE ON " : u"NOTE OFF ") + Number(data1) + u" Value " +
-                          Number(data2) + Channel(channel));
+            SetMidiStatus(midi, u"Received: " + std::u16string(on ? u"NOTE ON " : u"NOTE OFF ") + Number(data1) +
+                                    u" Value " + Number(data2) + Channel(channel));
             return;
         }
         case 0xE0:
-            SetMidiStatus(u"Received: PITCH BEND " + Number(data2 * 128u + data1) + Channel(channel));
+            SetMidiStatus(midi, u"Received: PITCH BEND " + Number(data2 * 128u + data1) + Channel(channel));
             return;
         default:
             break;
     }
     switch (status) {
         case 0xF8:
-            OnMidiClock(window, arrived);
+            OnMidiClock(midi, window, arrived);
             break;
         case 0xFA:
-            OnMidiStart(window, arrived);
+            OnMidiStart(midi, window, arrived);
             break;
         case 0xFB:
-            OnMidiContinue(window);
+            OnMidiContinue(midi, window);
             break;
         case 0xFC:
-            OnMidiStop(window);
+            OnMidiStop(midi, window);
             break;
         default:
             break;
     }
 }
 
-void ApplyMidiValue(platform::WindowHandle window, int row, uint8_t value, bool rising) {
+void ApplyMidiValue(MidiPart& midi, platform::WindowHandle window, int row, uint8_t value, bool rising) {
     if (row < 0 || row >= kLayoutRowCount) return;
+    SequencerPart& seq = midi.sequencer;
     if (Glides(row)) {
-        controlTargets[static_cast<std::size_t>(row)] = std::clamp(value / 127.0, 0.0, 1.0);
+        seq.panel.controlTargets[static_cast<std::size_t>(row)] = std::clamp(value / 127.0, 0.0, 1.0);
         platform::SetWindowTimer(window, kControlGlideTimerId, kControlGlidePeriodMs);
         return;
     }
     if (FollowsLevel(row)) {
-        LevelAction(window, row, value >= 64);
+        LevelAction(seq.panel, window, row, value >= 64);
     } else if (rising) {
-        EdgeAction(window, row);
+        EdgeAction(seq, window, row);
     }
 }
 
-bool AddMapping(uint8_t channel, uint8_t controller) {
-    std::erase_if(midiMappings, [&](const MidiMapping& m) {
-        return m.target == learnState.learnTarget || (m.channel == channel && m.controller == controller);
+bool AddMapping(MidiPart& midi, uint8_t channel, uint8_t controller) {
+    const std::string& target = midi.learnState.learnTarget;
+    std::erase_if(midi.midiMappings, [&](const MidiMapping& m) {
+        return m.target == target || (m.channel == channel && m.controller == controller);
     });
-    midiMappings.push_back({learnState.learnTarget, channel, controller});
-    return SaveProfile();
+    midi.midiMappings.push_back({target, channel, controller});
+    return SaveProfile(midi);
 }
 
 }  // namespace quillmark

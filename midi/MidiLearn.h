@@ -15,6 +15,9 @@
 
 namespace quillmark {
 
+struct MidiPart;
+struct PanelState;
+
 struct MidiMapping {
     std::string target;  // an element name, as clicked or as read from a file
     uint8_t channel = 0;     // 0..15
@@ -23,42 +26,37 @@ struct MidiMapping {
     friend bool operator==(const MidiMapping&, const MidiMapping&) = default;
 };
 
-// First match wins. A learnt binding never leaves two entries with the same target or the
-// same channel and controller; lists read from files may.
-extern std::vector<MidiMapping> midiMappings;
+// The MIDI part's midiMappings: first match wins. A learnt binding never leaves two entries
+// with the same target or the same channel and controller; lists read from files may.
+using MidiMappings = std::vector<MidiMapping>;
 
 struct LearnState {
     bool learnArmed = false;    // the next press on the panel picks the target
     bool learnWaiting = false;  // the next control change binds learnTarget
     std::string learnTarget;
 };
-extern LearnState learnState;
-
 // [channel][controller]: the last value of each controller that matched a mapping or
 // completed a learn.
-extern std::array<std::array<uint8_t, 128>, 16> lastControllerValue;
+using ControllerValues = std::array<std::array<uint8_t, 128>, 16>;
 
-// Idle, no mappings, every last value 0.
-void ResetMidiLearn();
-
-void OnLearnPressed();
-void OnClearMappings();
+void OnLearnPressed(MidiPart& midi);
+void OnClearMappings(MidiPart& midi);
 
 // Called for every left press the overlay declined, before any control sees it; true when
 // learn took the press.
-bool LearnClick(platform::WindowHandle window, int32_t x, int32_t y);
+bool LearnClick(MidiPart& midi, platform::WindowHandle window, int32_t x, int32_t y);
 // The topmost learnable element under the client point (knobs, faders where their handle
 // is, switches, step keys), -1 when none.
-int LearnHitTest(platform::WindowHandle window, int32_t x, int32_t y);
+int LearnHitTest(const PanelState& panel, platform::WindowHandle window, int32_t x, int32_t y);
 
 // Every WM_APP_MIDI that is no notification; `arrived` is when the MIDI thread received it.
-void HandleMidiMessage(platform::WindowHandle window, uint32_t message,
+void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t message,
                        std::optional<StepDueTime> arrived = std::nullopt);
 // A controller value 0..127 on one element: knobs and faders glide toward it, switches act
 // on a rising edge or follow its level.
-void ApplyMidiValue(platform::WindowHandle window, int row, uint8_t value, bool rising);
+void ApplyMidiValue(MidiPart& midi, platform::WindowHandle window, int row, uint8_t value, bool rising);
 // Binds learnTarget to the controller, replacing whatever either was bound to; false when
 // the profile could not be saved (the binding holds for the run).
-bool AddMapping(uint8_t channel, uint8_t controller);
+bool AddMapping(MidiPart& midi, uint8_t channel, uint8_t controller);
 
 }  // namespace quillmark

@@ -6,6 +6,7 @@
 #include "cards/Utf8.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiPart.h"
 #include "midi/MidiProfiles.h"
 #include "midi/ShortMessage.h"
 #include "platform/MidiInput.h"
@@ -15,8 +16,10 @@
 
 namespace quillmark {
 
-MidiPort midiPort;
-MidiWindowViews midiWindowViews;
+// No closed notification and no views: the UI that would take them has gone by now.
+MidiPart::~MidiPart() {
+    if (midiPort.open) platform::CloseMidiInputPort(midiPort.input);
+}
 
 bool IsMidiNotification(uintptr_t wParam) {
     return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectMidiClock;
@@ -32,6 +35,7 @@ std::u16string WidenAscii(std::string_view text) {
 void ResetMidiPort(MidiPort& port) {
     port.ownerWindow = nullptr;
     port.open = false;
+    port.input = nullptr;
     port.deviceId = -1;
     port.deviceName.clear();
     port.statusText = u"Learn status: idle";
@@ -61,29 +65,34 @@ std::vector<MidiDeviceInfo> EnumerateMidiInputs() {
     return devices;
 }
 
-bool OpenMidiInput(MidiPort& port, uint32_t id) {
-    CloseMidiInput(port);
+bool OpenMidiInput(MidiPart& midi, uint32_t id) {
+    CloseMidiInput(midi);
+    MidiPort& port = midi.midiPort;
     std::u16string name;
     for (const platform::MidiInputInfo& info : platform::ListMidiInputPorts()) {
         if (info.id == id) name = DeviceName(info.name);
     }
-    if (name.empty() || !platform::OpenMidiInputPort(id, MidiInputCallback, &port)) return false;
+    if (name.empty()) return false;
+    port.input = platform::OpenMidiInputPort(id, MidiInputCallback, &port);
+    if (port.input == nullptr) return false;
     port.open = true;
     port.deviceId = static_cast<int32_t>(id);
     port.deviceName = std::move(name);
-    UpdateConnectedLabel(port);
+    UpdateConnectedLabel(midi);
     PostConnection(port, true);
     return true;
 }
 
-void CloseMidiInput(MidiPort& port) {
+void CloseMidiInput(MidiPart& midi) {
+    MidiPort& port = midi.midiPort;
     if (port.open) {
-        platform::CloseMidiInputPort();
+        platform::CloseMidiInputPort(port.input);
+        port.input = nullptr;
         port.open = false;
     }
     port.deviceId = -1;
     port.deviceName.clear();
-    UpdateConnectedLabel(port);
+    UpdateConnectedLabel(midi);
     PostConnection(port, false);
 }
 
@@ -98,35 +107,35 @@ void MidiInputCallback(void* port, std::span<const uint8_t> bytes) {
     }
 }
 
-void SetMidiStatus(std::u16string text) {
-    midiPort.statusText = std::move(text);
-    if (midiWindowViews.showStatus != nullptr) midiWindowViews.showStatus(midiPort.statusText);
+void SetMidiStatus(MidiPart& midi, std::u16string text) {
+    midi.midiPort.statusText = std::move(text);
+    if (midi.midiWindowViews.showStatus) midi.midiWindowViews.showStatus(midi.midiPort.statusText);
 }
 
 std::u16string ConnectedLabelText(const MidiPort& port) {
     return u"Connected to: " + (port.deviceName.empty() ? std::u16string(u"no devices") : port.deviceName);
 }
 
-void UpdateConnectedLabel(const MidiPort& port) {
-    if (midiWindowViews.showConnected != nullptr) midiWindowViews.showConnected(port);
+void UpdateConnectedLabel(MidiPart& midi) {
+    if (midi.midiWindowViews.showConnected) midi.midiWindowViews.showConnected(midi.midiPort);
 }
 
-void HandleMidiNotification(platform::WindowHandle window, uintptr_t code, intptr_t lParam) {
+void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintptr_t code, intptr_t lParam) {
     switch (code) {
         case kMidiConnectionChanged:
-            OnMidiConnectionChanged(window, lParam != 0);
+            OnMidiConnectionChanged(midi, window, lParam != 0);
             break;
         case kMidiLearnPressed:
-            OnLearnPressed();
+            OnLearnPressed(midi);
             break;
         case kMidiClearMappings:
-            OnClearMappings();
+            OnClearMappings(midi);
             break;
         case kMidiSelectInternalClock:
-            SelectInternalClock(window);
+            SelectInternalClock(midi, window);
             break;
         case kMidiSelectMidiClock:
-            SelectMidiClock(window);
+            SelectMidiClock(midi, window);
             break;
         default:
             break;

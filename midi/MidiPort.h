@@ -1,18 +1,22 @@
 #pragma once
-// The one MIDI input of the program: which port is open, the MIDI status line, and the
-// hand-off of every short message from the MIDI thread to the main window as a posted
-// WM_APP_MIDI. Everything but MidiInputCallback runs on the GUI thread.
+// The MIDI input of one machine: which port is open, the MIDI status line, and the
+// hand-off of every short message from the MIDI thread to the machine's main window as a
+// posted WM_APP_MIDI. Everything but MidiInputCallback runs on the GUI thread.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/MidiInput.h"
 #include "platform/Window.h"
 
 namespace quillmark {
+
+struct MidiPart;
 
 // WM_APP_MIDI word parameters that are notifications; a short message always has a status
 // byte of 0x80 or more in its lowest byte, so neither can be taken for the other.
@@ -29,12 +33,11 @@ struct MidiPort {
     // reads it.
     std::atomic<platform::WindowHandle> ownerWindow{nullptr};
     bool open = false;
+    platform::MidiInputHandle input = nullptr;  // while open
     int32_t deviceId = -1;
     std::u16string deviceName;  // empty when none is open
     std::u16string statusText = u"Learn status: idle";
 };
-
-extern MidiPort midiPort;
 
 struct MidiDeviceInfo {
     uint32_t id = 0;
@@ -46,33 +49,33 @@ void ResetMidiPort(MidiPort& port);
 
 // The input ports of every MIDI system that works here, in id order.
 std::vector<MidiDeviceInfo> EnumerateMidiInputs();
-// Closes first (posting the closed notification), then opens the port with this id; on
-// success posts the opened notification. False, and closed, when it cannot be opened.
-bool OpenMidiInput(MidiPort& port, uint32_t id);
-void CloseMidiInput(MidiPort& port);
+// Closes the MIDI part's port first (posting the closed notification), then opens the port
+// with this id; on success posts the opened notification. False, and closed, when it cannot
+// be opened.
+bool OpenMidiInput(MidiPart& midi, uint32_t id);
+void CloseMidiInput(MidiPart& midi);
 
 // The MIDI thread's entry: a complete short message is posted to the owner window as it
 // came; anything else is dropped.
 void MidiInputCallback(void* port, std::span<const uint8_t> bytes);
 
 // The MIDI device window lives on a higher floor; once it exists it hands in how it shows
-// what changes here. Unset entries are skipped.
+// what changes here (the MIDI part's midiWindowViews). Unset entries are skipped.
 struct MidiWindowViews {
-    void (*showStatus)(std::u16string_view text) = nullptr;
-    void (*showConnected)(const MidiPort& port) = nullptr;
-    void (*showSync)(bool midiClock, std::u16string_view line) = nullptr;
+    std::function<void(std::u16string_view text)> showStatus;
+    std::function<void(const MidiPort& port)> showConnected;
+    std::function<void(bool midiClock, std::u16string_view line)> showSync;
 };
-extern MidiWindowViews midiWindowViews;
 
 // The status line; the MIDI device window shows it once it exists.
-void SetMidiStatus(std::u16string text);
+void SetMidiStatus(MidiPart& midi, std::u16string text);
 // The device window's "connected" label; nothing to refresh while it does not exist.
-void UpdateConnectedLabel(const MidiPort& port);
+void UpdateConnectedLabel(MidiPart& midi);
 // "Connected to: " and the device's name, or "no devices".
 std::u16string ConnectedLabelText(const MidiPort& port);
 
 // The five notification codes, each to its handler.
-void HandleMidiNotification(platform::WindowHandle window, uintptr_t code, intptr_t lParam);
+void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintptr_t code, intptr_t lParam);
 
 // ASCII text (numbers, element names) as status-line text.
 std::u16string WidenAscii(std::string_view text);

@@ -6,14 +6,13 @@
 #include "midi/LegacyMap.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "midi/SettingsFile.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/TopBarLayout.h"
 
 namespace quillmark {
-
-std::u16string lastDeviceName;
 
 namespace {
 
@@ -61,41 +60,44 @@ std::u16string MappingValue(const MidiMapping& m) {
 
 }  // namespace
 
-void ResetMidiProfiles() { lastDeviceName.clear(); }
-
-std::u16string ProfileSectionName() {
-    std::u16string section = u"DEVICE:" + lastDeviceName;
+std::u16string ProfileSectionName(const MidiPart& midi) {
+    std::u16string section = u"DEVICE:" + midi.lastDeviceName;
     for (char16_t& c : section) {
         if (c == u'[' || c == u']' || c == u'\r' || c == u'\n') c = u'_';
     }
     return section;
 }
 
-bool ProfileExists() { return !lastDeviceName.empty() && ReadSettingKeys(ProfileSectionName()).has_value(); }
-
-bool SaveLastDeviceName() {
-    return lastDeviceName.empty() || WriteSetting(kGeneralSection, kLastDeviceKey, StoredDeviceName(lastDeviceName));
+bool ProfileExists(const MidiPart& midi) {
+    return !midi.lastDeviceName.empty() && ReadSettingKeys(ProfileSectionName(midi)).has_value();
 }
 
-bool SaveProfile() {
-    if (lastDeviceName.empty()) return true;
-    if (!SaveLastDeviceName()) return false;
+bool SaveLastDeviceName(MidiPart& midi) {
+    return midi.lastDeviceName.empty() ||
+           WriteSetting(midi, kGeneralSection, kLastDeviceKey, StoredDeviceName(midi.lastDeviceName));
+}
+
+bool SaveProfile(MidiPart& midi) {
+    if (midi.lastDeviceName.empty()) return true;
+    if (!SaveLastDeviceName(midi)) return false;
     std::vector<platform::ProfileEntry> entries;
-    for (const MidiMapping& m : midiMappings) entries.push_back({WidenAscii(m.target), MappingValue(m)});
-    return WriteSettingSection(ProfileSectionName(), entries);
+    for (const MidiMapping& m : midi.midiMappings) entries.push_back({WidenAscii(m.target), MappingValue(m)});
+    return WriteSettingSection(midi, ProfileSectionName(midi), entries);
 }
 
-void LoadProfile() {
-    midiMappings.clear();
-    if (lastDeviceName.empty()) return;
-    const std::u16string section = ProfileSectionName();
+void LoadProfile(MidiPart& midi) {
+    midi.midiMappings.clear();
+    if (midi.lastDeviceName.empty()) return;
+    const std::u16string section = ProfileSectionName(midi);
     const std::optional<std::vector<std::u16string>> keys = ReadSettingKeys(section);
     if (!keys) return;
     for (const std::u16string& key : *keys) {
         std::optional<std::string> target = TargetFromKey(key);
         const std::optional<std::u16string> value = ReadSetting(section, key);
         if (!target || !value) continue;
-        if (std::optional<MidiMapping> m = MappingFromValue(std::move(*target), *value)) midiMappings.push_back(*m);
+        if (std::optional<MidiMapping> m = MappingFromValue(std::move(*target), *value)) {
+            midi.midiMappings.push_back(*m);
+        }
     }
 }
 
@@ -109,7 +111,7 @@ std::u16string StoredDeviceName(std::u16string_view name) {
     return stored;
 }
 
-void RestoreLastMidiDevice() {
+void RestoreLastMidiDevice(MidiPart& midi) {
     const std::optional<std::u16string> saved = ReadSetting(kGeneralSection, kLastDeviceKey);
     if (!saved || saved->empty()) return;
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
@@ -117,34 +119,35 @@ void RestoreLastMidiDevice() {
         const std::u16string name = StoredDeviceName(device.name);
         if (std::equal(name.begin(), name.end(), saved->begin(), saved->end(),
                        [&](char16_t a, char16_t b) { return fold(a) == fold(b); })) {
-            OpenMidiInput(midiPort, device.id);
+            OpenMidiInput(midi, device.id);
             return;
         }
     }
-    SetMidiStatus(u"Saved MIDI device not connected: " + *saved);
+    SetMidiStatus(midi, u"Saved MIDI device not connected: " + *saved);
 }
 
-void OnMidiConnectionChanged(platform::WindowHandle window, bool opened) {
-    ResetClockMeasurement();
+void OnMidiConnectionChanged(MidiPart& midi, platform::WindowHandle window, bool opened) {
+    ResetClockMeasurement(midi);
     if (!opened) {
-        lastDeviceName.clear();
-        midiMappings.clear();
-        SetMidiStatus(u"No MIDI device connected");
+        midi.lastDeviceName.clear();
+        midi.midiMappings.clear();
+        SetMidiStatus(midi, u"No MIDI device connected");
     } else {
-        lastDeviceName = midiPort.deviceName;
-        const bool saved = SaveLastDeviceName();
+        midi.lastDeviceName = midi.midiPort.deviceName;
+        const bool saved = SaveLastDeviceName(midi);
         // Imported mappings stay in use even when they could not be saved.
-        const std::optional<bool> imported = ImportLegacyMap();
-        if (!imported) LoadProfile();
+        const std::optional<bool> imported = ImportLegacyMap(midi);
+        if (!imported) LoadProfile(midi);
         if (saved && imported.value_or(true)) {
-            if (!midiMappings.empty()) {
-                SetMidiStatus(u"Profile loaded: " + WidenAscii(std::to_string(midiMappings.size())) + u" mapping(s)");
+            if (!midi.midiMappings.empty()) {
+                SetMidiStatus(midi, u"Profile loaded: " + WidenAscii(std::to_string(midi.midiMappings.size())) +
+                                        u" mapping(s)");
             } else {
-                SetMidiStatus(u"Connected - no profile found. Press LEARN.");
+                SetMidiStatus(midi, u"Connected - no profile found. Press LEARN.");
             }
         }
     }
-    UpdateSyncDisplay();
+    UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
     // The MIDI button's colour follows the connection.
     if (platform::WindowExists(window)) {

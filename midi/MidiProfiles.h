@@ -10,32 +10,31 @@
 
 namespace quillmark {
 
-// The name of the connected device; empty when none is, and then profiles do nothing.
-extern std::u16string lastDeviceName;
+struct MidiPart;
 
-// No device connected. The file is not touched.
-void ResetMidiProfiles();
+// The connected device is the MIDI part's lastDeviceName; while it is empty (no device),
+// profiles do nothing.
 
 // "DEVICE:" + the device name with every '[', ']', CR and LF made '_'.
-std::u16string ProfileSectionName();
+std::u16string ProfileSectionName(const MidiPart& midi);
 // Whether the connected device has a stored profile (even an empty one).
-bool ProfileExists();
+bool ProfileExists(const MidiPart& midi);
 // Remembers the device and replaces its section with midiMappings; false when the file
 // could not be written (the status line says so). Nothing to do, and true, without a device.
-bool SaveProfile();
+bool SaveProfile(MidiPart& midi);
 // midiMappings from the device's section; values out of range or unreadable are dropped.
-void LoadProfile();
+void LoadProfile(MidiPart& midi);
 
 // The device name as "LastMidiDevice" holds it: a line break or NUL cannot stand in a
 // settings line, so each becomes '_', and blanks at the ends would not read back.
 std::u16string StoredDeviceName(std::u16string_view name);
 // Writes "LastMidiDevice"; false when that failed.
-bool SaveLastDeviceName();
+bool SaveLastDeviceName(MidiPart& midi);
 
 // At start: opens the remembered device when it is present, else says it is missing.
-void RestoreLastMidiDevice();
+void RestoreLastMidiDevice(MidiPart& midi);
 
 // The handler of the connection notification.
-void OnMidiConnectionChanged(platform::WindowHandle window, bool opened);
+void OnMidiConnectionChanged(MidiPart& midi, platform::WindowHandle window, bool opened);
 
 }  // namespace quillmark

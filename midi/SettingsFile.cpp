@@ -1,6 +1,7 @@
 #include "midi/SettingsFile.h"
 
 #include "cards/Utf8.h"
+#include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "platform/Files.h"
 
@@ -16,21 +17,21 @@ std::string ConfigFolder() {
 }
 
 // Reports the failure in the program's own words; the reason is the system's.
-bool Written(const platform::FileWriteResult& result) {
+bool Written(MidiPart& midi, const platform::FileWriteResult& result) {
     if (result.status == platform::FileStatus::ok) return true;
     const std::optional<std::u16string> reason = Utf8ToUtf16(result.reason);
-    SetMidiStatus(u"Settings not saved: " + (reason ? *reason : WidenAscii(result.reason)));
+    SetMidiStatus(midi, u"Settings not saved: " + (reason ? *reason : WidenAscii(result.reason)));
     return false;
 }
 
 template <typename Write>
-bool WriteThrough(Write write) {
+bool WriteThrough(MidiPart& midi, Write write) {
     const std::string folder = SettingsFolder();
     if (folder == ConfigFolder()) {
         const platform::FileStatus made = platform::MakeDirectories(folder);
-        if (made != platform::FileStatus::ok) return Written({made, "cannot create the folder " + folder});
+        if (made != platform::FileStatus::ok) return Written(midi, {made, "cannot create the folder " + folder});
     }
-    return Written(write(platform::JoinPath(folder, kSettingsFileName)));
+    return Written(midi, write(platform::JoinPath(folder, kSettingsFileName)));
 }
 
 }  // namespace
@@ -54,12 +55,13 @@ std::optional<std::vector<std::u16string>> ReadSettingKeys(std::u16string_view s
     return platform::ReadProfileKeys(SettingsFilePath(), section);
 }
 
-bool WriteSetting(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-    return WriteThrough([&](const std::string& path) { return platform::WriteProfileString(path, section, key, value); });
+bool WriteSetting(MidiPart& midi, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+    return WriteThrough(midi, [&](const std::string& path) { return platform::WriteProfileString(path, section, key, value); });
 }
 
-bool WriteSettingSection(std::u16string_view section, std::span<const platform::ProfileEntry> entries) {
-    return WriteThrough([&](const std::string& path) { return platform::WriteProfileSection(path, section, entries); });
+bool WriteSettingSection(MidiPart& midi, std::u16string_view section,
+                         std::span<const platform::ProfileEntry> entries) {
+    return WriteThrough(midi, [&](const std::string& path) { return platform::WriteProfileSection(path, section, entries); });
 }
 
 }  // namespace quillmark

@@ -16,6 +16,8 @@
 
 namespace quillmark {
 
+struct MidiPart;
+
 inline constexpr char kSettingsFileName[] = "Percussomatic.ini";
 inline constexpr char16_t kGeneralSection[] = u"GENERAL";
 inline constexpr char16_t kLastDeviceKey[] = u"LastMidiDevice";
@@ -26,9 +28,10 @@ std::string SettingsFilePath();
 std::optional<std::u16string> ReadSetting(std::u16string_view section, std::u16string_view key);
 std::optional<std::vector<std::u16string>> ReadSettingKeys(std::u16string_view section);
 
-// False, with "Settings not saved: " and the system's reason in the status line, when the
-// file could not be written; what it held stays as it was.
-bool WriteSetting(std::u16string_view section, std::u16string_view key, std::u16string_view value);
-bool WriteSettingSection(std::u16string_view section, std::span<const platform::ProfileEntry> entries);
+// False, with "Settings not saved: " and the system's reason in the MIDI part's status line,
+// when the file could not be written; what it held stays as it was.
+bool WriteSetting(MidiPart& midi, std::u16string_view section, std::u16string_view key, std::u16string_view value);
+bool WriteSettingSection(MidiPart& midi, std::u16string_view section,
+                         std::span<const platform::ProfileEntry> entries);
 
 }  // namespace quillmark

@@ -10,8 +10,6 @@
 
 namespace quillmark {
 
-double layoutScale = 1.0;
-
 namespace {
 
 // Our own file is five bytes; anything this large was not written by us.
@@ -109,16 +107,17 @@ platform::PixelRect WindowSizeFor(double scale, platform::PixelSize screen) {
     return {0, 0, width, height};
 }
 
-platform::PixelRect WindowSizeForScale() { return WindowSizeFor(layoutScale, platform::ScreenSize()); }
-
-void LoadLayoutScale() {
-    layoutScale = 1.0;
-    const platform::FileBytes file = platform::ReadWholeFile(kLayoutScaleFileName, kScaleFileReadLimit);
-    if (file.status != platform::FileStatus::ok) return;
-    layoutScale = ParseLayoutScale(file.bytes).value_or(1.0);
+platform::PixelRect WindowSizeForScale(double layoutScale) {
+    return WindowSizeFor(layoutScale, platform::ScreenSize());
 }
 
-void ChangeLayoutScale(platform::WindowHandle window, double delta) {
+double LoadLayoutScale() {
+    const platform::FileBytes file = platform::ReadWholeFile(kLayoutScaleFileName, kScaleFileReadLimit);
+    if (file.status != platform::FileStatus::ok) return 1.0;
+    return ParseLayoutScale(file.bytes).value_or(1.0);
+}
+
+void ChangeLayoutScale(double& layoutScale, platform::WindowHandle window, double delta) {
     const double old = layoutScale;
     const double next = ClampScale(old + delta);
     layoutScale = next;
@@ -130,7 +129,7 @@ void ChangeLayoutScale(platform::WindowHandle window, double delta) {
     const platform::PixelRect frame = platform::WindowScreenRect(window);
     const int32_t cx = frame.left + (frame.right - frame.left) / 2;
     const int32_t cy = frame.top + (frame.bottom - frame.top) / 2;
-    const platform::PixelRect size = WindowSizeForScale();
+    const platform::PixelRect size = WindowSizeForScale(next);
     platform::MoveWindowTo(window, cx - size.right / 2, cy - size.bottom / 2, size.right, size.bottom);
 }
 

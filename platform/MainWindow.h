@@ -89,16 +89,18 @@ using MainWindowEvent = std::variant<CreateEvent, PaintEvent, SizeEvent, LeftPre
                                      CloseEvent, DestroyEvent>;
 
 // Answers whether it took the event. One it does not take gets the platform's default: a
-// close destroys the window; anything else is dropped.
-using MainWindowDispatch = bool (*)(WindowHandle window, const MainWindowEvent& event);
+// close destroys the window; anything else is dropped. `context` is the one given when the
+// window was made, unchanged: several machines in one process each reach their own.
+using MainWindowDispatch = bool (*)(void* context, WindowHandle window, const MainWindowEvent& event);
 
 // --- the window ---
 
 // Creates the borderless window at screenRect, hidden, titled `title` (UTF-8). The create
 // event and then a size event for the client are dispatched before this returns, as are
 // the size events of every MoveWindowTo that changes the size. Null when the window cannot
-// be made.
-WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch);
+// be made. Every event goes to dispatch with `context`.
+WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch,
+                              void* context);
 
 // The pictures the system shows for the window (task bar, switcher), smallest first; null
 // entries are skipped. The icons may be destroyed once this returns.

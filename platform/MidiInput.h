@@ -1,8 +1,9 @@
 #pragma once
-// MIDI input as the portable code sees it: the input ports the machine offers, and at most
-// one of them open. Each complete short message (status byte first, one to three bytes) is
-// handed to the sink on the platform's MIDI thread, in arrival order; system exclusive and
-// other long messages never reach it. Nothing here throws.
+// MIDI input as the portable code sees it: the input ports the computer offers, and those
+// opened from them; each open port is a handle of its own, so several machines in one
+// process can each have theirs. Each complete short message (status byte first, one to
+// three bytes) is handed to its port's sink on the platform's MIDI thread, in arrival order;
+// system exclusive and other long messages never reach it. Nothing here throws.
 
 #include <cstdint>
 #include <span>
@@ -23,10 +24,16 @@ std::vector<MidiInputInfo> ListMidiInputPorts();
 // Called on the MIDI thread with the bytes of one message as the system delivered them.
 using MidiBytesSink = void (*)(void* context, std::span<const uint8_t> bytes);
 
-// Closes whatever is open, then opens and starts the port with this id under our own
-// port name. False when the port is gone or cannot be opened; then nothing is open.
-bool OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context);
-// Stops delivery; once it returns the sink is not called again. Harmless when nothing is open.
-void CloseMidiInputPort();
+// Each platform defines MidiInputPort as it likes; nullptr means "no port open".
+struct MidiInputPort;
+using MidiInputHandle = MidiInputPort*;
+
+// Opens and starts the port with this id under our own port name, its messages going to
+// sink with context. Null when the port is gone or cannot be opened. Ports opened before
+// stay open: each handle is independent of the others.
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context);
+// Stops delivery for that port; once it returns its sink is not called again. Frees the
+// handle. Harmless for nullptr.
+void CloseMidiInputPort(MidiInputHandle port);
 
 }  // namespace quillmark::platform

@@ -65,8 +65,9 @@ struct ToolDestroyEvent {};
 
 using ToolWindowEvent = std::variant<ControlCommandEvent, SliderMovedEvent, DrawButtonEvent, ToolPaintEvent,
                                      ToolKeyEvent, ListActivatedEvent, ToolCloseEvent, ToolDestroyEvent>;
-// Answers whether it took the event.
-using ToolWindowDispatch = bool (*)(WindowHandle window, const ToolWindowEvent& event);
+// Answers whether it took the event. `context` is the setup's, unchanged, for every event of
+// the window: each tool window reaches the machine it belongs to.
+using ToolWindowDispatch = bool (*)(void* context, WindowHandle window, const ToolWindowEvent& event);
 
 // --- the window ---
 
@@ -79,6 +80,7 @@ struct ToolWindowSetup {
     bool minimiseBox = false;
     bool topmost = false;
     ToolWindowDispatch dispatch = nullptr;
+    void* context = nullptr;  // handed back with every event
 };
 
 // Creates the window hidden, or null when it cannot be made.

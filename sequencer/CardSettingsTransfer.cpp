@@ -7,9 +7,7 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "sequencer/Faders.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/Tempo.h"
 
 namespace quillmark {
@@ -24,15 +22,16 @@ int CardSwitchRow(std::size_t i) {
 
 void SetKnob(KnobState& knob, double value) { knob = {value, value, 0, false}; }
 
-void ApplyFaders(platform::WindowHandle window, const CardSettings& settings) {
+void ApplyFaders(PanelState& panel, platform::WindowHandle window, const CardSettings& settings) {
     for (int line = 0; line < kInstrumentLineCount; ++line) {
         const int row = LineControls(line).slider;
-        MoveFaderHandle(window, row, FaderOffsetForVolume(settings.lineVolumes[static_cast<std::size_t>(line)]),
+        MoveFaderHandle(panel, window, row, FaderOffsetForVolume(settings.lineVolumes[static_cast<std::size_t>(line)]),
                         false);
     }
 }
 
-void ApplySwitches(platform::WindowHandle window, const CardSettings& settings) {
+void ApplySwitches(PanelState& panel, platform::WindowHandle window, const CardSettings& settings) {
+    std::bitset<kLayoutRowCount>& toggleBits = panel.toggleBits;
     for (std::size_t i = 0; i < kCardInstrumentCount; ++i) {
         const int row = CardSwitchRow(i);
         if (row < 0 || row >= kLayoutRowCount) continue;
@@ -43,13 +42,14 @@ void ApplySwitches(platform::WindowHandle window, const CardSettings& settings) 
     }
 }
 
-void ApplyLength(platform::WindowHandle window, const CardSettings& settings) {
+void ApplyLength(Transport& transport, platform::WindowHandle window, const CardSettings& settings) {
+    uint64_t& sequenceLength = transport.sequenceLength;
     if (settings.sequenceLength == sequenceLength) return;
     for (int row = 0; row < kLayoutRowCount; ++row) {
         if (IsLengthSwitch(row)) InvalidateElement(window, row, 0, false);
     }
     sequenceLength = settings.sequenceLength;
-    if (currentStep >= sequenceLength) currentStep = 0;
+    if (transport.currentStep >= sequenceLength) transport.currentStep = 0;
 }
 
 void ApplyReverb(const CardSettings& settings, AudioEngine& engine, EffectsWindow& effects) {
@@ -75,19 +75,23 @@ int32_t FaderOffsetForVolume(float volume) {
     return static_cast<int32_t>(std::min(std::trunc(travel), static_cast<double>(kFaderTravel)));
 }
 
-CardSettings CaptureCardSettings(AudioEngine& engine, const EffectsWindow& effects) {
+CardSettings CaptureCardSettings(SequencerPart& sequencer) {
+    const PanelState& panel = sequencer.panel;
+    AudioEngine& engine = sequencer.sound.audioEngine;
+    const EffectsWindow& effects = sequencer.sound.effectsWindow;
     CardSettings settings;
     settings.hasSettings = true;
     for (int line = 0; line < kInstrumentLineCount; ++line) {
-        settings.lineVolumes[static_cast<std::size_t>(line)] = LineVolume(line);
+        settings.lineVolumes[static_cast<std::size_t>(line)] = LineVolume(panel, line);
     }
-    settings.masterVolume = static_cast<float>(volumeKnob.value);
-    settings.tempoNormalized = static_cast<float>(tempoKnob.value);
+    settings.masterVolume = static_cast<float>(panel.volumeKnob.value);
+    settings.tempoNormalized = static_cast<float>(panel.tempoKnob.value);
     for (std::size_t i = 0; i < kCardInstrumentCount; ++i) {
         const int row = CardSwitchRow(i);
-        settings.instrumentEnabled[i] = row >= 0 && row < kLayoutRowCount && toggleBits.test(static_cast<std::size_t>(row));
+        settings.instrumentEnabled[i] =
+            row >= 0 && row < kLayoutRowCount && panel.toggleBits.test(static_cast<std::size_t>(row));
     }
-    settings.sequenceLength = sequenceLength;
+    settings.sequenceLength = sequencer.transport.sequenceLength;
     settings.effectEnabled = engine.IsReverbEnabled();
     settings.effectPreset = CurrentPreset(effects);
     for (std::size_t k = 0; k < kCardInstrumentCount; ++k) {
@@ -101,34 +105,37 @@ CardSettings CaptureCardSettings(AudioEngine& engine, const EffectsWindow& effec
     return settings;
 }
 
-void ApplyCardSettings(platform::WindowHandle window, const PunchCard& card, AudioEngine& engine,
-                       EffectsWindow& effects) {
+void ApplyCardSettings(SequencerPart& sequencer, platform::WindowHandle window, const PunchCard& card) {
     if (!card.present || !card.settings.hasSettings) return;
+    PanelState& panel = sequencer.panel;
+    AudioEngine& engine = sequencer.sound.audioEngine;
     // A card built in memory may hold anything; the panel and the sequencer only take
     // values in range (a length of 0 would stop the step counter's modulo).
     CardSettings settings = card.settings;
     NormalizeCardSettings(settings);
 
-    ApplyFaders(window, settings);
+    ApplyFaders(panel, window, settings);
 
-    SetKnob(volumeKnob, settings.masterVolume);
-    engine.SetMasterVolume(MasterGainForKnob(volumeKnob.value));
-    SetKnob(tempoKnob, settings.tempoNormalized);
-    tempoBpm = TempoForKnob(tempoKnob.value);
+    SetKnob(panel.volumeKnob, settings.masterVolume);
+    engine.SetMasterVolume(MasterGainForKnob(panel.volumeKnob.value));
+    SetKnob(panel.tempoKnob, settings.tempoNormalized);
+    panel.tempoBpm = TempoForKnob(panel.tempoKnob.value);
     InvalidateTempoReadout(window);
     for (int row = 0; row < kLayoutRowCount; ++row) {
         if (IsKnob(row)) InvalidateElement(window, row, 0, false);
     }
 
-    ApplySwitches(window, settings);
-    ApplyLength(window, settings);
-    ApplyReverb(settings, engine, effects);
+    ApplySwitches(panel, window, settings);
+    ApplyLength(sequencer.transport, window, settings);
+    ApplyReverb(settings, engine, sequencer.sound.effectsWindow);
 
-    if (!midiClockSync) SyncStepClock(window);
-    UpdateBeatLamp(window);
+    if (!sequencer.transport.midiClockSync) SyncStepClock(sequencer, window);
+    UpdateBeatLamp(sequencer.transport, window);
     platform::PaintWindowNow(window);
 }
 
-CardFileOutcome SaveSelectedCard(CardBank& bank) { return SaveSelectedCard(bank, livePattern, CaptureCardSettings()); }
+CardFileOutcome SaveSelectedCard(CardBank& bank, SequencerPart& sequencer) {
+    return SaveSelectedCard(bank, sequencer.transport.livePattern, CaptureCardSettings(sequencer));
+}
 
 }  // namespace quillmark

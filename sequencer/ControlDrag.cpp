@@ -4,8 +4,6 @@
 
 namespace quillmark {
 
-ControlDrag controlDrag;
-
 namespace {
 
 uint64_t SteadyMilliseconds() {
@@ -13,14 +11,12 @@ uint64_t SteadyMilliseconds() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-MillisecondClock controlClock = SteadyMilliseconds;
-
 }  // namespace
 
-void ResetControlDrag() { controlDrag = ControlDrag{}; }
+uint64_t ControlClockNow(const ControlDrag& drag) {
+    return drag.clock != nullptr ? drag.clock() : SteadyMilliseconds();
+}
 
-uint64_t ControlClockNow() { return controlClock(); }
-
-void SetControlClock(MillisecondClock clock) { controlClock = clock != nullptr ? clock : SteadyMilliseconds; }
+void SetControlClock(ControlDrag& drag, MillisecondClock clock) { drag.clock = clock; }
 
 }  // namespace quillmark

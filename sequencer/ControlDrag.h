@@ -6,6 +6,10 @@
 
 namespace quillmark {
 
+// Milliseconds of a monotonic clock, used to throttle the knob repaints of a drag.
+using MillisecondClock = uint64_t (*)();
+
+// Made with nothing dragged and no knob repaint remembered.
 struct ControlDrag {
     int32_t knobDragRow = -1;           // row of the knob being dragged, -1 for none
     int32_t faderDragRow = -1;          // row of the fader being dragged, -1 for none
@@ -13,17 +17,11 @@ struct ControlDrag {
     int32_t faderDragStartOffset = 0;   // design pixels: the fader's offset at the grab
     uint64_t lastKnobRepaint = 0;       // milliseconds of the control clock
     bool knobRepainted = false;         // lastKnobRepaint holds a repaint
+    MillisecondClock clock = nullptr;   // null: the steady clock
 };
 
-extern ControlDrag controlDrag;
-
-// Nothing dragged, no knob repaint remembered.
-void ResetControlDrag();
-
-// Milliseconds of a monotonic clock, used to throttle the knob repaints of a drag.
-using MillisecondClock = uint64_t (*)();
-uint64_t ControlClockNow();
+uint64_t ControlClockNow(const ControlDrag& drag);
 // Replaces the clock (tests step it by hand); null puts the steady clock back.
-void SetControlClock(MillisecondClock clock);
+void SetControlClock(ControlDrag& drag, MillisecondClock clock);
 
 }  // namespace quillmark

@@ -8,7 +8,7 @@
 #include "sequencer/AppMessages.h"
 #include "sequencer/Faders.h"
 #include "sequencer/Knobs.h"
-#include "sequencer/PanelState.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
 
@@ -25,18 +25,19 @@ GlideStep StepToward(double current, double target) {
 }
 
 // Moves one control; true while it has not arrived.
-bool GlideRow(platform::WindowHandle window, int row, double target) {
-    if (KnobState* knob = KnobForRow(row)) {
+bool GlideRow(SequencerPart& sequencer, platform::WindowHandle window, int row, double target) {
+    PanelState& panel = sequencer.panel;
+    if (KnobState* knob = KnobForRow(panel, row)) {
         const GlideStep step = StepToward(knob->value, target);
         *knob = {step.position, step.position, 0, false};
-        ApplyKnobValue(window, row, step.position);
+        ApplyKnobValue(sequencer, window, row, step.position);
         InvalidateElement(window, row, 0, true);
         return !step.arrived;
     }
     if (IsFader(row)) {
-        const double current = static_cast<double>(sliderOffsets[static_cast<std::size_t>(row)]) / kFaderTravel;
+        const double current = static_cast<double>(panel.sliderOffsets[static_cast<std::size_t>(row)]) / kFaderTravel;
         const GlideStep step = StepToward(current, target);
-        MoveFaderHandle(window, row, static_cast<int32_t>(step.position * kFaderTravel + 0.5), true);
+        MoveFaderHandle(panel, window, row, static_cast<int32_t>(step.position * kFaderTravel + 0.5), true);
         return !step.arrived;
     }
     return false;
@@ -44,13 +45,13 @@ bool GlideRow(platform::WindowHandle window, int row, double target) {
 
 }  // namespace
 
-void ControlGlideTick(platform::WindowHandle window) {
+void ControlGlideTick(SequencerPart& sequencer, platform::WindowHandle window) {
     bool moving = false;
     for (int row = 0; row < kLayoutRowCount; ++row) {
-        double& target = controlTargets[static_cast<std::size_t>(row)];
+        double& target = sequencer.panel.controlTargets[static_cast<std::size_t>(row)];
         if (target < 0.0) continue;
         // Past the end a glide would never come within the snap distance and never stop.
-        const bool still = !std::isnan(target) && GlideRow(window, row, std::min(target, 1.0));
+        const bool still = !std::isnan(target) && GlideRow(sequencer, window, row, std::min(target, 1.0));
         if (still) {
             moving = true;
         } else {

@@ -6,6 +6,8 @@
 
 namespace quillmark {
 
+struct SequencerPart;
+
 // Share of the remaining distance closed per tick, and the distance that snaps onto the target.
 inline constexpr double kGlideShare = 0.35;
 inline constexpr double kGlideSnap = 0.002;
@@ -14,6 +16,6 @@ inline constexpr double kGlideSnap = 0.002;
 // master volume, line volume); a glide takes over from a mouse drag. A target reached, or on
 // a row that does not glide, is cleared; the timer stops when nothing is left moving.
 // Targets beyond 0..1 count as the nearest end; one that is not a number is dropped.
-void ControlGlideTick(platform::WindowHandle window);
+void ControlGlideTick(SequencerPart& sequencer, platform::WindowHandle window);
 
 }  // namespace quillmark

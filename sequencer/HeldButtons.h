@@ -6,14 +6,14 @@
 
 namespace quillmark {
 
-// The clear-all button sw_018 is held.
-extern bool clearAllHeld;
-// Row of the line-clear button held, -1 for none.
-extern int32_t heldLineClear;
-// Row of the step key held, -1 for none.
-extern int32_t heldStepKey;
-
-// Nothing held.
-void ResetHeldButtons();
+// Made with nothing held.
+struct HeldButtons {
+    // The clear-all button sw_018 is held.
+    bool clearAllHeld = false;
+    // Row of the line-clear button held, -1 for none.
+    int32_t heldLineClear = -1;
+    // Row of the step key held, -1 for none.
+    int32_t heldStepKey = -1;
+};
 
 }  // namespace quillmark

@@ -10,6 +10,8 @@
 
 namespace quillmark {
 
+struct SequencerPart;
+
 // Mouse travel for the whole range of a knob; Shift held gives the fine one.
 inline constexpr double kKnobDragPixels = 420.0;
 inline constexpr double kKnobFineDragPixels = 1680.0;
@@ -24,19 +26,19 @@ inline constexpr double kKnobFineWheelStep = 0.005;
 inline constexpr uint32_t kWheelShiftFlag = 0x0004;
 
 // The knob a row stands for, null for a row that is no visible knob.
-KnobState* KnobForRow(int row);
+KnobState* KnobForRow(PanelState& panel, int row);
 
 // What a knob position does: the tempo knob changes the tempo, the volume knob the mixer's
 // master gain (silence once the power switch was pressed).
-void ApplyKnobValue(platform::WindowHandle window, int row, double value);
+void ApplyKnobValue(SequencerPart& sequencer, platform::WindowHandle window, int row, double value);
 
 // A press on a knob starts its drag and captures the mouse; any other drag in progress ends.
-bool KnobGrab(platform::WindowHandle window, int32_t x, int32_t y);
-void KnobDrag(platform::WindowHandle window, int32_t y);
+bool KnobGrab(SequencerPart& sequencer, platform::WindowHandle window, int32_t x, int32_t y);
+void KnobDrag(SequencerPart& sequencer, platform::WindowHandle window, int32_t y);
 // Ends the drag and shows the knob where it stopped. The caller releases the capture.
-void KnobRelease(platform::WindowHandle window);
+void KnobRelease(SequencerPart& sequencer, platform::WindowHandle window);
 // A wheel turn over a knob (cursor in screen pixels); false when no knob is under it.
-bool KnobWheel(platform::WindowHandle window, int32_t wheelDelta, uint32_t keyFlags, int32_t screenX,
-               int32_t screenY);
+bool KnobWheel(SequencerPart& sequencer, platform::WindowHandle window, int32_t wheelDelta, uint32_t keyFlags,
+               int32_t screenX, int32_t screenY);
 
 }  // namespace quillmark

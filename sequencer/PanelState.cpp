@@ -5,37 +5,22 @@
 
 namespace quillmark {
 
-std::bitset<kLayoutRowCount> toggleBits;
-std::array<int32_t, kLayoutRowCount> sliderOffsets{};
-namespace {
+std::bitset<kLayoutRowCount> StartToggleBits() {
+    std::bitset<kLayoutRowCount> bits;
+    const int power = FindVisibleElementRow("pw_001");
+    if (power >= 0) bits.set(static_cast<std::size_t>(power));
+    return bits;
+}
 
-constexpr std::array<double, kLayoutRowCount> NoTargets() {
+std::array<double, kLayoutRowCount> NoControlTargets() {
     std::array<double, kLayoutRowCount> targets{};
     targets.fill(kNoControlTarget);
     return targets;
 }
 
-}  // namespace
-
-std::array<double, kLayoutRowCount> controlTargets = NoTargets();
-KnobState tempoKnob{kStartTempoKnob, kStartTempoKnob, 0, false};
-KnobState volumeKnob{kStartVolumeKnob, kStartVolumeKnob, 0, false};
-double tempoBpm = kStartTempoBpm;
-
-void ResetPanelState() {
-    toggleBits.reset();
-    const int power = FindVisibleElementRow("pw_001");
-    if (power >= 0) toggleBits.set(static_cast<std::size_t>(power));
-    sliderOffsets.fill(0);
-    controlTargets = NoTargets();
-    tempoKnob = {kStartTempoKnob, kStartTempoKnob, 0, false};
-    volumeKnob = {kStartVolumeKnob, kStartVolumeKnob, 0, false};
-    tempoBpm = kStartTempoBpm;
-}
-
-bool IsSwitchOn(std::string_view name) {
+bool IsSwitchOn(const PanelState& panel, std::string_view name) {
     const int row = FindElementRow(name);
-    return row >= 0 && toggleBits.test(static_cast<std::size_t>(row));
+    return row >= 0 && panel.toggleBits.test(static_cast<std::size_t>(row));
 }
 
 const LineControlRows& LineControls(int line) {
@@ -52,14 +37,14 @@ const LineControlRows& LineControls(int line) {
     return rows[static_cast<std::size_t>(line)];
 }
 
-float FaderVolume(int row) {
+float FaderVolume(const PanelState& panel, int row) {
     if (row < 0 || row >= kLayoutRowCount) return 0.0f;
-    return static_cast<float>(sliderOffsets[static_cast<std::size_t>(row)]) / static_cast<float>(kFaderTravel);
+    return static_cast<float>(panel.sliderOffsets[static_cast<std::size_t>(row)]) / static_cast<float>(kFaderTravel);
 }
 
-float LineVolume(int line) {
+float LineVolume(const PanelState& panel, int line) {
     if (line < 0 || line >= kInstrumentLineCount) return 0.0f;
-    return FaderVolume(LineControls(line).slider);
+    return FaderVolume(panel, LineControls(line).slider);
 }
 
 double TempoForKnob(double value) { return 40.0 + 200.0 * value; }

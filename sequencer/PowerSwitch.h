@@ -6,15 +6,16 @@
 
 namespace quillmark {
 
-// The power switch was pressed; the program is about to end.
-extern bool powerOffPending;
+struct SequencerPart;
+
+// The pending flag is the sequencer's powerOffPending.
 
 // Whether a row is the power switch.
 bool IsPowerSwitch(int row);
 
 // The press: shows the switch off, stops the transport and the clock, silences the mixer and
 // starts the one-second delay. A second press while the delay runs does nothing.
-void PressPowerSwitch(platform::WindowHandle window, int row);
+void PressPowerSwitch(SequencerPart& sequencer, platform::WindowHandle window, int row);
 
 // Timer 2 of the main window: ends the delay by destroying the window.
 void PowerOffTimerTick(platform::WindowHandle window);

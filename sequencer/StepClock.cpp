@@ -4,16 +4,13 @@
 
 #include "platform/Thread.h"
 #include "sequencer/AppMessages.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
 
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 using std::chrono::steady_clock;
-
-StepClock stepClock;
 
 std::chrono::nanoseconds StepPeriod(double bpm) {
     // Not-a-number and infinity count as 1 BPM too: an infinite tempo would post without end.
@@ -106,23 +103,21 @@ StepClock::~StepClock() {
     if (worker.joinable()) worker.join();
 }
 
-void SetStepClockWindow(platform::WindowHandle window) {
-    std::lock_guard lock(stepClock.mutex);
-    stepClock.targetWindow = window;
+void SetStepClockWindow(StepClock& clock, platform::WindowHandle window) {
+    std::lock_guard lock(clock.mutex);
+    clock.targetWindow = window;
 }
 
-void SyncStepClock(platform::WindowHandle window, ClockTime start) {
-    {
-        std::lock_guard lock(stepClock.mutex);
-        stepClock.targetWindow = window;
-    }
-    if (!running || midiClockSync) {
-        StopStepClock();
+void SyncStepClock(SequencerPart& sequencer, platform::WindowHandle window, ClockTime start) {
+    StepClock& stepClock = sequencer.stepClock;
+    SetStepClockWindow(stepClock, window);
+    if (!sequencer.transport.running || sequencer.transport.midiClockSync) {
+        StopStepClock(stepClock);
         return;
     }
     {
         std::lock_guard lock(stepClock.mutex);
-        stepClock.bpm = tempoBpm;
+        stepClock.bpm = sequencer.panel.tempoBpm;
         if (!stepClock.clockRunning) {
             ++stepClock.startCount;
             stepClock.gridStart = start;
@@ -136,28 +131,28 @@ void SyncStepClock(platform::WindowHandle window, ClockTime start) {
     stepClock.wake.notify_all();
 }
 
-void StopStepClock() {
+void StopStepClock(StepClock& clock) {
     {
-        std::lock_guard lock(stepClock.mutex);
-        stepClock.clockRunning = false;
+        std::lock_guard lock(clock.mutex);
+        clock.clockRunning = false;
     }
-    stepClock.wake.notify_all();
+    clock.wake.notify_all();
 }
 
-void SetStepClockTempo(double bpm) {
-    if (!running || midiClockSync) return;
-    std::lock_guard lock(stepClock.mutex);
-    stepClock.bpm = bpm;
+void SetStepClockTempo(SequencerPart& sequencer, double bpm) {
+    if (!sequencer.transport.running || sequencer.transport.midiClockSync) return;
+    std::lock_guard lock(sequencer.stepClock.mutex);
+    sequencer.stepClock.bpm = bpm;
 }
 
-void QuitStepClock() {
-    std::thread worker = RequestQuit(stepClock);
+void QuitStepClock(StepClock& clock) {
+    std::thread worker = RequestQuit(clock);
     if (worker.joinable()) worker.join();
 }
 
-bool StepClockThreadExists() {
-    std::lock_guard lock(stepClock.mutex);
-    return stepClock.thread.joinable();
+bool StepClockThreadExists(StepClock& clock) {
+    std::lock_guard lock(clock.mutex);
+    return clock.thread.joinable();
 }
 
 }  // namespace quillmark

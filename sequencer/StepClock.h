@@ -14,6 +14,8 @@
 
 namespace quillmark {
 
+struct SequencerPart;
+
 // --- deadline arithmetic, pure so it can be tested without waiting ---
 
 using ClockTime = std::chrono::steady_clock::time_point;
@@ -63,26 +65,25 @@ struct StepClock {
     ~StepClock();
 };
 
-extern StepClock stepClock;
-
 // --- operations, GUI thread ---
 
 // Where step messages go; start-up sets it as soon as the main window exists.
-void SetStepClockWindow(platform::WindowHandle window);
-// Starts the clock at tempoBpm when the transport runs on the internal clock, otherwise
-// stops it. The first step comes one period after a start (at `start`, the run switch's
-// press); a start while already running keeps the step being waited for.
-void SyncStepClock(platform::WindowHandle window, ClockTime start = std::chrono::steady_clock::now());
+void SetStepClockWindow(StepClock& clock, platform::WindowHandle window);
+// Starts the sequencer's clock at its tempoBpm when the transport runs on the internal
+// clock, otherwise stops it. The first step comes one period after a start (at `start`, the
+// run switch's press); a start while already running keeps the step being waited for.
+void SyncStepClock(SequencerPart& sequencer, platform::WindowHandle window,
+                   ClockTime start = std::chrono::steady_clock::now());
 // The thread stops posting and waits, idle.
-void StopStepClock();
+void StopStepClock(StepClock& clock);
 // The period after the one being waited for uses the new tempo; ignored unless the
 // transport runs on the internal clock.
-void SetStepClockTempo(double bpm);
+void SetStepClockTempo(SequencerPart& sequencer, double bpm);
 // Ends the thread and joins it; afterwards only the flags are set. Never call it from the
 // clock thread.
-void QuitStepClock();
+void QuitStepClock(StepClock& clock);
 
 // Whether the worker thread exists (for tests and teardown checks).
-bool StepClockThreadExists();
+bool StepClockThreadExists(StepClock& clock);
 
 }  // namespace quillmark

@@ -8,25 +8,25 @@
 
 namespace quillmark {
 
+struct HeldButtons;
+struct SequencerPart;
+
 // Punches or unpunches the key's hole; a key whose name has no valid number only takes the
 // press.
-void PressStepKey(platform::WindowHandle window, int row);
+void PressStepKey(SequencerPart& sequencer, platform::WindowHandle window, int row);
 // The hole alone, without the hold (a MIDI button has no release to wait for); false for a
 // row that is no step key with a valid number. The caller repaints.
-bool ToggleStepKeyHole(platform::WindowHandle window, int row);
+bool ToggleStepKeyHole(SequencerPart& sequencer, platform::WindowHandle window, int row);
 // Empties the whole pattern.
-void PressClearAll(platform::WindowHandle window, int row);
+void PressClearAll(SequencerPart& sequencer, platform::WindowHandle window, int row);
 // Empties the line of a line-clear button.
-void PressLineClear(platform::WindowHandle window, int row);
+void PressLineClear(SequencerPart& sequencer, platform::WindowHandle window, int row);
 
 // Lets go of a held step key, clear-all or line-clear button and repaints it at once; true
 // when something was held.
-bool ReleaseHeldButtons(platform::WindowHandle window);
+bool ReleaseHeldButtons(HeldButtons& held, platform::WindowHandle window);
 
-// Editing the pattern takes the resting card out of the slot picture. The card picture is
-// drawn a floor above this one, so start-up passes its eject function in; none set, none
-// called.
-using SlotCardEjector = void (*)(platform::WindowHandle window);
-void SetSlotCardEjector(SlotCardEjector eject);
+// Editing the pattern takes the resting card out of the slot picture, through the
+// sequencer's slotCardEjector (none set, none called).
 
 }  // namespace quillmark

@@ -6,8 +6,6 @@
 
 namespace quillmark {
 
-StepLateness stepLateness;
-
 void ResetStepLateness(StepLateness& lateness) { lateness = StepLateness{}; }
 
 void RecordStepLateness(StepLateness& lateness, std::chrono::nanoseconds delay) {

@@ -22,9 +22,6 @@ struct StepLateness {
     std::chrono::nanoseconds longest{0};
 };
 
-// The lateness of the running program's steps.
-extern StepLateness stepLateness;
-
 void ResetStepLateness(StepLateness& lateness);
 // One step handled `delay` after it was due; a step early (a negative delay) counts as 0.
 void RecordStepLateness(StepLateness& lateness, std::chrono::nanoseconds delay);

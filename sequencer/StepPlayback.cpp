@@ -5,19 +5,9 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepLateness.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
-
-Pattern livePattern{};
-uint64_t currentStep = 0;
-uint64_t sequenceLength = kPatternSteps;
-bool running = false;
-bool patternView = false;
-bool midiClockSync = false;
-bool beatLampLit = false;
-bool beatLampKnown = false;
 
 namespace {
 
@@ -49,7 +39,7 @@ const StepKeyRows& StepKeys() {
 // Invalidates the punched keys for which select(line, step) holds: the one rule of the
 // three redraws.
 template <typename Select>
-void RedrawPunched(platform::WindowHandle window, Select select) {
+void RedrawPunched(const Pattern& livePattern, platform::WindowHandle window, Select select) {
     const StepKeyRows& rows = StepKeys();
     for (int i = 0; i < rows.count; ++i) {
         const StepKeyRow& key = rows.keys[static_cast<std::size_t>(i)];
@@ -58,24 +48,11 @@ void RedrawPunched(platform::WindowHandle window, Select select) {
     }
 }
 
-bool SwitchBit(int row) { return row >= 0 && toggleBits.test(static_cast<std::size_t>(row)); }
-
-}  // namespace
-
-void ResetSequencerState() {
-    livePattern = {};
-    currentStep = 0;
-    sequenceLength = kPatternSteps;
-    running = false;
-    patternView = false;
-    midiClockSync = false;
-    beatLampLit = false;
-    beatLampKnown = false;
+bool SwitchBit(const PanelState& panel, int row) {
+    return row >= 0 && panel.toggleBits.test(static_cast<std::size_t>(row));
 }
 
-namespace {
-
-void SoundInstrument(int32_t sample, float volume, const std::optional<StepDueTime>& due) {
+void SoundInstrument(AudioEngine& audioEngine, int32_t sample, float volume, const std::optional<StepDueTime>& due) {
     if (due) {
         audioEngine.TriggerVoiceAt(sample, volume, *due);
     } else {
@@ -85,57 +62,62 @@ void SoundInstrument(int32_t sample, float volume, const std::optional<StepDueTi
 
 }  // namespace
 
-void TriggerStep(uint64_t step, std::optional<StepDueTime> due) {
-    if (patternView || step >= kPatternSteps) return;
+void TriggerStep(SequencerPart& sequencer, uint64_t step, std::optional<StepDueTime> due) {
+    const Transport& transport = sequencer.transport;
+    if (transport.patternView || step >= kPatternSteps) return;
+    const PanelState& panel = sequencer.panel;
     for (int line = 0; line < kPatternLines; ++line) {
-        if (!livePattern[static_cast<std::size_t>(line)][step]) continue;
+        if (!transport.livePattern[static_cast<std::size_t>(line)][step]) continue;
         const LineControlRows& controls = LineControls(line);
-        const float volume = FaderVolume(controls.slider);
+        const float volume = FaderVolume(panel, controls.slider);
         if (volume <= 0.0f) continue;
         // Both instruments of a line sound when both are on; the hole never chooses.
-        const std::array<int32_t, 2>& samples = LineSampleTable[static_cast<std::size_t>(line)];
-        if (SwitchBit(controls.switchA)) SoundInstrument(samples[kSideA], volume, due);
-        if (SwitchBit(controls.switchB)) SoundInstrument(samples[kSideB], volume, due);
+        const std::array<int32_t, 2>& samples = sequencer.sound.LineSampleTable[static_cast<std::size_t>(line)];
+        AudioEngine& engine = sequencer.sound.audioEngine;
+        if (SwitchBit(panel, controls.switchA)) SoundInstrument(engine, samples[kSideA], volume, due);
+        if (SwitchBit(panel, controls.switchB)) SoundInstrument(engine, samples[kSideB], volume, due);
     }
 }
 
-void UpdateBeatLamp(platform::WindowHandle window) {
-    const bool lit = running && (patternView || currentStep == 0);
-    if (beatLampKnown && beatLampLit == lit) return;
+void UpdateBeatLamp(Transport& transport, platform::WindowHandle window) {
+    const bool lit = transport.running && (transport.patternView || transport.currentStep == 0);
+    if (transport.beatLampKnown && transport.beatLampLit == lit) return;
     const int lamp = FindBeatLampRow();
     if (lamp < 0) return;
-    beatLampLit = lit;
-    beatLampKnown = true;
+    transport.beatLampLit = lit;
+    transport.beatLampKnown = true;
     InvalidateElement(window, lamp, 0, false);
 }
 
-void AdvanceStep(platform::WindowHandle window, std::optional<StepDueTime> due) {
-    if (!running) return;
-    if (due) RecordStepLateness(stepLateness, std::chrono::steady_clock::now() - *due);
+void AdvanceStep(SequencerPart& sequencer, platform::WindowHandle window, std::optional<StepDueTime> due) {
+    Transport& transport = sequencer.transport;
+    if (!transport.running) return;
+    if (due) RecordStepLateness(sequencer.stepLateness, std::chrono::steady_clock::now() - *due);
     // Every writer keeps the length in 5..16; a zero must still never divide.
-    const uint64_t length = sequenceLength != 0 ? sequenceLength : kPatternSteps;
-    const uint64_t previous = currentStep;
-    currentStep = (previous + 1) % length;
+    const uint64_t length = transport.sequenceLength != 0 ? transport.sequenceLength : kPatternSteps;
+    const uint64_t previous = transport.currentStep;
+    transport.currentStep = (previous + 1) % length;
     // Sound first: drawing below only marks rectangles, the paint comes last.
-    TriggerStep(currentStep, due);
-    UpdateBeatLamp(window);
-    if (!patternView) {
-        RedrawStepColumn(window, previous);
-        RedrawStepColumn(window, currentStep);
+    TriggerStep(sequencer, transport.currentStep, due);
+    UpdateBeatLamp(transport, window);
+    if (!transport.patternView) {
+        RedrawStepColumn(transport, window, previous);
+        RedrawStepColumn(transport, window, transport.currentStep);
     }
     platform::PaintWindowNow(window);
 }
 
-void RedrawStepColumn(platform::WindowHandle window, uint64_t step) {
-    RedrawPunched(window, [step](int, int keyStep) { return static_cast<uint64_t>(keyStep) == step; });
+void RedrawStepColumn(const Transport& transport, platform::WindowHandle window, uint64_t step) {
+    RedrawPunched(transport.livePattern, window,
+                  [step](int, int keyStep) { return static_cast<uint64_t>(keyStep) == step; });
 }
 
-void RedrawLineKeys(platform::WindowHandle window, int line) {
-    RedrawPunched(window, [line](int keyLine, int) { return keyLine == line; });
+void RedrawLineKeys(const Transport& transport, platform::WindowHandle window, int line) {
+    RedrawPunched(transport.livePattern, window, [line](int keyLine, int) { return keyLine == line; });
 }
 
-void RedrawPunchedKeys(platform::WindowHandle window) {
-    RedrawPunched(window, [](int, int) { return true; });
+void RedrawPunchedKeys(const Transport& transport, platform::WindowHandle window) {
+    RedrawPunched(transport.livePattern, window, [](int, int) { return true; });
 }
 
 }  // namespace quillmark

@@ -1,51 +1,55 @@
 #include "sequencer/Switches.h"
 
-#include "audio/AudioEngine.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepKeys.h"
-#include "sequencer/StepPlayback.h"
 
 namespace quillmark {
 
 namespace {
 
-void PressRunSwitch(platform::WindowHandle window, int) {
+void PressRunSwitch(SequencerPart& sequencer, platform::WindowHandle window, int) {
+    Transport& transport = sequencer.transport;
     // Step 0 is due at the press and the clock's grid starts there, so the gap from it to
     // step 1 is a period like every other.
     const StepDueTime pressed = std::chrono::steady_clock::now();
-    uint64_t column = currentStep;
-    running = !running;
+    uint64_t column = transport.currentStep;
+    transport.running = !transport.running;
     RedrawRunSwitch(window);
-    if (running) {
+    if (transport.running) {
         // The first step sounds at the press; the first step message plays step 1.
-        currentStep = 0;
-        TriggerStep(0, pressed);
+        transport.currentStep = 0;
+        TriggerStep(sequencer, 0, pressed);
         column = 0;
     }
     // After the restart at step 0, so the lamp shows the first beat.
-    UpdateBeatLamp(window);
+    UpdateBeatLamp(transport, window);
     // On a stop this darkens the column that was playing, on a start it lights column 0.
-    if (!patternView) RedrawStepColumn(window, column);
-    SyncStepClock(window, pressed);
+    if (!transport.patternView) RedrawStepColumn(transport, window, column);
+    SyncStepClock(sequencer, window, pressed);
     platform::PaintWindowNow(window);
 }
 
 }  // namespace
 
-void PressPatternSwitch(platform::WindowHandle window, int row) {
-    patternView = !patternView;
-    audioEngine.SetMuted(patternView);
-    if (patternView) audioEngine.RequestStopAll();
+void PressPatternSwitch(SequencerPart& sequencer, platform::WindowHandle window, int row) {
+    Transport& transport = sequencer.transport;
+    AudioEngine& audioEngine = sequencer.sound.audioEngine;
+    transport.patternView = !transport.patternView;
+    audioEngine.SetMuted(transport.patternView);
+    if (transport.patternView) audioEngine.RequestStopAll();
     InvalidateElement(window, row, 0, false);
-    UpdateBeatLamp(window);
-    RedrawPunchedKeys(window);
+    UpdateBeatLamp(transport, window);
+    RedrawPunchedKeys(transport, window);
     platform::PaintWindowNow(window);
 }
 
-void PressLengthSwitch(platform::WindowHandle window, int row) {
+void PressLengthSwitch(SequencerPart& sequencer, platform::WindowHandle window, int row) {
+    Transport& transport = sequencer.transport;
+    uint64_t& sequenceLength = transport.sequenceLength;
+    uint64_t& currentStep = transport.currentStep;
     const int32_t steps = LengthSwitchSteps(row);
     if (steps < 1 || static_cast<uint64_t>(steps) == sequenceLength) return;
     const uint64_t length = static_cast<uint64_t>(steps);
@@ -59,11 +63,11 @@ void PressLengthSwitch(platform::WindowHandle window, int row) {
     }
     sequenceLength = length;
     if (currentStep >= length) {
-        const bool showsColumn = running && !patternView;
-        if (showsColumn) RedrawStepColumn(window, column);
+        const bool showsColumn = transport.running && !transport.patternView;
+        if (showsColumn) RedrawStepColumn(transport, window, column);
         currentStep = 0;
-        if (showsColumn) RedrawStepColumn(window, 0);
-        UpdateBeatLamp(window);
+        if (showsColumn) RedrawStepColumn(transport, window, 0);
+        UpdateBeatLamp(transport, window);
     }
     platform::PaintWindowNow(window);
 }
@@ -72,7 +76,7 @@ namespace {
 
 struct SwitchRole {
     RoleTest test;
-    void (*press)(platform::WindowHandle window, int row);
+    void (*press)(SequencerPart& sequencer, platform::WindowHandle window, int row);
 };
 
 // In the order they are tried: where two buttons overlap, a role earlier here wins.
@@ -84,11 +88,11 @@ constexpr SwitchRole kSwitchRoles[] = {
 
 }  // namespace
 
-bool HandleSwitchClick(platform::WindowHandle window, int32_t x, int32_t y) {
+bool HandleSwitchClick(SequencerPart& sequencer, platform::WindowHandle window, int32_t x, int32_t y) {
     for (const SwitchRole& role : kSwitchRoles) {
         const int row = HitTestElement(window, x, y, role.test);
         if (row < 0) continue;
-        role.press(window, row);
+        role.press(sequencer, window, row);
         return true;
     }
     return false;

@@ -9,15 +9,17 @@
 
 namespace quillmark {
 
+struct SequencerPart;
+
 // Tries the roles in a fixed order (run, pattern view, length, clear-all, line-clear, step
 // key); the topmost button of the first role under the client point acts. False when the
 // point is on none of them.
-bool HandleSwitchClick(platform::WindowHandle window, int32_t x, int32_t y);
+bool HandleSwitchClick(SequencerPart& sequencer, platform::WindowHandle window, int32_t x, int32_t y);
 
 // The pattern-view switch and a length switch as a press works them; MIDI controllers
 // work them the same way.
-void PressPatternSwitch(platform::WindowHandle window, int row);
-void PressLengthSwitch(platform::WindowHandle window, int row);
+void PressPatternSwitch(SequencerPart& sequencer, platform::WindowHandle window, int row);
+void PressLengthSwitch(SequencerPart& sequencer, platform::WindowHandle window, int row);
 
 // Deferred repaint of the run switch, after `running` changed elsewhere.
 void RedrawRunSwitch(platform::WindowHandle window);

@@ -6,8 +6,7 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/TopBarLayout.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
 
@@ -16,20 +15,20 @@ void InvalidateTempoReadout(platform::WindowHandle window) {
     platform::InvalidateWindowRect(window, GrowRect(tempo, 2));
 }
 
-void ChangeTempo(platform::WindowHandle window, double bpm) {
-    tempoBpm = bpm;
-    SetStepClockTempo(tempoBpm);
+void ChangeTempo(SequencerPart& sequencer, platform::WindowHandle window, double bpm) {
+    sequencer.panel.tempoBpm = bpm;
+    SetStepClockTempo(sequencer, bpm);
     if (!platform::WindowExists(window)) return;
     InvalidateTempoReadout(window);
     platform::PaintWindowNow(window);
 }
 
-void SetTempoBpm(platform::WindowHandle window, double bpm) {
+void SetTempoBpm(SequencerPart& sequencer, platform::WindowHandle window, double bpm) {
     if (std::isnan(bpm)) return;
     const double b = bpm < kMinTempoBpm ? kMinTempoBpm : std::min(bpm, kMaxTempoBpm);
     const double v = std::clamp((b - kMinTempoBpm) / (kMaxTempoBpm - kMinTempoBpm), 0.0, 1.0);
-    tempoKnob = {v, v, 0, false};
-    ChangeTempo(window, b);
+    sequencer.panel.tempoKnob = {v, v, 0, false};
+    ChangeTempo(sequencer, window, b);
     InvalidateElement(window, FindVisibleElementRow("rotary_002"), 0, true);
 }
 

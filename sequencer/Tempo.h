@@ -6,6 +6,8 @@
 
 namespace quillmark {
 
+struct SequencerPart;
+
 inline constexpr double kMinTempoBpm = 40.0;
 inline constexpr double kMaxTempoBpm = 240.0;
 
@@ -14,10 +16,10 @@ void InvalidateTempoReadout(platform::WindowHandle window);
 
 // Sets tempoBpm, hands it to a clock running on the internal time base (the step being
 // waited for keeps its deadline) and repaints the tempo read-out at once.
-void ChangeTempo(platform::WindowHandle window, double bpm);
+void ChangeTempo(SequencerPart& sequencer, platform::WindowHandle window, double bpm);
 
 // The tempo from a typed number: limited to 40..240 and kept exactly as typed inside that
 // range; the tempo knob turns to match. Not-a-number is refused and changes nothing.
-void SetTempoBpm(platform::WindowHandle window, double bpm);
+void SetTempoBpm(SequencerPart& sequencer, platform::WindowHandle window, double bpm);
 
 }  // namespace quillmark

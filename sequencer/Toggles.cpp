@@ -5,8 +5,8 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
 
@@ -17,14 +17,14 @@ bool IsPlainToggle(int row) {
            !IsLengthSwitch(row) && !IsStepKey(row);
 }
 
-bool HandleToggleClick(platform::WindowHandle window, int32_t x, int32_t y) {
+bool HandleToggleClick(SequencerPart& sequencer, platform::WindowHandle window, int32_t x, int32_t y) {
     const int row = HitTestElement(window, x, y, IsPlainToggle);
     if (row < 0) return false;
     if (IsPowerSwitch(row)) {
-        PressPowerSwitch(window, row);
+        PressPowerSwitch(sequencer, window, row);
         return true;
     }
-    toggleBits.flip(static_cast<std::size_t>(row));
+    sequencer.panel.toggleBits.flip(static_cast<std::size_t>(row));
     InvalidateElement(window, row, 0, true);
     return true;
 }

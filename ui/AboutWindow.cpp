@@ -8,6 +8,7 @@
 
 #include "platform/ToolWindow.h"
 #include "ui/ToolWindowLook.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -119,9 +120,8 @@ using platform::WindowHandle;
 constexpr std::u16string_view kCaption = u"Information";
 constexpr platform::PixelSize kOuterSize{620, 550};
 
-AboutInfo shown = kAboutTexts;
-
 struct Events {
+    UiPart& ui;
     WindowHandle window;
 
     bool operator()(const platform::ControlCommandEvent& e) const {
@@ -131,49 +131,49 @@ struct Events {
     bool operator()(const platform::SliderMovedEvent&) const { return false; }
     bool operator()(const platform::DrawButtonEvent&) const { return false; }
     bool operator()(const platform::ToolPaintEvent& e) const {
-        PaintAbout(e.canvas, e.client, shown);
+        PaintAbout(e.canvas, e.client, ui.about);
         return true;
     }
     bool operator()(const platform::ListActivatedEvent&) const { return false; }
     bool operator()(const platform::ToolKeyEvent&) const { return false; }
     bool operator()(const platform::ToolCloseEvent&) const { return false; }  // the default destroys it
     bool operator()(const platform::ToolDestroyEvent&) const {
-        if (shown.window == window) shown.window = nullptr;
+        if (ui.about.window == window) ui.about.window = nullptr;
         return true;
     }
 };
 
-bool HandleAboutEvent(WindowHandle window, const platform::ToolWindowEvent& event) {
-    return std::visit(Events{window}, event);
+bool HandleAboutEvent(void* context, WindowHandle window, const platform::ToolWindowEvent& event) {
+    return std::visit(Events{*static_cast<UiPart*>(context), window}, event);
 }
 
 }  // namespace
 
 // --- the entry points ---
 
-void ShowAboutWindow(WindowHandle owner) {
-    const WindowHandle existing = shown.window;
-    shown = kAboutTexts;
-    shown.window = existing;
+void ShowAboutWindow(UiPart& ui, WindowHandle owner) {
+    const WindowHandle existing = ui.about.window;
+    ui.about = kAboutTexts;
+    ui.about.window = existing;
     if (existing != nullptr) {
         platform::InvalidateWindowClient(existing);
         platform::ShowToolWindow(existing);
         return;
     }
     const WindowHandle window =
-        platform::CreateToolWindow(CentredWindowSetup(owner, kCaption, kOuterSize, &HandleAboutEvent));
+        platform::CreateToolWindow(CentredWindowSetup(owner, kCaption, kOuterSize, &HandleAboutEvent, &ui));
     if (window == nullptr) return;
-    shown.window = window;
+    ui.about.window = window;
 
     platform::AddControl(window, MakeControl(platform::ControlKind::pushButton, kAboutExitId, Box(224, 468, 154, 34),
                                              u"EXIT", {"Segoe UI", 16.0 * kCellToEm, 600}, 0xFF000000u));
     platform::ShowToolWindow(window);
 }
 
-WindowHandle AboutWindow() { return shown.window; }
+WindowHandle AboutWindow(const UiPart& ui) { return ui.about.window; }
 
-void DestroyAboutWindow() {
-    if (shown.window != nullptr) platform::DestroyWindowNow(shown.window);
+void DestroyAboutWindow(UiPart& ui) {
+    if (ui.about.window != nullptr) platform::DestroyWindowNow(ui.about.window);
 }
 
 }  // namespace quillmark

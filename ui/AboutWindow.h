@@ -11,6 +11,8 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 inline constexpr int32_t kAboutExitId = 8101;
 
 struct AboutInfo {
@@ -24,18 +26,18 @@ struct AboutInfo {
     platform::WindowHandle window = nullptr;  // null while none exists
 };
 
-// The texts the window shows.
+// The texts the window shows, with no window.
 const AboutInfo& AboutTexts();
 
-// Makes the window, or restores and raises the one that exists. Nothing happens when it
-// cannot be made.
-void ShowAboutWindow(platform::WindowHandle owner);
+// Makes the UI's window, or restores and raises the one that exists. Nothing happens when
+// it cannot be made.
+void ShowAboutWindow(UiPart& ui, platform::WindowHandle owner);
 
 // The window, null while there is none.
-platform::WindowHandle AboutWindow();
+platform::WindowHandle AboutWindow(const UiPart& ui);
 
 // Destroys the window if there is one (the end of the program).
-void DestroyAboutWindow();
+void DestroyAboutWindow(UiPart& ui);
 
 // Paints the window's client of the given size into canvas: off screen first, then one copy.
 void PaintAbout(platform::Canvas* canvas, platform::PixelSize client, const AboutInfo& info);

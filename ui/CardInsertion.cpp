@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/AudioEngine.h"
 #include "cards/CardBank.h"
 #include "panel/AssetDirectory.h"
 #include "panel/LayoutGeometry.h"
@@ -11,14 +10,12 @@
 #include "panel/LayoutTable.h"
 #include "sequencer/AppMessages.h"
 #include "sequencer/CardSettingsTransfer.h"
-#include "sequencer/StepPlayback.h"
-#include "ui/CardMenu.h"
+#include "sequencer/SequencerPart.h"
 #include "ui/Renderer.h"
 #include "ui/RendererControlPictures.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
-
-CardInsertion cardInsertion;
 
 namespace {
 
@@ -32,12 +29,11 @@ struct CardPictures {
     platform::ImagePtr hole;
     platform::ImagePtr slotFront;
 };
+// Process-wide on purpose: decoded once, then only read, by every machine's windows.
 CardPictures pictures;
 
-InsertionClock insertionClock = nullptr;
-
-std::chrono::steady_clock::time_point Now() {
-    return insertionClock != nullptr ? insertionClock() : std::chrono::steady_clock::now();
+std::chrono::steady_clock::time_point Now(const CardInsertion& insertion) {
+    return insertion.clock != nullptr ? insertion.clock() : std::chrono::steady_clock::now();
 }
 
 int32_t Trunc(double v) { return static_cast<int32_t>(std::trunc(v)); }
@@ -58,19 +54,18 @@ void RepaintSlotArea(platform::WindowHandle window) {
     platform::InvalidateWindowRect(window, SlotArea(platform::ClientSize(window)));
 }
 
-void CopyColumn(platform::WindowHandle window, const PunchCard& card, int step) {
+void CopyColumn(Transport& transport, platform::WindowHandle window, const PunchCard& card, int step) {
     for (int line = 0; line < kPatternLines; ++line) {
-        livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] =
+        transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] =
             card.grid[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)];
     }
-    RedrawStepColumn(window, static_cast<uint64_t>(step));
+    RedrawStepColumn(transport, window, static_cast<uint64_t>(step));
 }
 
 // Where the card starts (wholly above the window) and where it comes to rest.
-void TakeEnds(platform::WindowHandle window) {
-    CardInsertion& s = cardInsertion;
+void TakeEnds(CardInsertion& s, platform::WindowHandle window) {
     const platform::PixelSize client = platform::ClientSize(window);
-    const PixelRect card = SlotCardRect(client);
+    const PixelRect card = SlotCardRect(s, client);
     s.startY = -static_cast<double>(card.bottom - card.top) - 8.0;
     const int front = SlotFrontRow();
     s.targetY = front >= 0 ? ElementClientRect(window, front, 0).bottom + 2.0 : SlotArea(client).bottom;
@@ -78,18 +73,15 @@ void TakeEnds(platform::WindowHandle window) {
 }
 
 // After a zoom the card keeps its share of the way, in the slot of the new size.
-void FollowClientSize(platform::WindowHandle window) {
-    CardInsertion& s = cardInsertion;
+void FollowClientSize(CardInsertion& s, platform::WindowHandle window) {
     if (platform::ClientSize(window) == s.laidOutFor) return;
     const double travel = s.targetY - s.startY;
     const double along = travel > 0.0 ? (s.currentY - s.startY) / travel : 1.0;
-    TakeEnds(window);
+    TakeEnds(s, window);
     s.currentY = s.startY + (s.targetY - s.startY) * along;
 }
 
 }  // namespace
-
-void ResetCardInsertion() { cardInsertion = {}; }
 
 void LoadCardPictures() {
     pictures.card = LoadEmbeddedImage("pounch.PNG");
@@ -97,32 +89,33 @@ void LoadCardPictures() {
     pictures.slotFront = LoadEmbeddedImage("c_scheda.PNG");
 }
 
-void ReleaseCardPictures() {
-    ReleaseControlPictures();  // the scaled copies are known by these pictures
-    pictures = {};
-}
+// Every machine's scaled copies are known by these pictures, so they go first
+// (ReleaseStaticBackground).
+void ReleaseCardPictures() { pictures = {}; }
 
-void SetInsertionClock(InsertionClock clock) { insertionClock = clock; }
+void SetInsertionClock(CardInsertion& insertion, InsertionClock clock) { insertion.clock = clock; }
 
 PixelRect SlotArea(platform::PixelSize client) {
     return {Trunc(0.785 * client.width), 0, Trunc(0.945 * client.width), Trunc(0.91 * client.height)};
 }
 
-PixelRect SlotCardRect(platform::PixelSize client) {
+PixelRect SlotCardRect(const CardInsertion& insertion, platform::PixelSize client) {
     const PixelRect area = SlotArea(client);
     const int32_t areaWidth = area.right - area.left;
     const int32_t cw = Trunc(0.58 * areaWidth);
     const int32_t left = area.left + (areaWidth - cw) / 2;
-    const int32_t top = Trunc(cardInsertion.currentY);
+    const int32_t top = Trunc(insertion.currentY);
     return {left, top, left + cw, top + Trunc(cw / kCardAspect)};
 }
 
-void DrawCardImage(platform::Canvas* canvas, const PixelRect& rect, std::size_t slot) {
+void DrawCardImage(UiPart& ui, platform::Canvas* canvas, const PixelRect& rect, std::size_t slot) {
     if (pictures.card == nullptr || slot >= kCardSlotCount) return;
-    const PunchCard& card = cardBank.slots[slot];
+    const PunchCard& card = ui.cardBank.slots[slot];
+    ControlPictures& scaled = ui.renderer.controlPictures;
     // Scaled once per size: the card is drawn at every tick of a slide.
-    platform::DrawImage(canvas, ScaledControlPicture(pictures.card.get(), rect.right - rect.left, rect.bottom - rect.top),
-                        ToDraw(rect));
+    platform::DrawImage(
+        canvas, ScaledControlPicture(scaled, pictures.card.get(), rect.right - rect.left, rect.bottom - rect.top),
+        ToDraw(rect));
 
     const double width = rect.right - rect.left;
     const double sx = width / kCardUnitsWide;
@@ -149,57 +142,59 @@ void DrawCardImage(platform::Canvas* canvas, const PixelRect& rect, std::size_t 
             if (!card.grid[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) continue;
             const int32_t x = rect.left + Trunc((456 + 107 * line) * sx + 0.5) - hw / 2;
             const int32_t y = rect.top + Trunc((3078 - 154 * step) * sy + 0.5) - hh / 2;
-            platform::DrawImage(canvas, ScaledControlPicture(pictures.hole.get(), hw, hh),
+            platform::DrawImage(canvas, ScaledControlPicture(scaled, pictures.hole.get(), hw, hh),
                                 {static_cast<double>(x), static_cast<double>(y), static_cast<double>(hw),
                                  static_cast<double>(hh)});
         }
     }
 }
 
-void DrawSlotCard(platform::Canvas* canvas, platform::WindowHandle window) {
-    CardInsertion& s = cardInsertion;
+void DrawSlotCard(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle window) {
+    CardInsertion& s = ui.cardInsertion;
     if (!s.insertionRunning && !s.slotCardShown) return;
-    FollowClientSize(window);
+    FollowClientSize(s, window);
     const platform::PixelSize client = platform::ClientSize(window);
     platform::SaveState(canvas);
     platform::ClipToRect(canvas, ToDraw(SlotArea(client)));
-    DrawCardImage(canvas, SlotCardRect(client), s.insertionRunning ? s.insertingCard : s.slotCardIndex);
+    DrawCardImage(ui, canvas, SlotCardRect(s, client), s.insertionRunning ? s.insertingCard : s.slotCardIndex);
     platform::RestoreState(canvas);
 
     const int front = SlotFrontRow();
     if (pictures.slotFront != nullptr && front >= 0) {
         const PixelRect r = ElementClientRect(window, front, 0);
-        platform::DrawImage(canvas, ScaledControlPicture(pictures.slotFront.get(), r.right - r.left, r.bottom - r.top),
-                            ToDraw(r));
+        const platform::Image* picture = ScaledControlPicture(ui.renderer.controlPictures, pictures.slotFront.get(),
+                                                              r.right - r.left, r.bottom - r.top);
+        platform::DrawImage(canvas, picture, ToDraw(r));
     }
 }
 
-void StartCardInsertion(platform::WindowHandle window) {
-    CardInsertion& s = cardInsertion;
-    if (cardBank.selectedCard >= kCardSlotCount || !cardBank.slots[cardBank.selectedCard].present ||
-        s.insertionRunning) {
+void StartCardInsertion(UiPart& ui, platform::WindowHandle window) {
+    CardInsertion& s = ui.cardInsertion;
+    const CardBank& bank = ui.cardBank;
+    Transport& transport = ui.sequencer.transport;
+    if (bank.selectedCard >= kCardSlotCount || !bank.slots[bank.selectedCard].present || s.insertionRunning) {
         return;
     }
-    s.insertingCard = cardBank.selectedCard;
-    cardMenuOpen = false;
+    s.insertingCard = bank.selectedCard;
+    ui.cardMenuOpen = false;
     s.insertionRunning = true;
     s.slotCardShown = false;
 
-    if (!patternView) {
-        patternView = true;
+    if (!transport.patternView) {
+        transport.patternView = true;
         InvalidateElement(window, FindVisibleElementRow("sw_008"), 0, false);
     }
     // The card loads silently, as the pattern switch would have it.
-    audioEngine.SetMuted(true);
-    audioEngine.RequestStopAll();
+    ui.sound.audioEngine.SetMuted(true);
+    ui.sound.audioEngine.RequestStopAll();
     InvalidateStepKeys(window);
 
     s.transferredSteps = 0;
-    livePattern = {};
+    transport.livePattern = {};
 
-    TakeEnds(window);
+    TakeEnds(s, window);
     s.currentY = s.startY;
-    s.startTime = Now();
+    s.startTime = Now(s);
     s.moving = true;
 
     platform::SetWindowTimer(window, kCardInsertionTimerId, kCardInsertionPeriodMs);
@@ -207,12 +202,12 @@ void StartCardInsertion(platform::WindowHandle window) {
     platform::PaintWindowNow(window);
 }
 
-void CardInsertionTick(platform::WindowHandle window) {
-    CardInsertion& s = cardInsertion;
+void CardInsertionTick(UiPart& ui, platform::WindowHandle window) {
+    CardInsertion& s = ui.cardInsertion;
     if (!s.insertionRunning) return;
-    FollowClientSize(window);
+    FollowClientSize(s, window);
     if (s.moving) {
-        const double elapsed = std::chrono::duration<double>(Now() - s.startTime).count();
+        const double elapsed = std::chrono::duration<double>(Now(s) - s.startTime).count();
         const double t = std::clamp(elapsed / kCardInsertionSeconds, 0.0, 1.0);
         s.currentY = s.startY + (s.targetY - s.startY) * t * t * (3.0 - 2.0 * t);
         if (t >= 1.0) s.moving = false;
@@ -221,8 +216,10 @@ void CardInsertionTick(platform::WindowHandle window) {
     const double p = travel > 0.0 ? std::clamp((s.currentY - s.startY) / travel, 0.0, 1.0) : 1.0;
     const int n = s.moving ? static_cast<int>(std::trunc(16.0 * p)) : kPatternSteps;
 
-    const PunchCard& card = cardBank.slots[s.insertingCard];
-    for (; s.transferredSteps < n; ++s.transferredSteps) CopyColumn(window, card, s.transferredSteps);
+    const PunchCard& card = ui.cardBank.slots[s.insertingCard];
+    for (; s.transferredSteps < n; ++s.transferredSteps) {
+        CopyColumn(ui.sequencer.transport, window, card, s.transferredSteps);
+    }
 
     RepaintSlotArea(window);
     platform::PaintWindowNow(window);
@@ -232,12 +229,12 @@ void CardInsertionTick(platform::WindowHandle window) {
     s.slotCardIndex = s.insertingCard;
     s.insertionRunning = false;
     s.slotCardShown = true;
-    ApplyCardSettings(window, card);
+    ApplyCardSettings(ui.sequencer, window, card);
 }
 
-void EjectSlotCard(platform::WindowHandle window) {
-    if (!cardInsertion.slotCardShown) return;
-    cardInsertion.slotCardShown = false;
+void EjectSlotCard(UiPart& ui, platform::WindowHandle window) {
+    if (!ui.cardInsertion.slotCardShown) return;
+    ui.cardInsertion.slotCardShown = false;
     RepaintSlotArea(window);
 }
 

@@ -11,6 +11,8 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 inline constexpr double kCardInsertionSeconds = 1.35;
 
 // Positions on a card picture are in card units, 1149 across and 3304 down at any size.
@@ -18,6 +20,10 @@ inline constexpr double kCardUnitsWide = 1149.0;
 inline constexpr double kCardUnitsHigh = 3304.0;
 inline constexpr double kCardAspect = kCardUnitsWide / kCardUnitsHigh;
 
+// Elapsed time is read from this clock; null is the steady clock. For tests.
+using InsertionClock = std::chrono::steady_clock::time_point (*)();
+
+// Made with no slide and no card in the slot picture.
 struct CardInsertion {
     bool insertionRunning = false;
     bool moving = false;
@@ -30,40 +36,37 @@ struct CardInsertion {
     bool slotCardShown = false;
     std::size_t slotCardIndex = 0;
     platform::PixelSize laidOutFor;  // the client size startY and targetY were taken for
+    InsertionClock clock = nullptr;
 };
 
-extern CardInsertion cardInsertion;
-
-// Start state: no slide, no card in the slot picture.
-void ResetCardInsertion();
-
-// The card, hole and slot-front pictures, decoded once after the drawing platform is up.
-// A picture that does not load is left out of what is drawn.
+// The card, hole and slot-front pictures, decoded once per process after the drawing
+// platform is up and shared by every machine. A picture that does not load is left out of
+// what is drawn. Every machine's scaled copies of them (ReleaseStaticBackground) must go
+// before they do.
 void LoadCardPictures();
 void ReleaseCardPictures();
 
-// Elapsed time is read from this clock; null puts the steady clock back. For tests.
-using InsertionClock = std::chrono::steady_clock::time_point (*)();
-void SetInsertionClock(InsertionClock clock);
+void SetInsertionClock(CardInsertion& insertion, InsertionClock clock);
 
 // Where the moving or resting card may be seen, for the client size.
 platform::PixelRect SlotArea(platform::PixelSize client);
 // The card's rectangle at its current height.
-platform::PixelRect SlotCardRect(platform::PixelSize client);
+platform::PixelRect SlotCardRect(const CardInsertion& insertion, platform::PixelSize client);
 
-// The picture of a slot's card stretched into rect: title, and holes when it is present.
-void DrawCardImage(platform::Canvas* canvas, const platform::PixelRect& rect, std::size_t slot);
+// The picture of a slot of the UI's bank stretched into rect: title, and holes when it is
+// present. Its pictures are scaled into the UI's control pictures.
+void DrawCardImage(UiPart& ui, platform::Canvas* canvas, const platform::PixelRect& rect, std::size_t slot);
 // The moving or resting card, clipped to the slot area, then the slot front over it.
-void DrawSlotCard(platform::Canvas* canvas, platform::WindowHandle window);
+void DrawSlotCard(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle window);
 
 // LOAD: for a present selected card while no slide runs, closes the menu, switches pattern
 // view on (muted), empties the live pattern and starts the slide above the window.
-void StartCardInsertion(platform::WindowHandle window);
+void StartCardInsertion(UiPart& ui, platform::WindowHandle window);
 // One tick of timer 3.
-void CardInsertionTick(platform::WindowHandle window);
+void CardInsertionTick(UiPart& ui, platform::WindowHandle window);
 
 // Takes the resting card out of the slot picture; the pattern and the panel stay as they are.
-void EjectSlotCard(platform::WindowHandle window);
+void EjectSlotCard(UiPart& ui, platform::WindowHandle window);
 
 // Marks every visible step key for the next paint.
 void InvalidateStepKeys(platform::WindowHandle window);

@@ -11,15 +11,11 @@
 #include "ui/CardInsertion.h"
 #include "ui/Renderer.h"
 #include "ui/TitleDialog.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
-bool cardMenuOpen = false;
-
 namespace {
-
-// The title dialog's loop still delivers events; the menu under it stays inert.
-bool titleDialogOpen = false;
 
 using platform::PixelRect;
 
@@ -33,7 +29,7 @@ constexpr uint32_t kLabel = 0xFFF5F5F5u;
 constexpr uint32_t kDimmedLabel = 0x96828282u;
 constexpr uint32_t kCancelLabel = 0xFFEBEBEBu;
 
-const PunchCard& SelectedCard() { return cardBank.slots[cardBank.selectedCard % kCardSlotCount]; }
+const PunchCard& SelectedCard(const CardBank& bank) { return bank.slots[bank.selectedCard % kCardSlotCount]; }
 
 // The card in memory takes the change either way; the user must know that its file was not
 // written, or the rhythm is lost at the next start.
@@ -46,16 +42,18 @@ void ReportCardFile(platform::WindowHandle window, const CardFileOutcome& outcom
     platform::ShowMessageBox(window, text, u"Save Punch Card", platform::MessageBoxIcon::Error);
 }
 
-void RetitleFromDialog(platform::WindowHandle window) {
-    const std::size_t slot = cardBank.selectedCard % kCardSlotCount;
-    titleDialogOpen = true;
-    const platform::TextPromptAnswer answer = ShowTitleDialog(window, DisplayTitle(cardBank.slots[slot], slot));
-    titleDialogOpen = false;
+void RetitleFromDialog(UiPart& ui, platform::WindowHandle window) {
+    const std::size_t slot = ui.cardBank.selectedCard % kCardSlotCount;
+    ui.titleDialogOpen = true;
+    const platform::TextPromptAnswer answer = ShowTitleDialog(window, DisplayTitle(ui.cardBank.slots[slot], slot));
+    ui.titleDialogOpen = false;
     if (!answer.accepted) return;
-    ReportCardFile(window, RetitleSelectedCard(cardBank, answer.text));
+    ReportCardFile(window, RetitleSelectedCard(ui.cardBank, answer.text));
 }
 
-void SaveFromMenu(platform::WindowHandle window) { ReportCardFile(window, SaveSelectedCard(cardBank)); }
+void SaveFromMenu(UiPart& ui, platform::WindowHandle window) {
+    ReportCardFile(window, SaveSelectedCard(ui.cardBank, ui.sequencer));
+}
 
 void DrawButton(platform::Canvas* canvas, const PixelRect& rect, std::u16string_view label, double sizePx,
                 uint32_t argb) {
@@ -102,21 +100,21 @@ CardMenuRects CardMenuLayout(platform::PixelSize client) {
     return r;
 }
 
-void DrawCardMenu(platform::Canvas* canvas, platform::WindowHandle window) {
-    if (!cardMenuOpen) return;
+void DrawCardMenu(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle window) {
+    if (!ui.cardMenuOpen) return;
     const CardMenuRects r = CardMenuLayout(platform::ClientSize(window));
-    const PunchCard& card = SelectedCard();
+    const PunchCard& card = SelectedCard(ui.cardBank);
 
     platform::FillRect(canvas, ToDraw({r.panel.left + 6, r.panel.top + 6, r.panel.right + 6, r.panel.bottom + 6}),
                        kShadow);
     platform::FillRect(canvas, ToDraw(r.panel), kPanelFill);
     platform::StrokeRect(canvas, ToDraw(r.panel), 1.0, kPanelBorder);
 
-    std::u16string title = DisplayTitle(card, cardBank.selectedCard);
+    std::u16string title = DisplayTitle(card, ui.cardBank.selectedCard);
     if (!card.present) title += u" - EMPTY";
     DrawCenteredText(canvas, title, r.titleBand, 18.0, kCream);
 
-    DrawCardImage(canvas, r.card, cardBank.selectedCard);
+    DrawCardImage(ui, canvas, r.card, ui.cardBank.selectedCard);
 
     DrawCenteredText(canvas, u"\u25C0", r.previous, 34.0, kCream);
     DrawCenteredText(canvas, u"\u25B6", r.next, 34.0, kCream);
@@ -127,40 +125,40 @@ void DrawCardMenu(platform::Canvas* canvas, platform::WindowHandle window) {
     DrawButton(canvas, r.cancel, u"CANCEL", 11.0, kCancelLabel);
 }
 
-bool HandleCardMenuClick(platform::WindowHandle window, int32_t x, int32_t y) {
-    if (titleDialogOpen) return true;
+bool HandleCardMenuClick(UiPart& ui, platform::WindowHandle window, int32_t x, int32_t y) {
+    if (ui.titleDialogOpen) return true;
     const CardMenuRects r = CardMenuLayout(platform::ClientSize(window));
     if (RectContains(r.previous, x, y)) {
-        SelectPreviousCard(cardBank);
+        SelectPreviousCard(ui.cardBank);
         platform::InvalidateWindowRect(window, r.panel);
     } else if (RectContains(r.next, x, y)) {
-        SelectNextCard(cardBank);
+        SelectNextCard(ui.cardBank);
         platform::InvalidateWindowRect(window, r.panel);
     } else if (RectContains(r.title, x, y)) {
-        RetitleFromDialog(window);
+        RetitleFromDialog(ui, window);
         platform::InvalidateWindowRect(window, r.panel);
     } else if (RectContains(r.save, x, y)) {
-        SaveFromMenu(window);
+        SaveFromMenu(ui, window);
         platform::InvalidateWindowRect(window, r.panel);
     } else if (RectContains(r.load, x, y)) {
-        StartCardInsertion(window);
+        StartCardInsertion(ui, window);
     } else if (RectContains(r.cancel, x, y)) {
-        CloseCardMenu(window);
+        CloseCardMenu(ui, window);
     } else {
         return RectContains(r.panel, x, y);
     }
     return true;
 }
 
-void ToggleCardMenu(platform::WindowHandle window) {
-    if (!cardMenuOpen) EjectSlotCard(window);
-    cardMenuOpen = !cardMenuOpen;
+void ToggleCardMenu(UiPart& ui, platform::WindowHandle window) {
+    if (!ui.cardMenuOpen) EjectSlotCard(ui, window);
+    ui.cardMenuOpen = !ui.cardMenuOpen;
     platform::InvalidateWindowClient(window);
     platform::PaintWindowNow(window);
 }
 
-void CloseCardMenu(platform::WindowHandle window) {
-    cardMenuOpen = false;
+void CloseCardMenu(UiPart& ui, platform::WindowHandle window) {
+    ui.cardMenuOpen = false;
     platform::InvalidateWindowClient(window);
     platform::PaintWindowNow(window);
 }

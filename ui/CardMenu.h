@@ -10,7 +10,9 @@
 
 namespace quillmark {
 
-extern bool cardMenuOpen;
+struct UiPart;
+
+// Whether it is open is the UI's cardMenuOpen.
 
 struct CardMenuRects {
     platform::PixelRect panel;
@@ -28,14 +30,14 @@ struct CardMenuRects {
 CardMenuRects CardMenuLayout(platform::PixelSize client);
 
 // The menu in client pixels, when it is open.
-void DrawCardMenu(platform::Canvas* canvas, platform::WindowHandle window);
+void DrawCardMenu(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle window);
 
 // Only while the menu is open. A press inside the menu's panel is always taken; one outside
 // it goes on to the front panel.
-bool HandleCardMenuClick(platform::WindowHandle window, int32_t x, int32_t y);
+bool HandleCardMenuClick(UiPart& ui, platform::WindowHandle window, int32_t x, int32_t y);
 
 // CARDS: opens a closed menu (taking the resting card out of the slot first), closes an open one.
-void ToggleCardMenu(platform::WindowHandle window);
-void CloseCardMenu(platform::WindowHandle window);
+void ToggleCardMenu(UiPart& ui, platform::WindowHandle window);
+void CloseCardMenu(UiPart& ui, platform::WindowHandle window);
 
 }  // namespace quillmark

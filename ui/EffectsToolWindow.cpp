@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <variant>
 
 #include "audio/AudioEngine.h"
@@ -15,6 +16,7 @@
 #include "panel/TopBarLayout.h"
 #include "platform/ToolWindow.h"
 #include "ui/ToolWindowLook.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -97,12 +99,9 @@ void BuildControls(WindowHandle window, const EffectsWindowView& view) {
 
 // --- showing the controller's view ---
 
-WindowHandle theWindow = nullptr;
-WindowHandle theOwner = nullptr;
-
 // Program-set positions trigger nothing (platform/ToolWindow.h).
-void ShowView(const EffectsWindow& controller) {
-    const WindowHandle window = theWindow;
+void ShowView(const UiPart& ui, const EffectsWindow& controller) {
+    const WindowHandle window = ui.effectsTool;
     if (window == nullptr) return;
     const EffectsWindowView& view = controller.view;
     platform::SetChecked(window, kEffectsEnableId, view.reverbEnabled);
@@ -116,6 +115,13 @@ void ShowView(const EffectsWindow& controller) {
     platform::SetControlText(window, kEffectsDescriptionId, view.text->description);
     for (int32_t n = 0; n < kReverbPresetCount; ++n) platform::RedrawControl(window, kEffectsPresetButtonId + n);
 }
+
+// The controller's viewChanged as this file sets it; a named type, so a UI can tell its own
+// from anyone else's.
+struct ViewRefresh {
+    const UiPart* ui;
+    void operator()(const EffectsWindow& controller) const { ShowView(*ui, controller); }
+};
 
 // --- the user's actions ---
 
@@ -143,15 +149,16 @@ void MoveSlider(EffectsWindow& controller, int32_t id, int32_t position) {
     view.parameterPositions[static_cast<std::size_t>(row)] = position;
 }
 
-void Command(EffectsWindow& controller, WindowHandle window, int32_t id) {
+void Command(const UiPart& ui, EffectsWindow& controller, WindowHandle window, int32_t id) {
     if (controller.engine == nullptr) return;
     if (id == kEffectsEnableId) {
         const bool on = platform::IsChecked(window, kEffectsEnableId);
         controller.engine->SetReverbEnabled(on);
         controller.view.reverbEnabled = on;
         // The top bar's EFFECTS label shows the switch.
-        const platform::PixelRect label = TopBarLayout(platform::ClientSize(theOwner).width).effects;
-        platform::InvalidateWindowRect(theOwner, GrowRect(label, 2));
+        const WindowHandle owner = ui.effectsToolOwner;
+        const platform::PixelRect label = TopBarLayout(platform::ClientSize(owner).width).effects;
+        platform::InvalidateWindowRect(owner, GrowRect(label, 2));
     } else if (id >= kEffectsPresetButtonId && id < kEffectsPresetButtonId + kReverbPresetCount) {
         SelectPreset(controller, id - kEffectsPresetButtonId);
         platform::InvalidateWindowClient(window);
@@ -169,11 +176,12 @@ void DrawPresetButton(const EffectsWindow& controller, const platform::DrawButto
 // --- the window's events ---
 
 struct Events {
+    UiPart& ui;
     WindowHandle window;
     EffectsWindow& controller;
 
     bool operator()(const platform::ControlCommandEvent& e) const {
-        Command(controller, window, e.id);
+        Command(ui, controller, window, e.id);
         return true;
     }
     bool operator()(const platform::SliderMovedEvent& e) const {
@@ -196,23 +204,25 @@ struct Events {
         return true;
     }
     bool operator()(const platform::ToolDestroyEvent&) const {
-        if (theWindow == window) theWindow = nullptr;
+        if (ui.effectsTool == window) ui.effectsTool = nullptr;
         return true;
     }
 };
 
-bool HandleEffectsEvent(WindowHandle window, const platform::ToolWindowEvent& event) {
-    return std::visit(Events{window, effectsWindow}, event);
+bool HandleEffectsEvent(void* context, WindowHandle window, const platform::ToolWindowEvent& event) {
+    UiPart& ui = *static_cast<UiPart*>(context);
+    return std::visit(Events{ui, window, ui.sound.effectsWindow}, event);
 }
 
 }  // namespace
 
 // --- the entry points ---
 
-void ShowEffectsWindow(WindowHandle owner) {
-    theOwner = owner;
-    effectsWindow.viewChanged = &ShowView;
-    if (theWindow == nullptr) {
+void ShowEffectsWindow(UiPart& ui, WindowHandle owner) {
+    EffectsWindow& controller = ui.sound.effectsWindow;
+    ui.effectsToolOwner = owner;
+    controller.viewChanged = ViewRefresh{&ui};
+    if (ui.effectsTool == nullptr) {
         const platform::PixelRect frame = platform::WindowScreenRect(owner);
         platform::ToolWindowSetup setup;
         setup.title = kCaption;
@@ -222,20 +232,26 @@ void ShowEffectsWindow(WindowHandle owner) {
         setup.client = ClientForOuter(kOuterSize);
         setup.minimiseBox = true;
         setup.dispatch = &HandleEffectsEvent;
+        setup.context = &ui;
         const WindowHandle window = platform::CreateToolWindow(setup);
         if (window == nullptr) return;
-        theWindow = window;
-        BuildControls(window, effectsWindow.view);
+        ui.effectsTool = window;
+        BuildControls(window, controller.view);
     }
-    SyncFromEngine(effectsWindow);
-    platform::ShowToolWindow(theWindow);
+    SyncFromEngine(controller);
+    platform::ShowToolWindow(ui.effectsTool);
 }
 
-WindowHandle EffectsToolWindow() { return theWindow; }
+WindowHandle EffectsToolWindow(const UiPart& ui) { return ui.effectsTool; }
 
-void DestroyEffectsWindow() {
-    // theWindow is cleared by the destroy event.
-    if (theWindow != nullptr) platform::DestroyWindowNow(theWindow);
+void DestroyEffectsWindow(UiPart& ui) {
+    // effectsTool is cleared by the destroy event.
+    if (ui.effectsTool != nullptr) platform::DestroyWindowNow(ui.effectsTool);
+    // The controller outlives the window; it must not call into a UI that may go next.
+    std::function<void(const EffectsWindow&)>& viewChanged = ui.sound.effectsWindow.viewChanged;
+    if (const ViewRefresh* refresh = viewChanged.target<ViewRefresh>(); refresh != nullptr && refresh->ui == &ui) {
+        viewChanged = nullptr;
+    }
 }
 
 }  // namespace quillmark

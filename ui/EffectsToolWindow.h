@@ -10,6 +10,8 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 // Control ids.
 inline constexpr int32_t kEffectsSendSliderId = 2000;  // + instrument number 0..11
 inline constexpr int32_t kEffectsEnableId = 2100;
@@ -18,14 +20,16 @@ inline constexpr int32_t kEffectsPresetButtonId = 2120;     // + preset 0..3
 inline constexpr int32_t kEffectsParameterCaptionId = 2230;  // + row 0..4
 inline constexpr int32_t kEffectsDescriptionId = 2240;
 
-// Makes the window for effectsWindow, or brings the existing one forward with its controls
-// freshly set from the engine. Nothing happens when it cannot be made.
-void ShowEffectsWindow(platform::WindowHandle owner);
+// Makes the window for the machine's Effects controller (its sound part's effectsWindow), or
+// brings the existing one forward with its controls freshly set from the engine. Nothing
+// happens when it cannot be made.
+void ShowEffectsWindow(UiPart& ui, platform::WindowHandle owner);
 
 // The window, null while there is none.
-platform::WindowHandle EffectsToolWindow();
+platform::WindowHandle EffectsToolWindow(const UiPart& ui);
 
-// Destroys the window if there is one (the end of the program).
-void DestroyEffectsWindow();
+// Destroys the window if there is one and takes back the controller's viewChanged if this UI
+// set it (the end of the program).
+void DestroyEffectsWindow(UiPart& ui);
 
 }  // namespace quillmark

@@ -7,9 +7,11 @@
 #include <variant>
 
 #include "midi/MidiClockSync.h"
+#include "midi/MidiPart.h"
 #include "platform/ToolWindow.h"
 #include "sequencer/AppMessages.h"
 #include "ui/ToolWindowLook.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -52,64 +54,66 @@ constexpr std::array kControls{
     ControlRow{ControlKind::staticText, kMidiSyncLabelId, u"SYNC: INTERNAL", Box(18, 434, 420, 34), true},
 };
 
-WindowHandle theWindow = nullptr;
-
-void ShowStatus(std::u16string_view text) {
-    if (theWindow != nullptr) platform::SetControlText(theWindow, kMidiStatusLabelId, text);
+void ShowStatus(const UiPart& ui, std::u16string_view text) {
+    if (ui.midiDeviceWindow != nullptr) platform::SetControlText(ui.midiDeviceWindow, kMidiStatusLabelId, text);
 }
 
-void ShowConnected(const MidiPort& port) {
-    if (theWindow != nullptr) platform::SetControlText(theWindow, kMidiConnectedLabelId, ConnectedLabelText(port));
-}
-
-void ShowSync(bool midiClock, std::u16string_view line) {
-    if (theWindow == nullptr) return;
-    platform::SetChecked(theWindow, midiClock ? kMidiClockId : kMidiInternalClockId, true);
-    // Every clock byte brings the line again; the label changes only when its text does.
-    if (platform::ControlText(theWindow, kMidiSyncLabelId) != line) {
-        platform::SetControlText(theWindow, kMidiSyncLabelId, line);
+void ShowConnected(const UiPart& ui, const MidiPort& port) {
+    if (ui.midiDeviceWindow != nullptr) {
+        platform::SetControlText(ui.midiDeviceWindow, kMidiConnectedLabelId, ConnectedLabelText(port));
     }
 }
 
-void ConnectSelected(WindowHandle window) {
+void ShowSync(const UiPart& ui, bool midiClock, std::u16string_view line) {
+    const WindowHandle window = ui.midiDeviceWindow;
+    if (window == nullptr) return;
+    platform::SetChecked(window, midiClock ? kMidiClockId : kMidiInternalClockId, true);
+    // Every clock byte brings the line again; the label changes only when its text does.
+    if (platform::ControlText(window, kMidiSyncLabelId) != line) {
+        platform::SetControlText(window, kMidiSyncLabelId, line);
+    }
+}
+
+void ConnectSelected(UiPart& ui, WindowHandle window) {
     const int32_t index = platform::SelectedListItem(window, kMidiDeviceListId);
     if (index < 0) return;
     const std::optional<int64_t> id = platform::ListItemData(window, kMidiDeviceListId, index);
     if (!id || *id < 0 || *id > INT32_MAX) return;
-    OpenMidiInput(midiPort, static_cast<uint32_t>(*id));
+    OpenMidiInput(ui.midi, static_cast<uint32_t>(*id));
 }
 
-void Post(uintptr_t code) {
-    const WindowHandle owner = midiPort.ownerWindow.load();
+void Post(const UiPart& ui, uintptr_t code) {
+    const WindowHandle owner = ui.midi.midiPort.ownerWindow.load();
     if (owner != nullptr) platform::PostAppMessage(owner, WM_APP_MIDI, code, 0);
 }
 
-void OnCommand(WindowHandle window, int32_t id) {
+void OnCommand(UiPart& ui, WindowHandle window, int32_t id) {
     switch (id) {
-        case kMidiConnectId: ConnectSelected(window); break;
-        case kMidiDisconnectId: CloseMidiInput(midiPort); break;
+        case kMidiConnectId: ConnectSelected(ui, window); break;
+        case kMidiDisconnectId: CloseMidiInput(ui.midi); break;
         case kMidiCloseId: platform::HideToolWindow(window); break;
-        case kMidiLearnId: Post(kMidiLearnPressed); break;
-        case kMidiClearMappingsId: Post(kMidiClearMappings); break;
-        case kMidiInternalClockId: Post(kMidiSelectInternalClock); break;
-        case kMidiClockId: Post(kMidiSelectMidiClock); break;
+        case kMidiLearnId: Post(ui, kMidiLearnPressed); break;
+        case kMidiClearMappingsId: Post(ui, kMidiClearMappings); break;
+        case kMidiInternalClockId: Post(ui, kMidiSelectInternalClock); break;
+        case kMidiClockId: Post(ui, kMidiSelectMidiClock); break;
         case kMidiRescanId:
-            FillDeviceList(midiPort);
-            UpdateConnectedLabel(midiPort);
+            FillDeviceList(ui);
+            UpdateConnectedLabel(ui.midi);
             break;
         default: break;
     }
 }
 
 struct Events {
+    UiPart& ui;
     WindowHandle window;
 
     bool operator()(const platform::ControlCommandEvent& e) const {
-        OnCommand(window, e.id);
+        OnCommand(ui, window, e.id);
         return true;
     }
     bool operator()(const platform::ListActivatedEvent& e) const {
-        if (e.id == kMidiDeviceListId) ConnectSelected(window);
+        if (e.id == kMidiDeviceListId) ConnectSelected(ui, window);
         return true;
     }
     bool operator()(const platform::SliderMovedEvent&) const { return false; }
@@ -126,22 +130,22 @@ struct Events {
         return true;
     }
     bool operator()(const platform::ToolDestroyEvent&) const {
-        theWindow = nullptr;
-        midiWindowViews = {};
+        ui.midiDeviceWindow = nullptr;
+        ui.midi.midiWindowViews = {};
         return true;
     }
 };
 
-bool HandleMidiWindowEvent(WindowHandle window, const platform::ToolWindowEvent& event) {
-    return std::visit(Events{window}, event);
+bool HandleMidiWindowEvent(void* context, WindowHandle window, const platform::ToolWindowEvent& event) {
+    return std::visit(Events{*static_cast<UiPart*>(context), window}, event);
 }
 
-bool BuildControls(WindowHandle window) {
+bool BuildControls(const UiPart& ui, WindowHandle window) {
     for (const ControlRow& row : kControls) {
         platform::ControlSetup setup = MakeControl(row.kind, row.id, row.rect, row.text, kFont, kLettering);
         setup.sunkenEdge = row.sunken;
         setup.startsGroup = row.startsGroup;
-        if (row.id == kMidiStatusLabelId) setup.text = midiPort.statusText;
+        if (row.id == kMidiStatusLabelId) setup.text = ui.midi.midiPort.statusText;
         if (!platform::AddControl(window, setup)) return false;
     }
     platform::SetChecked(window, kMidiInternalClockId, true);
@@ -150,51 +154,58 @@ bool BuildControls(WindowHandle window) {
 
 }  // namespace
 
-void FillDeviceList(const MidiPort& port) {
-    if (theWindow == nullptr) return;
-    platform::ClearListItems(theWindow, kMidiDeviceListId);
+void FillDeviceList(UiPart& ui) {
+    const WindowHandle window = ui.midiDeviceWindow;
+    if (window == nullptr) return;
+    const MidiPort& port = ui.midi.midiPort;
+    platform::ClearListItems(window, kMidiDeviceListId);
     const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs();
     if (devices.empty()) {
-        platform::AddListItem(theWindow, kMidiDeviceListId, kNoMidiDeviceEntry, 0);
+        platform::AddListItem(window, kMidiDeviceListId, kNoMidiDeviceEntry, 0);
         return;
     }
     int32_t open = -1;
     for (const MidiDeviceInfo& device : devices) {
-        const int32_t index = platform::AddListItem(theWindow, kMidiDeviceListId, device.name, device.id);
+        const int32_t index = platform::AddListItem(window, kMidiDeviceListId, device.name, device.id);
         if (port.deviceId >= 0 && device.id == static_cast<uint32_t>(port.deviceId)) open = index;
     }
-    if (open >= 0) platform::SelectListItem(theWindow, kMidiDeviceListId, open);
+    if (open >= 0) platform::SelectListItem(window, kMidiDeviceListId, open);
 }
 
-void ShowMidiDeviceWindow(WindowHandle owner) {
-    if (theWindow != nullptr && platform::WindowExists(theWindow)) {
-        platform::ShowToolWindow(theWindow);
-        FillDeviceList(midiPort);
-        UpdateConnectedLabel(midiPort);
+void ShowMidiDeviceWindow(UiPart& ui, WindowHandle owner) {
+    if (ui.midiDeviceWindow != nullptr && platform::WindowExists(ui.midiDeviceWindow)) {
+        platform::ShowToolWindow(ui.midiDeviceWindow);
+        FillDeviceList(ui);
+        UpdateConnectedLabel(ui.midi);
         return;
     }
     const WindowHandle window =
-        platform::CreateToolWindow(CentredWindowSetup(owner, kCaption, kOuterSize, &HandleMidiWindowEvent));
+        platform::CreateToolWindow(CentredWindowSetup(owner, kCaption, kOuterSize, &HandleMidiWindowEvent, &ui));
     if (window == nullptr) return;
-    if (!BuildControls(window)) {
+    if (!BuildControls(ui, window)) {
         platform::DestroyWindowNow(window);
         return;
     }
-    theWindow = window;
-    midiWindowViews = {&ShowStatus, &ShowConnected, &ShowSync};
-    FillDeviceList(midiPort);
-    UpdateConnectedLabel(midiPort);
+    ui.midiDeviceWindow = window;
+    const UiPart* shown = &ui;
+    ui.midi.midiWindowViews = {
+        [shown](std::u16string_view text) { ShowStatus(*shown, text); },
+        [shown](const MidiPort& port) { ShowConnected(*shown, port); },
+        [shown](bool midiClock, std::u16string_view line) { ShowSync(*shown, midiClock, line); },
+    };
+    FillDeviceList(ui);
+    UpdateConnectedLabel(ui.midi);
     // The choice of clock may have been made before the window existed.
-    UpdateSyncDisplay();
+    UpdateSyncDisplay(ui.midi);
     platform::ShowToolWindow(window);
     platform::PaintWindowNow(window);
 }
 
-WindowHandle MidiDeviceWindow() { return theWindow; }
+WindowHandle MidiDeviceWindow(const UiPart& ui) { return ui.midiDeviceWindow; }
 
-void DestroyMidiDeviceWindow() {
-    // theWindow is cleared by the destroy event.
-    if (theWindow != nullptr) platform::DestroyWindowNow(theWindow);
+void DestroyMidiDeviceWindow(UiPart& ui) {
+    // midiDeviceWindow is cleared by the destroy event.
+    if (ui.midiDeviceWindow != nullptr) platform::DestroyWindowNow(ui.midiDeviceWindow);
 }
 
 }  // namespace quillmark

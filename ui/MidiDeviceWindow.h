@@ -12,6 +12,8 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 // Control ids.
 inline constexpr int32_t kMidiDeviceListId = 1001;
 inline constexpr int32_t kMidiConnectId = 1002;
@@ -33,15 +35,15 @@ inline constexpr char16_t kNoMidiDeviceEntry[] = u"No MIDI IN device detected";
 
 // Makes the window, or shows the existing one in front with its list and connected label
 // refreshed. Nothing happens when it cannot be made.
-void ShowMidiDeviceWindow(platform::WindowHandle owner);
+void ShowMidiDeviceWindow(UiPart& ui, platform::WindowHandle owner);
 
 // The window, null while there is none.
-platform::WindowHandle MidiDeviceWindow();
+platform::WindowHandle MidiDeviceWindow(const UiPart& ui);
 
-// Refills the device list, selecting the open device's entry.
-void FillDeviceList(const MidiPort& port);
+// Refills the device list, selecting the open device's entry (the MIDI part's port).
+void FillDeviceList(UiPart& ui);
 
 // Destroys the window if there is one (the end of the program).
-void DestroyMidiDeviceWindow();
+void DestroyMidiDeviceWindow(UiPart& ui);
 
 }  // namespace quillmark

@@ -5,50 +5,52 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/TopBarLayout.h"
 #include "platform/MessageBox.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/Tempo.h"
 #include "ui/AboutWindow.h"
 #include "ui/CardMenu.h"
 #include "ui/EffectsToolWindow.h"
 #include "ui/MidiDeviceWindow.h"
 #include "ui/TempoDialog.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
 namespace {
 
-void OpenTempoEntry(platform::WindowHandle window) {
-    if (const std::optional<double> bpm = ShowBpmEditDialog(window, tempoBpm)) SetTempoBpm(window, *bpm);
+void OpenTempoEntry(UiPart& ui, platform::WindowHandle window) {
+    if (const std::optional<double> bpm = ShowBpmEditDialog(ui, window, ui.sequencer.panel.tempoBpm)) {
+        SetTempoBpm(ui.sequencer, window, *bpm);
+    }
 }
 
-void PressTempo(platform::WindowHandle window) {
-    if (midiClockSync) {
+void PressTempo(UiPart& ui, platform::WindowHandle window) {
+    if (ui.sequencer.transport.midiClockSync) {
         platform::ShowMessageBox(window, u"Tempo is currently controlled by external MIDI Clock.", u"Set Tempo",
                                  platform::MessageBoxIcon::Information);
         return;
     }
-    OpenTempoEntry(window);
+    OpenTempoEntry(ui, window);
 }
 
 }  // namespace
 
-bool HandleOverlayClick(platform::WindowHandle window, int32_t x, int32_t y) {
+bool HandleOverlayClick(UiPart& ui, platform::WindowHandle window, int32_t x, int32_t y) {
     // Tested in this order: where the right-hand buttons overlap the tempo box in a narrow
     // window, the tempo wins.
     const TopBarRects bar = TopBarLayout(platform::ClientSize(window).width);
     if (RectContains(bar.info, x, y)) {
-        ShowAboutWindow(window);
+        ShowAboutWindow(ui, window);
     } else if (RectContains(bar.tempo, x, y)) {
-        PressTempo(window);
+        PressTempo(ui, window);
     } else if (RectContains(bar.effects, x, y)) {
-        ShowEffectsWindow(window);
+        ShowEffectsWindow(ui, window);
     } else if (RectContains(bar.midi, x, y)) {
-        ShowMidiDeviceWindow(window);
+        ShowMidiDeviceWindow(ui, window);
     } else if (RectContains(bar.cards, x, y)) {
-        ToggleCardMenu(window);
+        ToggleCardMenu(ui, window);
     } else {
-        return cardMenuOpen && HandleCardMenuClick(window, x, y);
+        return ui.cardMenuOpen && HandleCardMenuClick(ui, window, x, y);
     }
     return true;
 }

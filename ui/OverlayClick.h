@@ -8,7 +8,9 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 // True when the overlay took the press; false sends it on to the panel's controls.
-bool HandleOverlayClick(platform::WindowHandle window, int32_t x, int32_t y);
+bool HandleOverlayClick(UiPart& ui, platform::WindowHandle window, int32_t x, int32_t y);
 
 }  // namespace quillmark

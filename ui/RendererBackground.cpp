@@ -6,6 +6,7 @@
 #include "panel/Scenery.h"
 #include "ui/Renderer.h"
 #include "ui/RendererControlPictures.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -13,31 +14,29 @@ namespace {
 
 constexpr uint32_t kEmptyPanelColour = 0xFF0F0F0Fu;
 
-platform::CanvasPtr cache;
-platform::PixelSize cacheSize;
-
 // trunc(value + 0.5): an element thinner than half a pixel gets no size and is not drawn.
 int32_t Rounded(double value) { return static_cast<int32_t>(value + 0.5); }
 
-void DropCache() {
-    cache.reset();
-    cacheSize = {};
-    ReleaseControlPictures();  // made for the old size
+void DropCache(RendererCache& cache) {
+    cache.background.reset();
+    cache.backgroundSize = {};
+    ReleaseControlPictures(cache.controlPictures);  // made for the old size
 }
 
 }  // namespace
 
-void RebuildStaticBackground(platform::WindowHandle window) {
+void RebuildStaticBackground(UiPart& ui, platform::WindowHandle window) {
+    RendererCache& cache = ui.renderer;
     const platform::PixelSize client = platform::ClientSize(window);
     if (client.width <= 0 || client.height <= 0) {
-        DropCache();
+        DropCache(cache);
         return;
     }
-    cache = platform::CreateCanvas(client.width, client.height);
-    cacheSize = cache != nullptr ? client : platform::PixelSize{};
-    if (cache == nullptr) return;
+    cache.background = platform::CreateCanvas(client.width, client.height);
+    cache.backgroundSize = cache.background != nullptr ? client : platform::PixelSize{};
+    if (cache.background == nullptr) return;
 
-    platform::Canvas* c = cache.get();
+    platform::Canvas* c = cache.background.get();
     // Every picture replaces what is under it, alpha included: nothing blends in this layer.
     platform::SetCompositing(c, platform::Compositing::replace);
     platform::SetInterpolation(c, platform::Interpolation::highQualityBilinear);
@@ -51,7 +50,7 @@ void RebuildStaticBackground(platform::WindowHandle window) {
         const int32_t h = Rounded(e.h * s);
         // Kept near the largest size it is ever shown at (ElementImages); for a smaller window
         // the high-quality filter halves it on the way.
-        const platform::Image* picture = ElementImage(row);
+        const platform::Image* picture = ElementImage(ui.sequencer, row);
         platform::DrawImage(c, picture,
                             {static_cast<double>(Rounded(e.x * s)), static_cast<double>(Rounded(e.y * s)),
                              static_cast<double>(w), static_cast<double>(h)},
@@ -59,10 +58,10 @@ void RebuildStaticBackground(platform::WindowHandle window) {
     }
 }
 
-void ReleaseStaticBackground() { DropCache(); }
+void ReleaseStaticBackground(UiPart& ui) { DropCache(ui.renderer); }
 
-const platform::Image* StaticBackground() { return platform::CanvasImage(cache.get()); }
+const platform::Image* StaticBackground(const UiPart& ui) { return platform::CanvasImage(ui.renderer.background.get()); }
 
-platform::PixelSize StaticBackgroundSize() { return cacheSize; }
+platform::PixelSize StaticBackgroundSize(const UiPart& ui) { return ui.renderer.backgroundSize; }
 
 }  // namespace quillmark

@@ -1,22 +1,13 @@
 #include "ui/RendererControlPictures.h"
 
-#include <map>
-#include <tuple>
-
 namespace quillmark {
-
-namespace {
 
 // A fader's rectangle may be a pixel wider at one offset than at another, so one picture
 // can have copies of two sizes.
-using Key = std::tuple<const platform::Image*, int, int>;
-std::map<Key, platform::CanvasPtr> scaled;
-
-}  // namespace
-
-const platform::Image* ScaledControlPicture(const platform::Image* picture, int width, int height) {
+const platform::Image* ScaledControlPicture(ControlPictures& pictures, const platform::Image* picture, int width,
+                                            int height) {
     if (picture == nullptr || width < 1 || height < 1) return picture;
-    platform::CanvasPtr& copy = scaled[Key{picture, width, height}];
+    platform::CanvasPtr& copy = pictures.scaled[{picture, width, height}];
     if (copy == nullptr) {
         copy = platform::CreateCanvas(width, height);
         if (copy == nullptr) return picture;
@@ -27,6 +18,6 @@ const platform::Image* ScaledControlPicture(const platform::Image* picture, int 
     return platform::CanvasImage(copy.get());
 }
 
-void ReleaseControlPictures() { scaled.clear(); }
+void ReleaseControlPictures(ControlPictures& pictures) { pictures.scaled.clear(); }
 
 }  // namespace quillmark

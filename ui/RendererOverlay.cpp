@@ -6,13 +6,14 @@
 
 namespace quillmark {
 
-void DrawOverlay(platform::Canvas* frame, platform::WindowHandle window, const platform::PixelRect& paintRect) {
+void DrawOverlay(UiPart& ui, platform::Canvas* frame, platform::WindowHandle window,
+                 const platform::PixelRect& paintRect) {
     // Everything below is laid out in client pixels.
     platform::SaveState(frame);
     platform::Translate(frame, -paintRect.left, -paintRect.top);
-    DrawTopBar(frame, window);
-    DrawCardMenu(frame, window);
-    DrawSlotCard(frame, window);
+    DrawTopBar(ui, frame, window);
+    DrawCardMenu(ui, frame, window);
+    DrawSlotCard(ui, frame, window);
     platform::RestoreState(frame);
 }
 

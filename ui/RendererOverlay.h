@@ -7,8 +7,11 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 // frame is the paint's off-screen frame, whose (0, 0) is paintRect's top-left corner, so
 // every client rectangle is drawn shifted by (-paintRect.left, -paintRect.top).
-void DrawOverlay(platform::Canvas* frame, platform::WindowHandle window, const platform::PixelRect& paintRect);
+void DrawOverlay(UiPart& ui, platform::Canvas* frame, platform::WindowHandle window,
+                 const platform::PixelRect& paintRect);
 
 }  // namespace quillmark

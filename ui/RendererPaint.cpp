@@ -6,10 +6,11 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "sequencer/PanelState.h"
+#include "sequencer/SequencerPart.h"
 #include "ui/Renderer.h"
 #include "ui/RendererControlPictures.h"
 #include "ui/RendererOverlay.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -21,12 +22,14 @@ bool Meets(const platform::PixelRect& a, const platform::PixelRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-int32_t ExtraX(int row) { return IsFader(row) ? sliderOffsets[static_cast<std::size_t>(row)] : 0; }
+int32_t ExtraX(const PanelState& panel, int row) {
+    return IsFader(row) ? panel.sliderOffsets[static_cast<std::size_t>(row)] : 0;
+}
 
-const KnobState* KnobOf(int row) {
+const KnobState* KnobOf(const PanelState& panel, int row) {
     const char* name = LayoutTable[row].name;
-    if (EqualsIgnoringCase(name, "rotary_002")) return &tempoKnob;
-    if (EqualsIgnoringCase(name, "rotary_001")) return &volumeKnob;
+    if (EqualsIgnoringCase(name, "rotary_002")) return &panel.tempoKnob;
+    if (EqualsIgnoringCase(name, "rotary_001")) return &panel.volumeKnob;
     return nullptr;
 }
 
@@ -42,27 +45,32 @@ void DrawKnob(platform::Canvas* frame, const platform::Image* image, const platf
 }
 
 // The dynamic elements meeting paint, drawn into a frame whose origin is paint's corner.
-void DrawControls(platform::Canvas* frame, platform::WindowHandle window, const platform::PixelRect& paint) {
+void DrawControls(UiPart& ui, platform::Canvas* frame, platform::WindowHandle window,
+                  const platform::PixelRect& paint) {
+    const PanelState& panel = ui.sequencer.panel;
     for (int row = 0; row < kLayoutRowCount; ++row) {
         if (!LayoutTable[row].visible || !IsDynamicElement(row)) continue;
-        platform::PixelRect r = ElementClientRect(window, row, ExtraX(row));
+        platform::PixelRect r = ElementClientRect(window, row, ExtraX(panel, row));
         if (!Meets(r, paint)) continue;
-        const platform::Image* image = ElementImage(row);
+        const platform::Image* image = ElementImage(ui.sequencer, row);
         if (image == nullptr) continue;
         r = {r.left - paint.left, r.top - paint.top, r.right - paint.left, r.bottom - paint.top};
-        if (const KnobState* knob = IsKnob(row) ? KnobOf(row) : nullptr; knob != nullptr) {
+        if (const KnobState* knob = IsKnob(row) ? KnobOf(panel, row) : nullptr; knob != nullptr) {
             DrawKnob(frame, image, r, knob->value);
         } else {
-            platform::DrawImage(frame, ScaledControlPicture(image, r.right - r.left, r.bottom - r.top), ToDraw(r));
+            const platform::Image* scaled =
+                ScaledControlPicture(ui.renderer.controlPictures, image, r.right - r.left, r.bottom - r.top);
+            platform::DrawImage(frame, scaled, ToDraw(r));
         }
     }
 }
 
 }  // namespace
 
-void PaintPanel(platform::WindowHandle window, const platform::PixelRect& paintRect, platform::Canvas* target) {
+void PaintPanel(UiPart& ui, platform::WindowHandle window, const platform::PixelRect& paintRect,
+                platform::Canvas* target) {
     const platform::PixelSize client = platform::ClientSize(window);
-    if (StaticBackground() == nullptr || StaticBackgroundSize() != client) RebuildStaticBackground(window);
+    if (StaticBackground(ui) == nullptr || StaticBackgroundSize(ui) != client) RebuildStaticBackground(ui, window);
 
     const platform::PixelRect paint{std::max(paintRect.left, 0), std::max(paintRect.top, 0),
                                     std::min(paintRect.right, client.width),
@@ -77,13 +85,13 @@ void PaintPanel(platform::WindowHandle window, const platform::PixelRect& paintR
     platform::Canvas* f = frame.get();
     platform::SetCompositing(f, platform::Compositing::replace);
     platform::SetInterpolation(f, platform::Interpolation::nearest);
-    platform::DrawImage(f, StaticBackground(), {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
+    platform::DrawImage(f, StaticBackground(ui), {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)},
                         ToDraw(paint));
 
     platform::SetCompositing(f, platform::Compositing::blend);
     platform::SetInterpolation(f, platform::Interpolation::highQualityBilinear);
-    DrawControls(f, window, paint);
-    DrawOverlay(f, window, paint);
+    DrawControls(ui, f, window, paint);
+    DrawOverlay(ui, f, window, paint);
 
     // One copy to the window, so it never shows a half-drawn panel.
     platform::SaveState(target);

@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ToolWindow.h"
 #include "ui/ToolWindowLook.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -78,40 +79,45 @@ void BuildControls(WindowHandle window, double initialBpm) {
     platform::FocusControl(window, kBpmEditId);
 }
 
+}  // namespace
+
 // --- the run's state and events ---
 
+// Lives on the stack of the dialog's run; its UI points at it meanwhile (bpmEdit).
 struct BpmEditState {
     std::optional<double> result;
     bool done = false;
-    WindowHandle window = nullptr;
+    platform::WindowHandle window = nullptr;
+    // Let go of by CancelBpmEditDialog: the UI may be gone by the time the run returns.
+    UiPart* ui = nullptr;
 };
 
-// One dialog runs at a time: its owner takes no input meanwhile.
-BpmEditState* running = nullptr;
+namespace {
 
-void Confirm(WindowHandle window) {
+void Confirm(BpmEditState& running, WindowHandle window) {
     const std::optional<double> bpm = ParseBpmEntry(platform::ControlText(window, kBpmEditId));
     if (!bpm) {
         platform::ShowMessageBox(window, kInvalidText, kInvalidCaption, platform::MessageBoxIcon::Warning);
         platform::FocusControl(window, kBpmEditId);
         return;
     }
-    running->result = bpm;
-    running->done = true;
+    running.result = bpm;
+    running.done = true;
     platform::DestroyWindowNow(window);
 }
 
-void Cancel(WindowHandle window) {
-    running->done = true;
+void Cancel(BpmEditState& running, WindowHandle window) {
+    running.done = true;
     platform::DestroyWindowNow(window);
 }
 
 struct Events {
+    BpmEditState& running;
     WindowHandle window;
 
     bool operator()(const platform::ControlCommandEvent& e) const {
-        if (e.id == kBpmOkId) Confirm(window);
-        if (e.id == kBpmCancelId) Cancel(window);
+        if (e.id == kBpmOkId) Confirm(running, window);
+        if (e.id == kBpmCancelId) Cancel(running, window);
         return true;
     }
     bool operator()(const platform::SliderMovedEvent&) const { return false; }
@@ -128,45 +134,48 @@ struct Events {
     bool operator()(const platform::ListActivatedEvent&) const { return false; }
     bool operator()(const platform::ToolKeyEvent& e) const {
         if (e.keyCode == platform::kKeyEnter) {
-            Confirm(window);
+            Confirm(running, window);
             return true;
         }
         if (e.keyCode == platform::kKeyEscape) {
-            Cancel(window);
+            Cancel(running, window);
             return true;
         }
         return false;
     }
     bool operator()(const platform::ToolCloseEvent&) const {
-        Cancel(window);
+        Cancel(running, window);
         return true;
     }
     bool operator()(const platform::ToolDestroyEvent&) const {
         // However it went (also with its owner), the run is over.
-        if (running != nullptr) running->done = true;
+        running.done = true;
         return true;
     }
 };
 
-bool HandleBpmEvent(WindowHandle window, const platform::ToolWindowEvent& event) {
+bool HandleBpmEvent(void* context, WindowHandle window, const platform::ToolWindowEvent& event) {
+    BpmEditState* running = static_cast<UiPart*>(context)->bpmEdit;
     if (running == nullptr) return false;
-    return std::visit(Events{window}, event);
+    return std::visit(Events{*running, window}, event);
 }
 
 }  // namespace
 
 // --- the entry point ---
 
-std::optional<double> ShowBpmEditDialog(WindowHandle owner, double currentBpm) {
-    if (running != nullptr) return std::nullopt;
-    platform::ToolWindowSetup setup = CentredWindowSetup(owner, kCaption, kOuterSize, &HandleBpmEvent);
+std::optional<double> ShowBpmEditDialog(UiPart& ui, WindowHandle owner, double currentBpm) {
+    // One dialog at a time: its owner takes no input meanwhile.
+    if (ui.bpmEdit != nullptr) return std::nullopt;
+    platform::ToolWindowSetup setup = CentredWindowSetup(owner, kCaption, kOuterSize, &HandleBpmEvent, &ui);
     setup.topmost = true;
 
     BpmEditState state;
-    running = &state;
+    state.ui = &ui;
+    ui.bpmEdit = &state;
     const WindowHandle window = platform::CreateToolWindow(setup);
     if (window == nullptr) {
-        running = nullptr;
+        ui.bpmEdit = nullptr;
         return std::nullopt;
     }
     state.window = window;
@@ -176,12 +185,18 @@ std::optional<double> ShowBpmEditDialog(WindowHandle owner, double currentBpm) {
     platform::RunModal(window, [&state] { return state.done; });
     // A run left by a quit of the program leaves no dialog behind.
     if (platform::WindowExists(window)) platform::DestroyWindowNow(window);
-    running = nullptr;
+    if (state.ui != nullptr) state.ui->bpmEdit = nullptr;
     return state.result;
 }
 
-void CancelBpmEditDialog() {
-    if (running != nullptr && running->window != nullptr) Cancel(running->window);
+void CancelBpmEditDialog(UiPart& ui) {
+    BpmEditState* running = ui.bpmEdit;
+    if (running == nullptr || running->window == nullptr) return;
+    Cancel(*running, running->window);
+    // The window has gone, so nothing of the run reaches this UI again: it may go before the
+    // run's loop returns.
+    running->ui = nullptr;
+    ui.bpmEdit = nullptr;
 }
 
 }  // namespace quillmark

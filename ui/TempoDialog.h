@@ -10,6 +10,8 @@
 
 namespace quillmark {
 
+struct UiPart;
+
 inline constexpr int32_t kBpmEditId = 3101;
 inline constexpr int32_t kBpmOkId = 3102;
 inline constexpr int32_t kBpmCancelId = 3103;
@@ -20,10 +22,10 @@ inline constexpr double kHighestTypedBpm = 240.0;
 // Runs the dialog over the owner, which takes no input meanwhile while steps, timers and
 // sound go on. The tempo the user confirmed; none when cancelled, closed or the dialog could
 // not be made.
-std::optional<double> ShowBpmEditDialog(platform::WindowHandle owner, double currentBpm);
+std::optional<double> ShowBpmEditDialog(UiPart& ui, platform::WindowHandle owner, double currentBpm);
 
-// Ends a dialog that is running as if cancelled (the end of the program).
-void CancelBpmEditDialog();
+// Ends the UI's dialog if one is running, as if cancelled (the end of the program).
+void CancelBpmEditDialog(UiPart& ui);
 
 // The tempo an entry stands for: a whole number from 40 to 240 written without leading
 // zeros, blanks around it allowed; none for anything else.

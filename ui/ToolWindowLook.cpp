@@ -30,7 +30,8 @@ platform::ControlSetup MakeControl(platform::ControlKind kind, int32_t id, platf
 }
 
 platform::ToolWindowSetup CentredWindowSetup(platform::WindowHandle owner, std::u16string_view title,
-                                           platform::PixelSize outer, platform::ToolWindowDispatch dispatch) {
+                                           platform::PixelSize outer, platform::ToolWindowDispatch dispatch,
+                                           void* context) {
     const ScreenPoint corner = CentredOver(owner, outer);
     platform::ToolWindowSetup setup;
     setup.title = title;
@@ -39,6 +40,7 @@ platform::ToolWindowSetup CentredWindowSetup(platform::WindowHandle owner, std::
     setup.top = corner.y;
     setup.client = ClientForOuter(outer);
     setup.dispatch = dispatch;
+    setup.context = context;
     return setup;
 }
 

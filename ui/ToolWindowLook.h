@@ -46,9 +46,10 @@ constexpr platform::PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t h
 platform::ControlSetup MakeControl(platform::ControlKind kind, int32_t id, platform::PixelRect rect,
                                   std::u16string_view text, platform::ControlFont font, uint32_t lettering);
 
-// A window of this outer size centred over the owner.
+// A window of this outer size centred over the owner; its events go to dispatch with context.
 platform::ToolWindowSetup CentredWindowSetup(platform::WindowHandle owner, std::u16string_view title,
-                                           platform::PixelSize outer, platform::ToolWindowDispatch dispatch);
+                                           platform::PixelSize outer, platform::ToolWindowDispatch dispatch,
+                                           void* context);
 
 // Fills the client with the windows' dark face.
 void PaintToolBackground(platform::Canvas* canvas, platform::PixelSize client);

@@ -3,13 +3,10 @@
 #include <charconv>
 #include <cstdint>
 
-#include "audio/AudioEngine.h"
 #include "midi/MidiClockSync.h"
-#include "midi/MidiPort.h"
 #include "panel/TopBarLayout.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
 #include "ui/Renderer.h"
+#include "ui/UiPart.h"
 
 namespace quillmark {
 
@@ -31,7 +28,7 @@ void DrawButton(platform::Canvas* canvas, const platform::PixelRect& rect, std::
 
 }  // namespace
 
-double ShownTempoBpm() { return TempoShown(); }
+double ShownTempoBpm(const MidiPart& midi) { return TempoShown(midi); }
 
 std::u16string TempoLabel(double bpm) {
     char digits[32];
@@ -41,16 +38,16 @@ std::u16string TempoLabel(double bpm) {
     return label;
 }
 
-void DrawTopBar(platform::Canvas* canvas, platform::WindowHandle window) {
+void DrawTopBar(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle window) {
     const TopBarRects bar = TopBarLayout(platform::ClientSize(window).width);
-    const bool midiDeviceOpen = midiPort.open;
+    const bool midiDeviceOpen = ui.midi.midiPort.open;
     DrawButton(canvas, bar.info, u"INFO", kLabelPx, kLabelColour);
-    DrawButton(canvas, bar.tempo, TempoLabel(ShownTempoBpm()), kTempoPx,
-               midiClockSync ? kExternalTempoColour : kTempoColour);
+    DrawButton(canvas, bar.tempo, TempoLabel(ShownTempoBpm(ui.midi)), kTempoPx,
+               ui.sequencer.transport.midiClockSync ? kExternalTempoColour : kTempoColour);
     DrawButton(canvas, bar.cards, u"CARDS", kLabelPx, kLabelColour);
     DrawButton(canvas, bar.midi, u"MIDI", kLabelPx, midiDeviceOpen ? kActiveLabelColour : kLabelColour);
     DrawButton(canvas, bar.effects, u"EFFECTS", kLabelPx,
-               audioEngine.IsReverbEnabled() ? kActiveLabelColour : kLabelColour);
+               ui.sound.audioEngine.IsReverbEnabled() ? kActiveLabelColour : kLabelColour);
 }
 
 }  // namespace quillmark

@@ -9,13 +9,16 @@
 
 namespace quillmark {
 
+struct MidiPart;
+struct UiPart;
+
 // The tempo the read-out shows: the measured MIDI clock while it rules and has been heard,
 // else the machine's own.
-double ShownTempoBpm();
+double ShownTempoBpm(const MidiPart& midi);
 // "BPM 120.0": one decimal, a point whatever the locale.
 std::u16string TempoLabel(double bpm);
 
 // The five boxes with their labels, in client pixels of the window's width.
-void DrawTopBar(platform::Canvas* canvas, platform::WindowHandle window);
+void DrawTopBar(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle window);
 
 }  // namespace quillmark

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/MainWindow.h"
 #include "platform/cairo/CairoHandles.h"
@@ -151,15 +152,25 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the window goes only through DestroyWindowNow
 }
 
-// Termination requests (a logout, kill, Ctrl+C in a terminal) close the window as the user
-// would, so the program still ends in order: the clock joined, the sound server let go.
-NativeWindow* signalledWindow = nullptr;
+// Termination requests (a logout, kill, Ctrl+C in a terminal) close every main window as the
+// user would, so the program still ends in order: each clock joined, each sound server
+// connection let go. GUI thread only: GLib runs the signal sources on the main context.
+std::vector<NativeWindow*>& SignalledWindows() {
+    static std::vector<NativeWindow*> windows;
+    return windows;
+}
+
+bool StillOpen(const NativeWindow* w) { return w->live && !w->destroying; }
 
 gboolean OnTerminationSignal(gpointer) {
-    if (signalledWindow != nullptr && signalledWindow->live && !signalledWindow->destroying) {
-        RequestClose(signalledWindow);
-    } else {
-        QuitMessageLoop(0);
+    std::vector<NativeWindow*> open;
+    for (NativeWindow* w : SignalledWindows()) {
+        if (StillOpen(w)) open.push_back(w);
+    }
+    if (open.empty()) QuitMessageLoop(0);
+    // A close may take another window with it; that one is skipped (records are never freed).
+    for (NativeWindow* w : open) {
+        if (StillOpen(w)) RequestClose(w);
     }
     return G_SOURCE_CONTINUE;
 }
@@ -170,14 +181,17 @@ void CloseOnTerminationSignals(NativeWindow* w) {
         return true;
     }();
     (void)installed;
-    signalledWindow = w;
+    std::vector<NativeWindow*>& windows = SignalledWindows();
+    std::erase_if(windows, [](const NativeWindow* gone) { return !StillOpen(gone); });
+    windows.push_back(w);
 }
 
 }  // namespace
 
 // --- the window ---
 
-WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch) {
+WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch,
+                              void* context) {
     const int32_t width = screenRect.right - screenRect.left;
     const int32_t height = screenRect.bottom - screenRect.top;
     if (width < 1 || height < 1 || gdk_display_get_default() == nullptr) return nullptr;
@@ -187,6 +201,7 @@ WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view titl
     NativeWindow* w = gtkwindows::NewWindowRecord();
     w->toplevel = toplevel;
     w->dispatch = dispatch;
+    w->context = context;
     w->screenRect = screenRect;
 
     GtkWindow* window = GTK_WINDOW(toplevel);

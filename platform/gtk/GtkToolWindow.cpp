@@ -44,6 +44,7 @@ struct ToolControl {
 struct ToolData {
     WindowHandle owner = nullptr;
     ToolWindowDispatch dispatch = nullptr;
+    void* context = nullptr;
     std::vector<std::unique_ptr<ToolControl>> controls;
     GtkWidget* radioGroup = nullptr;  // the last radio button, whose group the next joins
     bool gone = false;
@@ -73,16 +74,16 @@ ToolControl* LiveControl(WindowHandle window, int32_t id) {
 bool Deliver(WindowHandle window, const ToolWindowEvent& event) {
     ToolData* tool = LiveTool(window);
     if (tool == nullptr || tool->dispatch == nullptr) return false;
-    return tool->dispatch(window, event);
+    return tool->dispatch(tool->context, window, event);
 }
 
 // The record's own events (platform/Window.h's DestroyWindowNow sends them): only the
 // destruction concerns a tool window.
-bool ForwardWindowEvent(WindowHandle window, const MainWindowEvent& event) {
+bool ForwardWindowEvent(void*, WindowHandle window, const MainWindowEvent& event) {
     if (!std::holds_alternative<DestroyEvent>(event)) return false;
     auto it = Tools().find(window);
     if (it == Tools().end() || it->second->gone) return false;
-    if (it->second->dispatch != nullptr) it->second->dispatch(window, ToolDestroyEvent{});
+    if (it->second->dispatch != nullptr) it->second->dispatch(it->second->context, window, ToolDestroyEvent{});
     it->second->gone = true;
     return true;
 }
@@ -224,6 +225,7 @@ WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
     auto tool = std::make_unique<ToolData>();
     tool->owner = setup.owner;
     tool->dispatch = setup.dispatch;
+    tool->context = setup.context;
     Tools()[w] = std::move(tool);
 
     GtkWindow* window = GTK_WINDOW(toplevel);

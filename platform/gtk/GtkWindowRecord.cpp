@@ -54,7 +54,7 @@ NativeWindow* LiveWindow(WindowHandle window) {
 
 bool Dispatch(NativeWindow* window, const MainWindowEvent& event) {
     if (window == nullptr || window->dispatch == nullptr) return false;
-    return window->dispatch(window, event);
+    return window->dispatch(window->context, window, event);
 }
 
 void KillAllTimers(NativeWindow* window) {

@@ -18,6 +18,7 @@ struct NativeWindow {
     GtkWidget* toplevel = nullptr;
     GtkWidget* area = nullptr;  // the drawing area filling the whole window: the client
     MainWindowDispatch dispatch = nullptr;
+    void* context = nullptr;  // handed back with every event
     // Where the window is, as last asked for or last reported by the system, whichever
     // came later. Pointer positions are taken against it, so a drag stays consistent even
     // while a move is still on its way to the display.

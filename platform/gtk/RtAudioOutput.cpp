@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,19 +36,48 @@ struct AudioOutputDevice {
 
 namespace {
 
-// RtAudio's error callback carries no user data; the program has one stream at a time.
-std::atomic<AudioOutputDevice*> errorTarget{nullptr};
+// RtAudio's error callback carries no user data, and several streams may be open. An error
+// belongs to the stream whose call raised it: our own calls name their stream around the
+// call, and each stream's audio thread names its own at every pull.
+thread_local AudioOutputDevice* reportingStream = nullptr;
+
+struct Reporting {
+    explicit Reporting(AudioOutputDevice* device) : previous(reportingStream) { reportingStream = device; }
+    ~Reporting() { reportingStream = previous; }
+    Reporting(const Reporting&) = delete;
+    Reporting& operator=(const Reporting&) = delete;
+    AudioOutputDevice* previous;
+};
+
+// The open streams, for an error from a thread that named none: with one stream open it is
+// that one's; with several, none can be told and the health check's own test remains.
+struct OpenStreams {
+    std::mutex mutex;
+    std::vector<AudioOutputDevice*> devices;
+};
+
+OpenStreams& Streams() {
+    static OpenStreams streams;
+    return streams;
+}
 
 void OnStreamError(RtAudioError::Type type, const std::string& /*text*/) {
     // Warnings are passed here instead of being printed; only real errors count.
     if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
-    if (AudioOutputDevice* device = errorTarget.load()) device->failed.store(true);
+    if (AudioOutputDevice* device = reportingStream) {
+        device->failed.store(true);
+        return;
+    }
+    OpenStreams& streams = Streams();
+    const std::lock_guard lock(streams.mutex);
+    if (streams.devices.size() == 1) streams.devices.front()->failed.store(true);
 }
 
 int OnStreamPull(void* out, void* /*in*/, unsigned int frames, double /*time*/,
                  RtAudioStreamStatus /*status*/, void* user) {
     const auto calledAt = std::chrono::steady_clock::now();
     auto* device = static_cast<AudioOutputDevice*>(user);
+    reportingStream = device;  // this thread is the stream's own
     device->fill(device->context, static_cast<int16_t*>(out), frames, calledAt);
     return 0;
 }
@@ -140,12 +170,17 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
         device->context = context;
         AudioOutputStatus status = AudioOutputStatus::noDevice;
         try {
+            const Reporting reporting(device.get());
             status = OpenOnSystem(api, request, *device);
         } catch (...) {
             status = AudioOutputStatus::noDevice;
         }
         if (status == AudioOutputStatus::ok) {
-            errorTarget.store(device.get());
+            {
+                OpenStreams& streams = Streams();
+                const std::lock_guard lock(streams.mutex);
+                streams.devices.push_back(device.get());
+            }
             const uint32_t period = device->periodFrames;
             return {AudioOutputStatus::ok, device.release(), period};
         }
@@ -157,6 +192,7 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
 
 AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
     if (device == nullptr) return AudioOutputStatus::noDevice;
+    const Reporting reporting(device);
     bool running = false;
     try {
         device->audio->startStream();
@@ -175,19 +211,25 @@ AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
 
 void CloseAudioOutput(AudioOutputHandle device) {
     if (device == nullptr) return;
-    RtAudio& audio = *device->audio;
-    // Abort, not stop: stopping waits for the server to drain, and a dead server never does.
-    // A stopped stream also keeps RtAudio from closing it on its own thread meanwhile.
-    try {
-        if (audio.isStreamRunning()) audio.abortStream();
-    } catch (...) {
+    {
+        const Reporting reporting(device);
+        RtAudio& audio = *device->audio;
+        // Abort, not stop: stopping waits for the server to drain, and a dead server never
+        // does. A stopped stream also keeps RtAudio from closing it on its own thread meanwhile.
+        try {
+            if (audio.isStreamRunning()) audio.abortStream();
+        } catch (...) {
+        }
+        try {
+            if (audio.isStreamOpen()) audio.closeStream();
+        } catch (...) {
+        }
     }
-    try {
-        if (audio.isStreamOpen()) audio.closeStream();
-    } catch (...) {
+    {
+        OpenStreams& streams = Streams();
+        const std::lock_guard lock(streams.mutex);
+        std::erase(streams.devices, device);
     }
-    AudioOutputDevice* expected = device;
-    errorTarget.compare_exchange_strong(expected, nullptr);
     delete device;
 }
 

@@ -1,12 +1,16 @@
 // MIDI input through RtMidi. RtMidi picks one API and does not fall back, and its ALSA side
 // throws where there is no sequencer device, so the ALSA sequencer and JACK are each opened
 // on their own and every RtMidi error is caught or routed to a callback that keeps quiet.
+// Each open port has an RtMidi client of its own.
 
 #include <RtMidi.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/MidiInput.h"
 
@@ -43,35 +47,63 @@ std::unique_ptr<RtMidiIn> MakeInput(RtMidi::Api api) {
 }
 
 struct Listed {
-    RtMidi::Api api;
+    RtMidi::Api api = RtMidi::UNSPECIFIED;
+    const char* label = "";
     std::string portName;  // as RtMidi names it; looked up again at opening
 };
 
-struct OpenInput {
-    std::mutex mutex;  // guards everything below
-    std::vector<Listed> listed;  // index = id
+// Every port listed this run, index = id, only ever added to: an id keeps naming the same
+// port whoever listed it since, so one machine's listing never moves another's choice.
+struct ListedPorts {
+    std::mutex mutex;
+    std::vector<Listed> ports;
+};
+
+ListedPorts& Listing() {
+    static ListedPorts listing;
+    return listing;
+}
+
+uint32_t IdOf(ListedPorts& listing, const Listed& port) {
+    for (std::size_t id = 0; id < listing.ports.size(); ++id) {
+        if (listing.ports[id].api == port.api && listing.ports[id].portName == port.portName) {
+            return static_cast<uint32_t>(id);
+        }
+    }
+    listing.ports.push_back(port);
+    return static_cast<uint32_t>(listing.ports.size() - 1);
+}
+
+}  // namespace
+
+// One open port: its own RtMidi client, and where its messages go. Sink and context are set
+// before the port opens and never change while it is open.
+struct MidiInputPort {
     std::unique_ptr<RtMidiIn> input;
     MidiBytesSink sink = nullptr;
     void* context = nullptr;
 };
 
-OpenInput& State() {
-    static OpenInput state;
-    return state;
-}
+namespace {
 
 void Deliver(double, std::vector<unsigned char>* message, void* userData) {
-    auto* state = static_cast<OpenInput*>(userData);
-    if (message == nullptr || message->empty() || state->sink == nullptr) return;
-    state->sink(state->context, std::span<const uint8_t>(message->data(), message->size()));
+    const auto* port = static_cast<const MidiInputPort*>(userData);
+    if (message == nullptr || message->empty() || port->sink == nullptr) return;
+    port->sink(port->context, std::span<const uint8_t>(message->data(), message->size()));
+}
+
+void Shut(RtMidiIn& input) {
+    try {
+        input.cancelCallback();
+        input.closePort();
+    } catch (const RtMidiError&) {
+    }
 }
 
 }  // namespace
 
 std::vector<MidiInputInfo> ListMidiInputPorts() {
-    OpenInput& s = State();
     std::vector<Listed> found;
-    std::vector<MidiInputInfo> ports;
     for (const MidiApi& api : kApis) {
         if (!Available(api)) continue;
         const std::unique_ptr<RtMidiIn> probe = MakeInput(api.api);
@@ -80,71 +112,62 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
             const unsigned int count = probe->getPortCount();
             for (unsigned int i = 0; i < count; ++i) {
                 const std::string name = probe->getPortName(i);
-                if (name.empty()) continue;
-                ports.push_back({static_cast<uint32_t>(found.size()), std::string(api.label) + ": " + name});
-                found.push_back({api.api, name});
+                if (!name.empty()) found.push_back({api.api, api.label, name});
             }
         } catch (const RtMidiError&) {
         }
     }
-    const std::lock_guard lock(s.mutex);
-    s.listed = std::move(found);
+    std::vector<MidiInputInfo> ports;
+    ListedPorts& listing = Listing();
+    const std::lock_guard lock(listing.mutex);
+    for (const Listed& port : found) ports.push_back({IdOf(listing, port), std::string(port.label) + ": " + port.portName});
     return ports;
 }
 
-bool OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
-    CloseMidiInputPort();
-    OpenInput& s = State();
-    const std::lock_guard lock(s.mutex);
-    if (sink == nullptr || id >= s.listed.size()) return false;
-    const Listed wanted = s.listed[id];
-    std::unique_ptr<RtMidiIn> input = MakeInput(wanted.api);
-    if (!input) return false;
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
+    if (sink == nullptr) return nullptr;
+    Listed wanted{};
+    {
+        ListedPorts& listing = Listing();
+        const std::lock_guard lock(listing.mutex);
+        if (id >= listing.ports.size()) return nullptr;
+        wanted = listing.ports[id];
+    }
+    auto port = std::make_unique<MidiInputPort>();
+    port->input = MakeInput(wanted.api);
+    if (!port->input) return nullptr;
+    port->sink = sink;
+    port->context = context;
+    RtMidiIn& input = *port->input;
     try {
         // Port numbers move as peers come and go; the name is what was chosen.
-        const unsigned int count = input->getPortCount();
+        const unsigned int count = input.getPortCount();
         unsigned int index = count;
         for (unsigned int i = 0; i < count && index == count; ++i) {
-            if (input->getPortName(i) == wanted.portName) index = i;
+            if (input.getPortName(i) == wanted.portName) index = i;
         }
-        if (index == count) return false;
-        s.sink = sink;
-        s.context = context;
+        if (index == count) return nullptr;
         // Clock and transport bytes are what sync runs on; system exclusive and active
         // sensing are dropped by the driver.
-        input->ignoreTypes(true, false, true);
-        input->setCallback(Deliver, &s);
-        input->openPort(index, kPortName);
-        if (!input->isPortOpen()) {
-            s.sink = nullptr;
-            return false;
+        input.ignoreTypes(true, false, true);
+        input.setCallback(Deliver, port.get());
+        input.openPort(index, kPortName);
+        if (!input.isPortOpen()) {
+            Shut(input);
+            return nullptr;
         }
     } catch (const RtMidiError&) {
-        s.sink = nullptr;
-        return false;
+        Shut(input);
+        return nullptr;
     }
-    s.input = std::move(input);
-    return true;
+    return port.release();
 }
 
-void CloseMidiInputPort() {
-    OpenInput& s = State();
-    std::unique_ptr<RtMidiIn> input;
-    {
-        const std::lock_guard lock(s.mutex);
-        input = std::move(s.input);
-    }
-    if (input) {
-        try {
-            input->cancelCallback();
-            input->closePort();
-        } catch (const RtMidiError&) {
-        }
-        input.reset();  // the driver's thread has ended once this returns
-    }
-    const std::lock_guard lock(s.mutex);
-    s.sink = nullptr;
-    s.context = nullptr;
+void CloseMidiInputPort(MidiInputHandle port) {
+    if (port == nullptr) return;
+    Shut(*port->input);
+    port->input.reset();  // the driver's thread has ended once this returns
+    delete port;
 }
 
 }  // namespace quillmark::platform

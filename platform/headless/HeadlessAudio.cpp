@@ -34,8 +34,14 @@ struct HeadlessAudioState {
     bool startTimeSet = false;
     std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
-    AudioOutputDevice* current = nullptr;
+    std::vector<AudioOutputDevice*> open;  // in opening order; the last is the test's
 };
+
+AudioOutputDevice* Current(HeadlessAudioState& s) { return s.open.empty() ? nullptr : s.open.back(); }
+
+bool IsOpen(HeadlessAudioState& s, AudioOutputHandle device) {
+    return device != nullptr && std::find(s.open.begin(), s.open.end(), device) != s.open.end();
+}
 
 // Never destroyed: an engine closing its output during static destruction still finds it.
 HeadlessAudioState& State() {
@@ -58,7 +64,7 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
     }
     auto* device = new AudioOutputDevice{fill, context, s.periodFrames, std::string(request.clientName)};
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
-    s.current = device;
+    s.open.push_back(device);
     ++s.record.opens;
     ++s.record.openDevices;
     s.record.mostOpenDevices = std::max(s.record.mostOpenDevices, s.record.openDevices);
@@ -86,7 +92,7 @@ void CloseAudioOutput(AudioOutputHandle device) {
     }
     if (hook) hook();
     std::lock_guard lock(s.mutex);
-    if (s.current == device) s.current = nullptr;
+    std::erase(s.open, device);
     ++s.record.closes;
     --s.record.openDevices;
     delete device;
@@ -139,7 +145,7 @@ void SetHeadlessAudioStartResult(AudioOutputStatus status) {
 
 void DropHeadlessAudioServer() {
     std::lock_guard lock(State().mutex);
-    if (State().current != nullptr) State().current->dropped = true;
+    if (AudioOutputDevice* device = Current(State())) device->dropped = true;
 }
 
 void SetHeadlessAudioStartTime(std::chrono::steady_clock::time_point time) {
@@ -153,11 +159,11 @@ void SetHeadlessAudioCloseHook(std::function<void()> hook) {
     State().closeHook = std::move(hook);
 }
 
-bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
-    HeadlessAudioState& s = State();
-    std::lock_guard lock(s.mutex);
-    AudioOutputDevice* device = s.current;
-    if (device == nullptr || !device->started || device->dropped) return false;
+namespace {
+
+// With the lock held; device is the test's choice, checked to be open.
+bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, uint32_t frames) {
+    if (!IsOpen(s, device) || !device->started || device->dropped) return false;
     // Whole nanoseconds from the start, so the stamps never drift from the frame count.
     const auto offset = std::chrono::nanoseconds(
         static_cast<int64_t>((device->pulledFrames * 1'000'000'000ull + device->sampleRate / 2) / device->sampleRate));
@@ -167,9 +173,29 @@ bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
     return true;
 }
 
+}  // namespace
+
+bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    return PullLocked(s, Current(s), out, frames);
+}
+
+bool PullHeadlessAudioInto(AudioOutputHandle device, int16_t* out, uint32_t frames) {
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    return PullLocked(s, device, out, frames);
+}
+
 std::vector<int16_t> PullHeadlessAudio(uint32_t frames) {
     std::vector<int16_t> out(kAudioOutputChannels * static_cast<std::size_t>(frames), int16_t{0x5A5A});
     if (!PullHeadlessAudioInto(out.data(), frames)) return {};
+    return out;
+}
+
+std::vector<int16_t> PullHeadlessAudio(AudioOutputHandle device, uint32_t frames) {
+    std::vector<int16_t> out(kAudioOutputChannels * static_cast<std::size_t>(frames), int16_t{0x5A5A});
+    if (!PullHeadlessAudioInto(device, out.data(), frames)) return {};
     return out;
 }
 
@@ -179,8 +205,9 @@ std::vector<int16_t> PullHeadlessAudioPeriods(uint32_t count) {
         uint32_t period = 0;
         {
             std::lock_guard lock(State().mutex);
-            if (State().current == nullptr) break;
-            period = State().current->periodFrames;
+            const AudioOutputDevice* device = Current(State());
+            if (device == nullptr) break;
+            period = device->periodFrames;
         }
         const std::vector<int16_t> one = PullHeadlessAudio(period);
         if (one.empty()) break;
@@ -196,12 +223,13 @@ HeadlessAudioRecord HeadlessAudioRecordNow() {
 
 AudioOutputHandle OpenHeadlessAudioDevice() {
     std::lock_guard lock(State().mutex);
-    return State().current;
+    return Current(State());
 }
 
 bool HeadlessAudioRunning() {
     std::lock_guard lock(State().mutex);
-    return State().current != nullptr && State().current->started && !State().current->dropped;
+    const AudioOutputDevice* device = Current(State());
+    return device != nullptr && device->started && !device->dropped;
 }
 
 }  // namespace headless

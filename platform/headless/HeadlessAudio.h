@@ -2,7 +2,9 @@
 // Test-facing side of the headless audio output (platform/AudioOutput.h). A device here is a
 // record with a chosen period; nothing plays by itself. A test pulls frames through the open
 // device's fill function by hand, as a sound server's thread would, from any thread. Opens,
-// starts and closes are counted, and opening or starting can be made to fail.
+// starts and closes are counted, and opening or starting can be made to fail. Several
+// devices may be open at once; "the running device" below is the most recently opened one
+// still open, and the pulls that name a device reach that one instead.
 // Sections: set-up · pulling · records.
 
 #include <chrono>
@@ -42,6 +44,9 @@ std::vector<int16_t> PullHeadlessAudio(uint32_t frames);
 // The same into the caller's room for 2 × frames values, allocating nothing itself; false
 // (and nothing written) when no device is running.
 bool PullHeadlessAudioInto(int16_t* out, uint32_t frames);
+// The same from the device given; empty (false) when it is not open and running.
+std::vector<int16_t> PullHeadlessAudio(AudioOutputHandle device, uint32_t frames);
+bool PullHeadlessAudioInto(AudioOutputHandle device, int16_t* out, uint32_t frames);
 // `count` periods of the running device, one fill call each, concatenated.
 std::vector<int16_t> PullHeadlessAudioPeriods(uint32_t count);
 
@@ -58,7 +63,7 @@ struct HeadlessAudioRecord {
     AudioOutputRequest lastRequest{};
 };
 HeadlessAudioRecord HeadlessAudioRecordNow();
-// The device that is open now (the last opened), nullptr when none is.
+// The most recently opened device still open, nullptr when none is.
 AudioOutputHandle OpenHeadlessAudioDevice();
 bool HeadlessAudioRunning();
 

@@ -40,7 +40,8 @@ PixelRect PrimaryScreenRect() {
     return {0, 0, screen.width, screen.height};
 }
 
-WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch) {
+WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch,
+                              void* context) {
     if (screenRect.right <= screenRect.left || screenRect.bottom <= screenRect.top) return nullptr;
     {
         MainWindows& s = State();
@@ -53,11 +54,11 @@ WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view titl
         std::lock_guard lock(s.mutex);
         s.records[window].title = std::string(title);
     }
-    headless::SetWindowDispatch(window, dispatch);
+    headless::SetWindowDispatch(window, dispatch, context);
     if (dispatch != nullptr) {
-        dispatch(window, CreateEvent{});
+        dispatch(context, window, CreateEvent{});
         if (WindowExists(window)) {
-            dispatch(window, SizeEvent{{screenRect.right - screenRect.left, screenRect.bottom - screenRect.top}});
+            dispatch(context, window, SizeEvent{{screenRect.right - screenRect.left, screenRect.bottom - screenRect.top}});
         }
     }
     return WindowExists(window) ? window : nullptr;
@@ -130,13 +131,14 @@ bool MainWindowShown(WindowHandle window) {
 bool DeliverEvent(WindowHandle window, const MainWindowEvent& event) {
     const MainWindowDispatch dispatch = WindowDispatch(window);
     if (dispatch == nullptr) return false;
+    void* const context = WindowDispatchContext(window);
     // While a modal dialog has taken its input, the user's presses, moves, wheel and keys
     // never reach the window; what the system sends does.
     const bool fromTheUser = std::holds_alternative<LeftPressEvent>(event) || std::holds_alternative<LeftReleaseEvent>(event) ||
                              std::holds_alternative<MouseMoveEvent>(event) || std::holds_alternative<WheelEvent>(event) ||
                              std::holds_alternative<KeyDownEvent>(event);
     if (fromTheUser && !WindowTakesInput(window)) return false;
-    const bool taken = dispatch(window, event);
+    const bool taken = dispatch(context, window, event);
     if (!taken && std::holds_alternative<CloseEvent>(event)) DestroyWindowNow(window);
     return taken;
 }

@@ -20,6 +20,7 @@ struct ToolRecord {
     std::u16string title;
     WindowHandle owner = nullptr;
     ToolWindowDispatch dispatch = nullptr;
+    void* context = nullptr;
     bool visible = false;
     bool destroyed = false;
     int showCount = 0;
@@ -59,16 +60,16 @@ headless::RecordedControl* LiveControl(WindowHandle window, int32_t id) { return
 bool Deliver(WindowHandle window, const ToolWindowEvent& event) {
     ToolRecord* record = LiveRecord(window);
     if (record == nullptr || record->dispatch == nullptr) return false;
-    return record->dispatch(window, event);
+    return record->dispatch(record->context, window, event);
 }
 
 // The window record's own events: only its destruction concerns a tool window.
-bool ForwardWindowEvent(WindowHandle window, const MainWindowEvent& event) {
+bool ForwardWindowEvent(void*, WindowHandle window, const MainWindowEvent& event) {
     if (!std::holds_alternative<DestroyEvent>(event)) return false;
     auto it = State().records.find(window);
     if (it == State().records.end() || it->second->destroyed) return false;
     const ToolWindowDispatch dispatch = it->second->dispatch;
-    if (dispatch != nullptr) dispatch(window, ToolDestroyEvent{});
+    if (dispatch != nullptr) dispatch(it->second->context, window, ToolDestroyEvent{});
     it = State().records.find(window);
     it->second->destroyed = true;
     it->second->visible = false;
@@ -125,9 +126,10 @@ WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
     record->title = std::u16string(setup.title);
     record->owner = setup.owner;
     record->dispatch = setup.dispatch;
+    record->context = setup.context;
     State().records[window] = std::move(record);
     State().order.push_back(window);
-    headless::SetWindowDispatch(window, &ForwardWindowEvent);
+    headless::SetWindowDispatch(window, &ForwardWindowEvent, nullptr);
     return window;
 }
 

@@ -22,6 +22,7 @@ struct NativeWindow {
     std::vector<PixelRect> moves;
     std::map<uint32_t, uint32_t> timers;  // id -> period
     MainWindowDispatch dispatch = nullptr;
+    void* context = nullptr;
 };
 
 namespace {
@@ -90,6 +91,7 @@ PixelSize ScreenSize() {
 void MoveWindowTo(WindowHandle window, int32_t left, int32_t top, int32_t width, int32_t height) {
     HeadlessState& s = State();
     MainWindowDispatch dispatch = nullptr;
+    void* context = nullptr;
     const PixelRect rect{left, top, left + std::max(width, 0), top + std::max(height, 0)};
     {
         std::lock_guard lock(s.mutex);
@@ -99,10 +101,13 @@ void MoveWindowTo(WindowHandle window, int32_t left, int32_t top, int32_t width,
                              rect.bottom - rect.top != w->screenRect.bottom - w->screenRect.top;
         w->moves.push_back(rect);
         w->screenRect = rect;
-        if (resized) dispatch = w->dispatch;
+        if (resized) {
+            dispatch = w->dispatch;
+            context = w->context;
+        }
     }
     // As on a real system, the size event arrives before the move returns.
-    if (dispatch != nullptr) dispatch(window, SizeEvent{{rect.right - rect.left, rect.bottom - rect.top}});
+    if (dispatch != nullptr) dispatch(context, window, SizeEvent{{rect.right - rect.left, rect.bottom - rect.top}});
 }
 
 void InvalidateWindowRect(WindowHandle window, const PixelRect& rect) {
@@ -176,15 +181,17 @@ KeyModifiers CurrentKeyModifiers() {
 void DestroyWindowNow(WindowHandle window) {
     HeadlessState& s = State();
     MainWindowDispatch dispatch = nullptr;
+    void* context = nullptr;
     {
         std::lock_guard lock(s.mutex);
         NativeWindow* w = FindLive(s, window);
         if (w == nullptr) return;
         // Taken away first, so a destroy from inside the destroy event does nothing twice.
         std::swap(dispatch, w->dispatch);
+        context = w->context;
     }
     // The window still exists while its destroy event is handled.
-    if (dispatch != nullptr) dispatch(window, DestroyEvent{});
+    if (dispatch != nullptr) dispatch(context, window, DestroyEvent{});
     std::lock_guard lock(s.mutex);
     NativeWindow* w = FindLive(s, window);
     if (w == nullptr) return;
@@ -355,10 +362,13 @@ std::size_t RefusedPostCount() {
     return s.refusedPosts;
 }
 
-void SetWindowDispatch(WindowHandle window, MainWindowDispatch dispatch) {
+void SetWindowDispatch(WindowHandle window, MainWindowDispatch dispatch, void* context) {
     HeadlessState& s = State();
     std::lock_guard lock(s.mutex);
-    if (NativeWindow* w = FindLive(s, window)) w->dispatch = dispatch;
+    if (NativeWindow* w = FindLive(s, window)) {
+        w->dispatch = dispatch;
+        w->context = context;
+    }
 }
 
 MainWindowDispatch WindowDispatch(WindowHandle window) {
@@ -366,6 +376,13 @@ MainWindowDispatch WindowDispatch(WindowHandle window) {
     std::lock_guard lock(s.mutex);
     NativeWindow* w = FindLive(s, window);
     return w != nullptr ? w->dispatch : nullptr;
+}
+
+void* WindowDispatchContext(WindowHandle window) {
+    HeadlessState& s = State();
+    std::lock_guard lock(s.mutex);
+    NativeWindow* w = FindLive(s, window);
+    return w != nullptr ? w->context : nullptr;
 }
 
 }  // namespace headless

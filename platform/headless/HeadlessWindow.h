@@ -75,9 +75,11 @@ std::size_t RefusedPostCount();
 
 // --- event delivery ---
 
-// The dispatch that receives the window's events; a record starts without one.
-void SetWindowDispatch(WindowHandle window, MainWindowDispatch dispatch);
+// The dispatch that receives the window's events, with the context it is handed back; a
+// record starts without one.
+void SetWindowDispatch(WindowHandle window, MainWindowDispatch dispatch, void* context);
 // Null for a window without one, or one that is gone.
 MainWindowDispatch WindowDispatch(WindowHandle window);
+void* WindowDispatchContext(WindowHandle window);
 
 }  // namespace quillmark::platform::headless

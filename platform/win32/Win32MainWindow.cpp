@@ -50,7 +50,7 @@ namespace {
 
 bool Dispatch(NativeWindow* w, const MainWindowEvent& event) {
     if (w == nullptr || w->dispatch == nullptr) return false;
-    return w->dispatch(w, event);
+    return w->dispatch(w->context, w, event);
 }
 
 KeyModifiers KeyStateModifiers(WPARAM keyFlags) {
@@ -165,12 +165,14 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 // --- the window ---
 
-WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch) {
+WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view title, MainWindowDispatch dispatch,
+                              void* context) {
     const int32_t width = screenRect.right - screenRect.left;
     const int32_t height = screenRect.bottom - screenRect.top;
     if (width < 1 || height < 1) return nullptr;
     NativeWindow* w = win32windows::NewWindowRecord();
     w->dispatch = dispatch;
+    w->context = context;
     const std::wstring text = win32windows::WideFromUtf8(title);
     // No caption, no border, no system menu; hidden until ShowMainWindow.
     HWND hwnd = CreateWindowExW(0, win32windows::kMainWindowClass, text.c_str(), WS_POPUP, screenRect.left,

@@ -9,8 +9,9 @@ namespace quillmark::platform {
 
 namespace {
 
-// The owner of the box being opened; GUI thread only.
-HWND centreOver = nullptr;
+// The owner of the box being opened. The hook is the calling thread's, and so is this: a
+// box opened on another GUI thread never centres over this one's owner.
+thread_local HWND centreOver = nullptr;
 
 LRESULT CALLBACK PlaceBox(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && centreOver != nullptr) {

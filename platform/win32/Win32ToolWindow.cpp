@@ -48,7 +48,7 @@ bool Deliver(NativeWindow* w, const ToolWindowEvent& event) {
     if (w == nullptr || w->toolDispatch == nullptr || !w->live) return false;
     // The destroy event is the one delivered while the window is being destroyed.
     if (w->destroying && !std::holds_alternative<ToolDestroyEvent>(event)) return false;
-    return w->toolDispatch(w, event);
+    return w->toolDispatch(w->context, w, event);
 }
 
 COLORREF ColourRef(uint32_t argb) { return RGB((argb >> 16) & 0xFFu, (argb >> 8) & 0xFFu, argb & 0xFFu); }
@@ -335,6 +335,7 @@ WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
     NativeWindow* w = win32windows::NewWindowRecord();
     w->isTool = true;
     w->toolDispatch = setup.dispatch;
+    w->context = setup.context;
     w->owner = setup.owner;
     const std::wstring title = win32windows::Wide(setup.title);
     HWND hwnd = CreateWindowExW(exStyle, win32windows::kToolWindowClass, title.c_str(), style, setup.left, setup.top,

@@ -28,6 +28,7 @@ struct NativeWindow {
     bool isTool = false;
     MainWindowDispatch dispatch = nullptr;     // main windows
     ToolWindowDispatch toolDispatch = nullptr;  // tool windows
+    void* context = nullptr;                    // handed back with every event of either
     WindowHandle owner = nullptr;
     PixelSize lastClient;  // the size last reported, so only changes make a size event
     bool sizeReported = false;

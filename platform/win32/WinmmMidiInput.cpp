@@ -25,30 +25,44 @@ namespace {
 // Which system a port belongs to, as the other systems' names say theirs.
 constexpr char kSystemLabel[] = "winmm: ";
 
-// What one open device's callback needs; it lives until midiInClose has returned.
-struct Delivery {
+// Every name listed this run, index = id, only ever added to: an id keeps naming the same
+// port whoever listed it since, so one machine's listing never moves another's choice.
+struct ListedNames {
+    std::mutex mutex;
+    std::vector<std::string> names;
+};
+
+ListedNames& Listing() {
+    static ListedNames listing;
+    return listing;
+}
+
+uint32_t IdOf(ListedNames& listing, const std::string& name) {
+    for (std::size_t id = 0; id < listing.names.size(); ++id) {
+        if (listing.names[id] == name) return static_cast<uint32_t>(id);
+    }
+    listing.names.push_back(name);
+    return static_cast<uint32_t>(listing.names.size() - 1);
+}
+
+}  // namespace
+
+// One open device and what its callback needs; the callback's part is set before the
+// device opens and never changes until midiInClose has returned.
+struct MidiInputPort {
+    HMIDIIN input = nullptr;
     MidiBytesSink sink = nullptr;
     void* context = nullptr;
 };
 
-struct MidiState {
-    std::mutex mutex;  // guards everything below
-    std::vector<std::string> listed;  // index = id: the listed name
-    HMIDIIN input = nullptr;
-    std::unique_ptr<Delivery> delivery;
-};
-
-MidiState& State() {
-    static MidiState state;
-    return state;
-}
+namespace {
 
 void CALLBACK OnMidiIn(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR word, DWORD_PTR) {
     if ((message != MIM_DATA && message != MIM_MOREDATA) || instance == 0) return;
-    const auto* delivery = reinterpret_cast<const Delivery*>(instance);
+    const auto* port = reinterpret_cast<const MidiInputPort*>(instance);
     uint8_t bytes[3];
     const std::size_t length = UnpackMidiWord(static_cast<uint32_t>(word), bytes);
-    if (length > 0) delivery->sink(delivery->context, std::span<const uint8_t>(bytes, length));
+    if (length > 0) port->sink(port->context, std::span<const uint8_t>(bytes, length));
 }
 
 // The devices as they are now: names made unique in device order, so the same set of
@@ -70,57 +84,51 @@ std::vector<std::string> CurrentPortNames() {
     return names;
 }
 
-void CloseLocked(MidiState& s) {
-    if (s.input != nullptr) {
-        midiInStop(s.input);
-        midiInReset(s.input);
-        midiInClose(s.input);  // no callback runs after this returns
-        s.input = nullptr;
-    }
-    s.delivery.reset();
-}
-
 }  // namespace
 
 std::vector<MidiInputInfo> ListMidiInputPorts() {
     const std::vector<std::string> names = CurrentPortNames();
     std::vector<MidiInputInfo> ports;
-    for (std::size_t i = 0; i < names.size(); ++i) ports.push_back({static_cast<uint32_t>(i), names[i]});
-    MidiState& s = State();
-    const std::lock_guard lock(s.mutex);
-    s.listed = names;
+    ListedNames& listing = Listing();
+    const std::lock_guard lock(listing.mutex);
+    for (const std::string& name : names) ports.push_back({IdOf(listing, name), name});
     return ports;
 }
 
-bool OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
-    MidiState& s = State();
-    const std::lock_guard lock(s.mutex);
-    CloseLocked(s);
-    if (sink == nullptr || id >= s.listed.size()) return false;
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
+    if (sink == nullptr) return nullptr;
+    std::string wanted;
+    {
+        ListedNames& listing = Listing();
+        const std::lock_guard lock(listing.mutex);
+        if (id >= listing.names.size()) return nullptr;
+        wanted = listing.names[id];
+    }
     const std::vector<std::string> now = CurrentPortNames();
     UINT device = 0;
-    while (device < now.size() && now[device] != s.listed[id]) ++device;
-    if (device == now.size()) return false;  // gone since it was listed
+    while (device < now.size() && now[device] != wanted) ++device;
+    if (device == now.size()) return nullptr;  // gone since it was listed
 
-    auto delivery = std::make_unique<Delivery>(Delivery{sink, context});
-    HMIDIIN input = nullptr;
-    if (midiInOpen(&input, device, reinterpret_cast<DWORD_PTR>(&OnMidiIn), reinterpret_cast<DWORD_PTR>(delivery.get()),
+    auto port = std::make_unique<MidiInputPort>();
+    port->sink = sink;
+    port->context = context;
+    if (midiInOpen(&port->input, device, reinterpret_cast<DWORD_PTR>(&OnMidiIn), reinterpret_cast<DWORD_PTR>(port.get()),
                    CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
-        return false;
+        return nullptr;
     }
-    if (midiInStart(input) != MMSYSERR_NOERROR) {
-        midiInClose(input);
-        return false;
+    if (midiInStart(port->input) != MMSYSERR_NOERROR) {
+        midiInClose(port->input);
+        return nullptr;
     }
-    s.input = input;
-    s.delivery = std::move(delivery);
-    return true;
+    return port.release();
 }
 
-void CloseMidiInputPort() {
-    MidiState& s = State();
-    const std::lock_guard lock(s.mutex);
-    CloseLocked(s);
+void CloseMidiInputPort(MidiInputHandle port) {
+    if (port == nullptr) return;
+    midiInStop(port->input);
+    midiInReset(port->input);
+    midiInClose(port->input);  // no callback runs after this returns
+    delete port;
 }
 
 }  // namespace quillmark::platform

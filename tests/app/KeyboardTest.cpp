@@ -18,7 +18,7 @@ TEST_F(MainWindowTest, EscapeDestroysTheWindowAndEndsTheLoopWithZero) {
 
     EXPECT_TRUE(headless::WasDestroyed(window));
     EXPECT_EQ(headless::QuitExitCode(), 0);
-    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(machine.mainWindow, nullptr);
 }
 
 struct ZoomCase {
@@ -39,13 +39,13 @@ TEST_F(MainWindowTest, CtrlPlusAndMinusZoomAboutTheCentreAndWriteTheScale) {
     };
     for (const ZoomCase& c : cases) {
         SCOPED_TRACE(c.what);
-        layoutScale = c.startScale;
+        machine.ui.layoutScale = c.startScale;
         platform::MoveWindowTo(window, kStartRect.left, kStartRect.top, 1618, 1040);
         const PixelRect before = Frame();
 
         EXPECT_TRUE(Key(c.key, true));
 
-        EXPECT_NEAR(layoutScale, c.scale, 1e-9);
+        EXPECT_NEAR(machine.ui.layoutScale, c.scale, 1e-9);
         EXPECT_EQ(TempFolder::Read(folder / kLayoutScaleFileName), c.fileText);
         const PixelRect size = WindowSizeFor(c.scale, {1920, 1080});
         const PixelRect after = Frame();
@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, CtrlPlusAndMinusZoomAboutTheCentreAndWriteTheScale) {
         EXPECT_NEAR((after.left + after.right) / 2.0, (before.left + before.right) / 2.0, 1.0);
         EXPECT_NEAR((after.top + after.bottom) / 2.0, (before.top + before.bottom) / 2.0, 1.0);
         // The resize rebuilt the scenery for the new client and asked for a full repaint.
-        EXPECT_EQ(StaticBackgroundSize(), (platform::PixelSize{size.right, size.bottom}));
+        EXPECT_EQ(StaticBackgroundSize(machine.ui), (platform::PixelSize{size.right, size.bottom}));
         EXPECT_GE(headless::WholeClientInvalidations(window), 1);
         headless::ClearWindowRecords(window);
     }
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, CtrlMinusFromFullSizeGivesNinetyFivePercentCentredOnTheSc
 TEST_F(MainWindowTest, ZoomBeyondTheLimitChangesNothing) {
     EXPECT_TRUE(Key(platform::kKeyPlus, true));
 
-    EXPECT_EQ(layoutScale, 1.0);
+    EXPECT_EQ(machine.ui.layoutScale, 1.0);
     EXPECT_TRUE(headless::WindowMoves(window).empty());
     EXPECT_FALSE(std::filesystem::exists(folder / kLayoutScaleFileName));
 }
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, ZoomStillWorksWhenTheScaleCannotBeSaved) {
 
     EXPECT_TRUE(Key(platform::kKeyMinus, true));
 
-    EXPECT_NEAR(layoutScale, 0.95, 1e-9);
+    EXPECT_NEAR(machine.ui.layoutScale, 0.95, 1e-9);
     EXPECT_EQ(Frame().right - Frame().left, 1538);
 }
 
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, KeysWithoutTheirModifierOrMeaningAreNotTaken) {
     }
     EXPECT_FALSE(Key('A', true));
 
-    EXPECT_EQ(layoutScale, 1.0);
+    EXPECT_EQ(machine.ui.layoutScale, 1.0);
     EXPECT_TRUE(headless::WindowMoves(window).empty());
     EXPECT_FALSE(headless::WasDestroyed(window));
     EXPECT_FALSE(std::filesystem::exists(folder / kLayoutScaleFileName));

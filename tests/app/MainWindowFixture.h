@@ -1,12 +1,12 @@
 #pragma once
-// A main window at its start-up place (1618 x 1040, centred on a 1920 x 1080 screen) with
-// the program's dispatch, the machine in its start state, and a fresh current directory
-// for the scale file.
+// A fresh machine with its main window at the start-up place (1618 x 1040, centred on a
+// 1920 x 1080 screen), and a fresh current directory for the scale file.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "app/Machine.h"
 #include "app/MainWindowEvents.h"
 #include "audio/AudioEngine.h"
 #include "panel/LayoutGeometry.h"
@@ -41,27 +41,12 @@ protected:
         folder.Enter();
         headless::ResetHeadlessWindows();
         headless::ResetHeadlessAudio();
-        layoutScale = 1.0;
-        ResetPanelState();
-        ResetSequencerState();
-        ResetHeldButtons();
-        powerOffPending = false;
-        audioEngine.SetMuted(false);
-        ResetControlDrag();
-        ResetMainWindowState();
-        ReleaseStaticBackground();
-        window = platform::CreateMainWindow(kStartRect, "Percussomatic", HandleMainWindowEvent);
+        window = CreateMachineWindow(machine, kStartRect);
         ASSERT_NE(window, nullptr);
-        mainWindow = window;
-        SetStepClockWindow(window);
     }
 
-    void TearDown() override {
-        QuitStepClock();
-        audioEngine.CloseOutput();
-        ReleaseStaticBackground();
-        platform::ReleaseMouseCapture();
-    }
+    // The machine's destructor closes the window, the clock and the output.
+    void TearDown() override { platform::ReleaseMouseCapture(); }
 
     bool Key(uint32_t code, bool ctrl) {
         return headless::DeliverEvent(window, platform::KeyDownEvent{code, {false, ctrl}});
@@ -90,7 +75,9 @@ protected:
 
     static constexpr platform::PixelRect kStartRect{151, 20, 151 + 1618, 20 + 1040};
 
+    // The machine goes before the folder, so what its close writes stays in the folder.
     TempFolder folder;
+    Machine machine;
     platform::WindowHandle window = nullptr;
 };
 

@@ -13,42 +13,43 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST_F(MainWindowTest, AStepMessageAdvancesARunningSequenceAndIsIgnoredAfterTheStop) {
-    running = true;
-    currentStep = 3;
+    Transport& transport = machine.sequencer.transport;
+    transport.running = true;
+    transport.currentStep = 3;
     ASSERT_TRUE(platform::PostAppMessage(window, WM_APP_STEP, 0, 0));
     EXPECT_EQ(headless::PumpPostedMessages(), 1u);
-    EXPECT_EQ(currentStep, 4u);
+    EXPECT_EQ(transport.currentStep, 4u);
 
     // A step already on its way when the transport stops.
     ASSERT_TRUE(platform::PostAppMessage(window, WM_APP_STEP, 0, 0));
-    running = false;
-    StopStepClock();
+    transport.running = false;
+    StopStepClock(machine.sequencer.stepClock);
     EXPECT_EQ(headless::PumpPostedMessages(), 1u);
-    EXPECT_EQ(currentStep, 4u);
+    EXPECT_EQ(transport.currentStep, 4u);
 }
 
 TEST_F(MainWindowTest, StepsFromTheRunningClockReachTheSequence) {
-    running = true;
-    tempoBpm = 240.0;  // a step every 62.5 ms
-    SyncStepClock(window);
+    machine.sequencer.transport.running = true;
+    machine.sequencer.panel.tempoBpm = 240.0;  // a step every 62.5 ms
+    SyncStepClock(machine.sequencer, window);
 
     ASSERT_TRUE(headless::WaitForPostedMessages(2, 5s)) << "the step clock posted nothing";
     EXPECT_GE(headless::PumpPostedMessages(), 2u);
-    EXPECT_GE(currentStep, 2u);
+    EXPECT_GE(machine.sequencer.transport.currentStep, 2u);
 }
 
 TEST_F(MainWindowTest, TheCloseStopsAndJoinsTheClockClosesTheOutputAndQuits) {
-    ASSERT_TRUE(audioEngine.OpenOutput());
-    running = true;
-    SyncStepClock(window);
-    ASSERT_TRUE(StepClockThreadExists());
+    ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
+    machine.sequencer.transport.running = true;
+    SyncStepClock(machine.sequencer, window);
+    ASSERT_TRUE(StepClockThreadExists(machine.sequencer.stepClock));
     platform::SetWindowTimer(window, kPowerOffTimerId, kPowerOffDelayMs);
 
     platform::DestroyWindowNow(window);
 
-    EXPECT_EQ(mainWindow, nullptr);
-    EXPECT_FALSE(StepClockThreadExists());
-    EXPECT_FALSE(audioEngine.IsOutputOpen());
+    EXPECT_EQ(machine.mainWindow, nullptr);
+    EXPECT_FALSE(StepClockThreadExists(machine.sequencer.stepClock));
+    EXPECT_FALSE(machine.sound.audioEngine.IsOutputOpen());
     EXPECT_EQ(headless::HeadlessAudioRecordNow().closes, 1);
     EXPECT_EQ(headless::QuitExitCode(), 0);
     EXPECT_FALSE(headless::TimerPeriod(window, kPowerOffTimerId).has_value());
@@ -98,7 +99,7 @@ TEST_F(MainWindowTest, ASizeEventRebuildsTheSceneryAndRepaintsTheWholeClient) {
 
     EXPECT_TRUE(headless::DeliverEvent(window, platform::SizeEvent{{800, 500}}));
 
-    EXPECT_EQ(StaticBackgroundSize(), (platform::PixelSize{800, 500}));
+    EXPECT_EQ(StaticBackgroundSize(machine.ui), (platform::PixelSize{800, 500}));
     EXPECT_EQ(headless::WholeClientInvalidations(window), 1);
 }
 

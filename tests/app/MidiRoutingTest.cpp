@@ -2,31 +2,34 @@
 // the message handler; learn takes a press before any control does; the close shuts the
 // input.
 
-#include <optional>
-
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
+#include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMidiInput.h"
 #include "sequencer/AppMessages.h"
 #include "tests/app/MainWindowFixture.h"
-#include "tests/midi/MidiSideReset.h"
 
 namespace quillmark::testing {
 namespace {
 
+// The machine's MIDI side is fresh with it; the driver's ports are reset, and the settings
+// go to a folder of the test's own.
 class MidiRouting : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        midi.emplace(window);
+        platform::SetProgramDirectoryOverride(settings.Path());
+        headless::ResetHeadlessMidi();
     }
     void TearDown() override {
-        midi.reset();
+        CloseMidiInput(machine.midi);  // while the settings still go to the test's folder
+        headless::ResetHeadlessMidi();
+        platform::SetProgramDirectoryOverride("");
         MainWindowTest::TearDown();
     }
-    std::optional<MidiSideScope> midi;
+    TempFolder settings;
     void Post(uintptr_t wParam, intptr_t lParam = 0) {
         platform::PostAppMessage(window, WM_APP_MIDI, wParam, lParam);
         headless::PumpPostedMessages();
@@ -38,55 +41,59 @@ protected:
 };
 
 TEST_F(MidiRouting, NotificationsAndMessagesEachReachTheirHandler) {
+    const Transport& transport = machine.sequencer.transport;
+    const MidiPort& port = machine.midi.midiPort;
     Post(0x10004);
-    EXPECT_TRUE(midiClockSync);
+    EXPECT_TRUE(transport.midiClockSync);
     Post(0x10003);
-    EXPECT_FALSE(midiClockSync);
+    EXPECT_FALSE(transport.midiClockSync);
     Post(0x10001);
-    EXPECT_TRUE(learnState.learnArmed);
+    EXPECT_TRUE(machine.midi.learnState.learnArmed);
     Post(0x10002);
-    EXPECT_FALSE(learnState.learnArmed);
-    EXPECT_EQ(midiPort.statusText, u"All MIDI mappings cleared");
+    EXPECT_FALSE(machine.midi.learnState.learnArmed);
+    EXPECT_EQ(port.statusText, u"All MIDI mappings cleared");
     Post(0x643C90);
-    EXPECT_EQ(midiPort.statusText, u"Received: NOTE ON 60 Value 100 CH 1");
+    EXPECT_EQ(port.statusText, u"Received: NOTE ON 60 Value 100 CH 1");
     Post(0x10000, 0);
-    EXPECT_EQ(midiPort.statusText, u"No MIDI device connected");
+    EXPECT_EQ(port.statusText, u"No MIDI device connected");
 }
 
 TEST_F(MidiRouting, BytesFromTheDriverPlayTheMachineThroughThePostedMessages) {
     headless::SetHeadlessMidiPorts({{4, "JACK: midi_clock:mclk_out"}});
-    ASSERT_TRUE(OpenMidiInput(midiPort, 4));
+    ASSERT_TRUE(OpenMidiInput(machine.midi, 4));
     Post(0x10004);
     headless::FeedHeadlessMidi({0xFA});
     for (int i = 0; i < 12; ++i) headless::FeedHeadlessMidi({0xF8});
     headless::PumpPostedMessages();
-    EXPECT_EQ(midiPort.statusText, u"Connected - no profile found. Press LEARN.");
-    EXPECT_TRUE(running);
-    EXPECT_EQ(currentStep, 2u);
-    EXPECT_TRUE(midiClock.clockSeen);
+    const Transport& transport = machine.sequencer.transport;
+    EXPECT_EQ(machine.midi.midiPort.statusText, u"Connected - no profile found. Press LEARN.");
+    EXPECT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 2u);
+    EXPECT_TRUE(machine.midi.midiClock.clockSeen);
     headless::FeedHeadlessMidi({0xFC});
     headless::PumpPostedMessages();
-    EXPECT_FALSE(running);
+    EXPECT_FALSE(transport.running);
 }
 
 TEST_F(MidiRouting, WhileArmedAPressPicksTheControlAndTheControlDoesNotReact) {
     Post(0x10001);
     const ClientPoint run = CentreOf("sw_007");
+    Transport& transport = machine.sequencer.transport;
     Press(run);
-    EXPECT_FALSE(running) << "the run switch did not start";
-    EXPECT_EQ(learnState.learnTarget, "sw_007");
+    EXPECT_FALSE(transport.running) << "the run switch did not start";
+    EXPECT_EQ(machine.midi.learnState.learnTarget, "sw_007");
     Press(run);
-    EXPECT_TRUE(running) << "waiting for a controller, the mouse works again";
-    running = false;
-    StopStepClock();
+    EXPECT_TRUE(transport.running) << "waiting for a controller, the mouse works again";
+    transport.running = false;
+    StopStepClock(machine.sequencer.stepClock);
 }
 
 TEST_F(MidiRouting, TheCloseShutsTheInput) {
     headless::SetHeadlessMidiPorts({{4, "JACK: midi_clock:mclk_out"}});
-    ASSERT_TRUE(OpenMidiInput(midiPort, 4));
+    ASSERT_TRUE(OpenMidiInput(machine.midi, 4));
     platform::DestroyWindowNow(window);
     EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
-    EXPECT_FALSE(midiPort.open);
+    EXPECT_FALSE(machine.midi.midiPort.open);
 }
 
 }  // namespace

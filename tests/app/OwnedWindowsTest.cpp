@@ -12,10 +12,10 @@ namespace quillmark::testing {
 namespace {
 
 TEST_F(MainWindowTest, OwnedWindowsAreDestroyedBeforeTheMainWindow) {
-    ShowEffectsWindow(window);
-    ShowAboutWindow(window);
-    const platform::WindowHandle effects = EffectsToolWindow();
-    const platform::WindowHandle about = AboutWindow();
+    ShowEffectsWindow(machine.ui, window);
+    ShowAboutWindow(machine.ui, window);
+    const platform::WindowHandle effects = EffectsToolWindow(machine.ui);
+    const platform::WindowHandle about = AboutWindow(machine.ui);
     ASSERT_NE(effects, nullptr);
     ASSERT_NE(about, nullptr);
     platform::HideToolWindow(effects);  // a hidden window goes too
@@ -24,8 +24,8 @@ TEST_F(MainWindowTest, OwnedWindowsAreDestroyedBeforeTheMainWindow) {
     EXPECT_FALSE(platform::WindowExists(effects));
     EXPECT_FALSE(platform::WindowExists(about));
     EXPECT_TRUE(headless::LiveToolWindows().empty());
-    EXPECT_EQ(EffectsToolWindow(), nullptr);
-    EXPECT_EQ(AboutWindow(), nullptr);
+    EXPECT_EQ(EffectsToolWindow(machine.ui), nullptr);
+    EXPECT_EQ(AboutWindow(machine.ui), nullptr);
 }
 
 TEST_F(MainWindowTest, TheMainWindowTakesNoInputWhileTheTempoDialogRuns) {
@@ -37,10 +37,10 @@ TEST_F(MainWindowTest, TheMainWindowTakesNoInputWhileTheTempoDialogRuns) {
         keyTaken = Key(platform::kKeyEscape, false);
         headless::PressToolKey(dialog, platform::kKeyEscape);
     });
-    EXPECT_EQ(ShowBpmEditDialog(window, tempoBpm), std::nullopt);
+    EXPECT_EQ(ShowBpmEditDialog(machine.ui, window, machine.sequencer.panel.tempoBpm), std::nullopt);
     EXPECT_FALSE(pressTaken);
     EXPECT_FALSE(keyTaken);
-    EXPECT_FALSE(running);
+    EXPECT_FALSE(machine.sequencer.transport.running);
     EXPECT_TRUE(platform::WindowExists(window));
     // Afterwards it does again.
     const ClientPoint run = CentreOf("sw_007");

@@ -28,7 +28,7 @@ TEST_F(MainWindowTest, APressOnTheCabinetDragsTheWindowWithThePointerUntilTheRel
     const int32_t screenY = start.top + grab.y;
 
     headless::DeliverEvent(window, platform::LeftPressEvent{grab.x, grab.y});
-    EXPECT_TRUE(windowDrag.windowDragActive);
+    EXPECT_TRUE(machine.windowDrag.windowDragActive);
     EXPECT_EQ(headless::MouseCaptureOwner(), window);
 
     // The grabbed point stays under the pointer, wherever it goes, off the screen included.
@@ -43,7 +43,7 @@ TEST_F(MainWindowTest, APressOnTheCabinetDragsTheWindowWithThePointerUntilTheRel
     }
 
     headless::DeliverEvent(window, platform::LeftReleaseEvent{grab.x, grab.y});
-    EXPECT_FALSE(windowDrag.windowDragActive);
+    EXPECT_FALSE(machine.windowDrag.windowDragActive);
     EXPECT_EQ(headless::MouseCaptureOwner(), nullptr);
 
     const PixelRect released = Frame();
@@ -53,40 +53,44 @@ TEST_F(MainWindowTest, APressOnTheCabinetDragsTheWindowWithThePointerUntilTheRel
 
 struct ControlPress {
     const char* name;
-    std::function<bool()> tookThePress;
+    std::function<bool(const SequencerPart&)> tookThePress;
 };
 
 TEST_F(MainWindowTest, APressOnAControlWorksTheControlAndNeverMovesTheWindow) {
     const ControlPress presses[] = {
-        {"rotary_002", [] { return tempoBpm > kStartTempoBpm; }},  // dragged upward
-        {"slider_001", [] { return sliderOffsets[static_cast<std::size_t>(FindElementRow("slider_001"))] > 0; }},
-        {"sw_001", [] { return IsSwitchOn("sw_001"); }},
-        {"bottone_001", [] { return livePattern[0][0]; }},
-        {"sw_009", [] { return sequenceLength == 5u; }},
+        {"rotary_002", [](const SequencerPart& s) { return s.panel.tempoBpm > kStartTempoBpm; }},  // dragged upward
+        {"slider_001",
+         [](const SequencerPart& s) {
+             return s.panel.sliderOffsets[static_cast<std::size_t>(FindElementRow("slider_001"))] > 0;
+         }},
+        {"sw_001", [](const SequencerPart& s) { return IsSwitchOn(s.panel, "sw_001"); }},
+        {"bottone_001", [](const SequencerPart& s) { return s.transport.livePattern[0][0]; }},
+        {"sw_009", [](const SequencerPart& s) { return s.transport.sequenceLength == 5u; }},
     };
     for (const ControlPress& press : presses) {
         SCOPED_TRACE(press.name);
-        ResetPanelState();
-        ResetSequencerState();
+        // Each press starts from the panel and the transport of a fresh machine.
+        machine.sequencer.panel = PanelState{};
+        machine.sequencer.transport = Transport{};
         const ClientPoint at = CentreOf(press.name);
 
         headless::DeliverEvent(window, platform::LeftPressEvent{at.x, at.y});
-        EXPECT_FALSE(windowDrag.windowDragActive);
+        EXPECT_FALSE(machine.windowDrag.windowDragActive);
         headless::DeliverEvent(window, platform::MouseMoveEvent{at.x + 60, at.y - 100});
         headless::DeliverEvent(window, platform::LeftReleaseEvent{at.x + 60, at.y - 100});
 
-        EXPECT_TRUE(press.tookThePress());
+        EXPECT_TRUE(press.tookThePress(machine.sequencer));
         EXPECT_TRUE(headless::WindowMoves(window).empty());
-        EXPECT_LT(controlDrag.knobDragRow, 0);
-        EXPECT_LT(controlDrag.faderDragRow, 0);
-        EXPECT_EQ(heldStepKey, -1);
+        EXPECT_LT(machine.sequencer.controlDrag.knobDragRow, 0);
+        EXPECT_LT(machine.sequencer.controlDrag.faderDragRow, 0);
+        EXPECT_EQ(machine.sequencer.held.heldStepKey, -1);
         EXPECT_EQ(headless::MouseCaptureOwner(), nullptr);
     }
 }
 
 TEST_F(MainWindowTest, CtrlWheelZoomsInAwayFromTheUserAndOutTowardIt) {
     const ClientPoint cabinet = CabinetPoint();
-    layoutScale = 0.5;
+    machine.ui.layoutScale = 0.5;
     const struct {
         int32_t delta;
         double scale;
@@ -95,7 +99,7 @@ TEST_F(MainWindowTest, CtrlWheelZoomsInAwayFromTheUserAndOutTowardIt) {
         SCOPED_TRACE(turn.delta);
         EXPECT_TRUE(headless::DeliverEvent(
             window, platform::WheelEvent{turn.delta, {false, true}, Frame().left + cabinet.x, Frame().top + cabinet.y}));
-        EXPECT_NEAR(layoutScale, turn.scale, 1e-9);
+        EXPECT_NEAR(machine.ui.layoutScale, turn.scale, 1e-9);
     }
     EXPECT_EQ(TempFolder::Read(folder / kLayoutScaleFileName), "0.450");
 }
@@ -106,7 +110,7 @@ TEST_F(MainWindowTest, AWheelWithoutCtrlOutsideTheKnobsIsNotTaken) {
     EXPECT_FALSE(headless::DeliverEvent(
         window, platform::WheelEvent{platform::kWheelNotch, {}, Frame().left + cabinet.x, Frame().top + cabinet.y}));
 
-    EXPECT_EQ(layoutScale, 1.0);
+    EXPECT_EQ(machine.ui.layoutScale, 1.0);
     EXPECT_TRUE(headless::WindowMoves(window).empty());
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
+#include "audio/SoundPart.h"
 #include "audio/WavDecoder.h"
 #include "panel/AssetDirectory.h"
 
@@ -74,15 +76,17 @@ TEST(LoadInstruments, LoadsTheEmbeddedRecordingsInInstrumentNumberOrder) {
             GTEST_SKIP() << InstrumentFileName(number) << " is not generated in this build";
         }
     }
-    ASSERT_EQ(audioEngine.SampleCount(), 0);
+    const auto sound = std::make_unique<SoundPart>();
+    const LineSamples& LineSampleTable = sound->LineSampleTable;
+    ASSERT_EQ(sound->audioEngine.SampleCount(), 0);
     for (const auto& line : LineSampleTable) EXPECT_EQ(line, (std::array<int32_t, 2>{-1, -1})) << "before loading";
 
-    LoadInstruments();
+    LoadInstruments(*sound);
     for (int line = 0; line < kInstrumentLineCount; ++line) {
         EXPECT_EQ(LineSampleTable[line][kSideA], 2 * line) << line;
         EXPECT_EQ(LineSampleTable[line][kSideB], 2 * line + 1) << line;
     }
-    EXPECT_EQ(audioEngine.SampleCount(), kInstrumentCount);
+    EXPECT_EQ(sound->audioEngine.SampleCount(), kInstrumentCount);
 
     for (int number = 0; number < kInstrumentCount; ++number) {
         const EmbeddedAsset* row = FindAsset(InstrumentFileName(number));

@@ -5,12 +5,12 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
+#include "audio/SoundPart.h"
 #include "cards/CardBank.h"
 #include "cards/CardFile.h"
 #include "panel/LayoutRoles.h"
 #include "sequencer/CardSettingsTransfer.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/SequencerPart.h"
 #include "tests/cards/CardSamples.h"
 #include "tests/files/TempFolder.h"
 
@@ -26,12 +26,9 @@ class CardBankTest : public ::testing::Test {
 protected:
     CardBankTest() {
         folder.Enter();
-        ResetPanelState();
-        ResetSequencerState();
-        AttachEngine(effectsWindow, &audioEngine);
-        SelectPreset(effectsWindow, 0);
-        audioEngine.SetReverbEnabled(false);
-        for (uint32_t i = 0; i < kCardInstrumentCount; ++i) audioEngine.SetSend(i, 0.0f);
+        SelectPreset(sound.effectsWindow, 0);
+        sound.audioEngine.SetReverbEnabled(false);
+        for (uint32_t i = 0; i < kCardInstrumentCount; ++i) sound.audioEngine.SetSend(i, 0.0f);
     }
 
     static std::string CardFile(std::size_t slot) { return TempFolder::Read(CardFilePath(kCardFolder, slot)); }
@@ -39,6 +36,11 @@ protected:
 
     TempFolder folder;
     CardBank bank;
+    // A fresh sound and sequencer for every test: what a save stores.
+    SoundPart sound;
+    SequencerPart sequencer{sound};
+    PanelState& panel = sequencer.panel;
+    Transport& transport = sequencer.transport;
 };
 
 TEST_F(CardBankTest, WithoutAFolderTheBankStartsEmptyAndTheFirstSaveWritesIntoIt) {
@@ -49,7 +51,7 @@ TEST_F(CardBankTest, WithoutAFolderTheBankStartsEmptyAndTheFirstSaveWritesIntoIt
     for (const PunchCard& card : bank.slots) EXPECT_EQ(card, DefaultCard());
     EXPECT_EQ(bank.selectedCard, 0u);
 
-    SaveSelectedCard(bank);
+    SaveSelectedCard(bank, sequencer);
     EXPECT_TRUE(CardFileExists(0));
     EXPECT_EQ(folder.Listing(), "PunchCards\n");
 }
@@ -89,7 +91,7 @@ TEST_F(CardBankTest, RetitlingAnEmptySlotStaysInMemoryUntilSaved) {
     LoadCardBank(restarted);
     EXPECT_EQ(DisplayTitle(restarted.slots[2], 2), u"PUNCH CARD 03");
 
-    SaveSelectedCard(bank);
+    SaveSelectedCard(bank, sequencer);
     ASSERT_TRUE(CardFileExists(2));
     LoadCardBank(restarted);
     EXPECT_EQ(restarted.slots[2].title, u"Mambo");
@@ -111,18 +113,18 @@ TEST_F(CardBankTest, RetitlingAPresentCardRewritesItsFile) {
 TEST_F(CardBankTest, SavingStoresAllSixteenStepsWhateverTheLength) {
     LoadCardBank(bank);
     bank.selectedCard = 9;
-    sequenceLength = 12;
-    livePattern[0][15] = true;
-    livePattern[5][13] = true;
-    livePattern[2][0] = true;
-    SaveSelectedCard(bank);
+    transport.sequenceLength = 12;
+    transport.livePattern[0][15] = true;
+    transport.livePattern[5][13] = true;
+    transport.livePattern[2][0] = true;
+    SaveSelectedCard(bank, sequencer);
 
     EXPECT_TRUE(bank.slots[9].present);
-    EXPECT_EQ(bank.slots[9].grid, livePattern);
+    EXPECT_EQ(bank.slots[9].grid, transport.livePattern);
     EXPECT_EQ(bank.slots[9].settings.sequenceLength, 12u);
     CardBank restarted;
     LoadCardBank(restarted);
-    EXPECT_EQ(restarted.slots[9].grid, livePattern);
+    EXPECT_EQ(restarted.slots[9].grid, transport.livePattern);
     EXPECT_EQ(restarted.slots[9].settings, bank.slots[9].settings);
 }
 
@@ -130,10 +132,10 @@ TEST_F(CardBankTest, SavingStoresTheSnapshotNormalisedAndKeepsTheTitle) {
     LoadCardBank(bank);
     bank.selectedCard = 1;
     RetitleSelectedCard(bank, u"Kept");
-    tempoKnob.value = 1.0;
-    volumeKnob.value = 1.25;  // beyond the knob's range: stored clamped
-    sequenceLength = 7;       // no length switch has it
-    SaveSelectedCard(bank);
+    panel.tempoKnob.value = 1.0;
+    panel.volumeKnob.value = 1.25;  // beyond the knob's range: stored clamped
+    transport.sequenceLength = 7;    // no length switch has it
+    SaveSelectedCard(bank, sequencer);
 
     const CardSettings& s = bank.slots[1].settings;
     EXPECT_TRUE(s.hasSettings);
@@ -173,8 +175,8 @@ TEST_F(CardBankTest, RetitlingACardWithoutSettingsKeepsItWithoutSettings) {
 TEST_F(CardBankTest, AFailedSaveStillChangesTheCardInMemory) {
     TempFolder::Write(kCardFolder, "a file where the folder belongs");
     LoadCardBank(bank);
-    livePattern[1][1] = true;
-    const CardFileOutcome outcome = SaveSelectedCard(bank);
+    transport.livePattern[1][1] = true;
+    const CardFileOutcome outcome = SaveSelectedCard(bank, sequencer);
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.fileName, "card_01.zelcard");
     EXPECT_FALSE(outcome.reason.empty());

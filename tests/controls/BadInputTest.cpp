@@ -23,10 +23,13 @@ struct PanelSnapshot {
     double bpm;
     bool held;
 
-    static PanelSnapshot Take() {
-        return {livePattern,     currentStep,      sequenceLength, quillmark::running, quillmark::patternView,
-                toggleBits,      sliderOffsets,    tempoKnob.value, volumeKnob.value,  tempoBpm,
-                clearAllHeld || heldLineClear >= 0 || heldStepKey >= 0};
+    static PanelSnapshot Take(const SequencerPart& sequencer) {
+        const Transport& t = sequencer.transport;
+        const PanelState& p = sequencer.panel;
+        const HeldButtons& h = sequencer.held;
+        return {t.livePattern, t.currentStep,   t.sequenceLength,  t.running,          t.patternView,
+                p.toggleBits,  p.sliderOffsets, p.tempoKnob.value, p.volumeKnob.value, p.tempoBpm,
+                h.clearAllHeld || h.heldLineClear >= 0 || h.heldStepKey >= 0};
     }
     friend bool operator==(const PanelSnapshot&, const PanelSnapshot&) = default;
 };
@@ -38,8 +41,8 @@ protected:
         Punch(2, 4);
         SetBit("sw_003", true);
         SetFader(2, 200);
-        sequenceLength = 12;
-        currentStep = 3;
+        transport.sequenceLength = 12;
+        transport.currentStep = 3;
     }
 };
 
@@ -55,32 +58,32 @@ TEST_F(BadInput, PressesOnNoControlAreTakenByNone) {
         {30000, 30000},
         {-32768, 32767},  // the ends of what a window system reports
     };
-    const PanelSnapshot before = PanelSnapshot::Take();
+    const PanelSnapshot before = PanelSnapshot::Take(sequencer);
     for (const Point& p : cases) {
         SCOPED_TRACE(p.x);
         SCOPED_TRACE(p.y);
-        EXPECT_FALSE(KnobGrab(window_, p.x, p.y));
-        EXPECT_FALSE(FaderGrab(window_, p.x, p.y));
-        EXPECT_FALSE(HandleSwitchClick(window_, p.x, p.y));
-        EXPECT_FALSE(HandleToggleClick(window_, p.x, p.y));
+        EXPECT_FALSE(KnobGrab(sequencer, window_, p.x, p.y));
+        EXPECT_FALSE(FaderGrab(sequencer, window_, p.x, p.y));
+        EXPECT_FALSE(HandleSwitchClick(sequencer, window_, p.x, p.y));
+        EXPECT_FALSE(HandleToggleClick(sequencer, window_, p.x, p.y));
     }
-    EXPECT_TRUE(PanelSnapshot::Take() == before);
+    EXPECT_TRUE(PanelSnapshot::Take(sequencer) == before);
     EXPECT_EQ(InvalidationCount(), 0u);
     EXPECT_EQ(headless::MouseCaptureOwner(), nullptr);
-    EXPECT_EQ(controlDrag.knobDragRow, -1);
-    EXPECT_EQ(controlDrag.faderDragRow, -1);
+    EXPECT_EQ(sequencer.controlDrag.knobDragRow, -1);
+    EXPECT_EQ(sequencer.controlDrag.faderDragRow, -1);
 }
 
 TEST_F(BadInput, ReleasesMovesAndWheelTurnsWithoutAControlDoNothing) {
-    const PanelSnapshot before = PanelSnapshot::Take();
-    EXPECT_FALSE(ReleaseHeldButtons(window_));
-    KnobRelease(window_);
-    FaderRelease();
-    KnobDrag(window_, -5000);
-    FaderDrag(window_, 5000);
-    EXPECT_FALSE(KnobWheel(window_, 120, 0, 5, 1035));
-    EXPECT_FALSE(KnobWheel(window_, INT_MIN, 0, -100, -100));
-    EXPECT_TRUE(PanelSnapshot::Take() == before);
+    const PanelSnapshot before = PanelSnapshot::Take(sequencer);
+    EXPECT_FALSE(ReleaseHeldButtons(sequencer.held, window_));
+    KnobRelease(sequencer, window_);
+    FaderRelease(sequencer.controlDrag);
+    KnobDrag(sequencer, window_, -5000);
+    FaderDrag(sequencer, window_, 5000);
+    EXPECT_FALSE(KnobWheel(sequencer, window_, 120, 0, 5, 1035));
+    EXPECT_FALSE(KnobWheel(sequencer, window_, INT_MIN, 0, -100, -100));
+    EXPECT_TRUE(PanelSnapshot::Take(sequencer) == before);
     EXPECT_EQ(InvalidationCount(), 0u);
 }
 
@@ -90,33 +93,33 @@ TEST_F(BadInput, AGrabWhileAnotherDragIsOnEndsThatDrag) {
     // Its release was lost: the next press grabs a fader.
     const Point fader = Centre("slider_003");
     ASSERT_TRUE(Press(fader));
-    EXPECT_FALSE(tempoKnob.dragging);
-    EXPECT_EQ(controlDrag.knobDragRow, -1);
-    KnobDrag(window_, knob.y - 200);
-    EXPECT_EQ(tempoKnob.value, 0.4);
+    EXPECT_FALSE(panel.tempoKnob.dragging);
+    EXPECT_EQ(sequencer.controlDrag.knobDragRow, -1);
+    KnobDrag(sequencer, window_, knob.y - 200);
+    EXPECT_EQ(panel.tempoKnob.value, 0.4);
 
     // And the other way round.
     ASSERT_TRUE(Press(knob));
-    EXPECT_EQ(controlDrag.faderDragRow, -1);
-    FaderDrag(window_, fader.x + 100);
-    EXPECT_EQ(sliderOffsets[Row("slider_003")], 200);
+    EXPECT_EQ(sequencer.controlDrag.faderDragRow, -1);
+    FaderDrag(sequencer, window_, fader.x + 100);
+    EXPECT_EQ(panel.sliderOffsets[Row("slider_003")], 200);
 }
 
 TEST_F(BadInput, APressWhileAButtonIsStillHeldLetsGoOfIt) {
     const int first = Row("bottone_001");
     ASSERT_TRUE(Press("bottone_001"));
-    ASSERT_TRUE(IsElementLit(first));
+    ASSERT_TRUE(IsElementLit(sequencer, first));
     ClearRecords();
     ASSERT_TRUE(Press("sw_029"));  // line 0 clear, with the key still held
-    EXPECT_EQ(heldStepKey, -1);
-    EXPECT_FALSE(IsElementLit(first));
+    EXPECT_EQ(sequencer.held.heldStepKey, -1);
+    EXPECT_FALSE(IsElementLit(sequencer, first));
     EXPECT_TRUE(Invalidated(RepaintOf(first)));
-    EXPECT_EQ(heldLineClear, Row("sw_029"));
+    EXPECT_EQ(sequencer.held.heldLineClear, Row("sw_029"));
     ASSERT_TRUE(Press("sw_018"));
-    EXPECT_EQ(heldLineClear, -1);
-    EXPECT_TRUE(clearAllHeld);
+    EXPECT_EQ(sequencer.held.heldLineClear, -1);
+    EXPECT_TRUE(sequencer.held.clearAllHeld);
     Release();
-    EXPECT_FALSE(clearAllHeld);
+    EXPECT_FALSE(sequencer.held.clearAllHeld);
 }
 
 }  // namespace

@@ -13,35 +13,35 @@ namespace {
 class ControlGlide : public ControlsTest {
 protected:
     void Target(const char* name, double target) {
-        controlTargets[static_cast<std::size_t>(Row(name))] = target;
+        panel.controlTargets[static_cast<std::size_t>(Row(name))] = target;
         platform::SetWindowTimer(window_, kControlGlideTimerId, kControlGlidePeriodMs);
     }
     bool TimerRuns() const { return headless::TimerPeriod(window_, kControlGlideTimerId).has_value(); }
-    double TargetOf(const char* name) const { return controlTargets[static_cast<std::size_t>(Row(name))]; }
+    double TargetOf(const char* name) const { return panel.controlTargets[static_cast<std::size_t>(Row(name))]; }
 };
 
 TEST_F(ControlGlide, AGlideAcrossTheWholeRangeLandsOnItsSixteenthTick) {
-    tempoKnob = {0.0, 0.0, 0, false};
+    panel.tempoKnob = {0.0, 0.0, 0, false};
     Target("rotary_002", 1.0);
     for (int tick = 1; tick <= 15; ++tick) {
-        ControlGlideTick(window_);
-        ASSERT_LT(tempoKnob.value, 1.0) << tick;
+        ControlGlideTick(sequencer, window_);
+        ASSERT_LT(panel.tempoKnob.value, 1.0) << tick;
         ASSERT_TRUE(TimerRuns()) << tick;
     }
-    EXPECT_LT(1.0 - tempoKnob.value, kGlideSnap);
-    EXPECT_NEAR(tempoKnob.value, 1.0 - std::pow(0.65, 15), 1e-12);
-    ControlGlideTick(window_);
-    EXPECT_EQ(tempoKnob.value, 1.0);
-    EXPECT_EQ(tempoBpm, 240.0);
+    EXPECT_LT(1.0 - panel.tempoKnob.value, kGlideSnap);
+    EXPECT_NEAR(panel.tempoKnob.value, 1.0 - std::pow(0.65, 15), 1e-12);
+    ControlGlideTick(sequencer, window_);
+    EXPECT_EQ(panel.tempoKnob.value, 1.0);
+    EXPECT_EQ(panel.tempoBpm, 240.0);
     EXPECT_EQ(TargetOf("rotary_002"), kNoControlTarget);
     EXPECT_FALSE(TimerRuns());
 }
 
 TEST_F(ControlGlide, ATargetWithinTheSnapDistanceLandsInOneTick) {
-    volumeKnob = {0.5, 0.5, 0, false};
+    panel.volumeKnob = {0.5, 0.5, 0, false};
     Target("rotary_001", 0.5015);
-    ControlGlideTick(window_);
-    EXPECT_EQ(volumeKnob.value, 0.5015);
+    ControlGlideTick(sequencer, window_);
+    EXPECT_EQ(panel.volumeKnob.value, 0.5015);
     EXPECT_FALSE(TimerRuns());
 }
 
@@ -52,19 +52,19 @@ TEST_F(ControlGlide, EachTickAppliesThePositionAndRepaintsTheControl) {
     Target("slider_001", 0.5);
     Target("rotary_001", 0.0);
     ClearRecords();
-    ControlGlideTick(window_);
-    EXPECT_EQ(sliderOffsets[fader], static_cast<int32_t>(0.5 * 0.35 * 650 + 0.5));
-    EXPECT_DOUBLE_EQ(volumeKnob.value, 0.65);
+    ControlGlideTick(sequencer, window_);
+    EXPECT_EQ(panel.sliderOffsets[fader], static_cast<int32_t>(0.5 * 0.35 * 650 + 0.5));
+    EXPECT_DOUBLE_EQ(panel.volumeKnob.value, 0.65);
     EXPECT_TRUE(Invalidated(RepaintOf(Row("rotary_001"))));
-    const PixelRect handles{RepaintOf(fader).left, RepaintOf(fader).top, RepaintOf(fader, sliderOffsets[fader]).right,
-                            RepaintOf(fader).bottom};
+    const PixelRect handles{RepaintOf(fader).left, RepaintOf(fader).top,
+                            RepaintOf(fader, panel.sliderOffsets[fader]).right, RepaintOf(fader).bottom};
     EXPECT_TRUE(Invalidated(handles));
-    for (int tick = 0; tick < 30 && TimerRuns(); ++tick) ControlGlideTick(window_);
+    for (int tick = 0; tick < 30 && TimerRuns(); ++tick) ControlGlideTick(sequencer, window_);
     EXPECT_FALSE(TimerRuns());
-    EXPECT_EQ(sliderOffsets[fader], 325);
-    EXPECT_EQ(LineVolume(0), 0.5f);
-    EXPECT_EQ(volumeKnob.value, 0.0);
-    TriggerStep(0);
+    EXPECT_EQ(panel.sliderOffsets[fader], 325);
+    EXPECT_EQ(LineVolume(panel, 0), 0.5f);
+    EXPECT_EQ(panel.volumeKnob.value, 0.0);
+    TriggerStep(sequencer, 0);
     EXPECT_EQ(NextBlockPeak(), 0);  // the master volume glided to 0
 }
 
@@ -72,32 +72,32 @@ TEST_F(ControlGlide, AGlideTakesOverFromADrag) {
     const Point grab = Centre("rotary_002");
     ASSERT_TRUE(Press(grab));
     Target("rotary_002", 0.8);
-    ControlGlideTick(window_);
-    EXPECT_FALSE(tempoKnob.dragging);
-    const double glided = tempoKnob.value;
-    KnobDrag(window_, grab.y - 100);
-    EXPECT_EQ(tempoKnob.value, glided);
+    ControlGlideTick(sequencer, window_);
+    EXPECT_FALSE(panel.tempoKnob.dragging);
+    const double glided = panel.tempoKnob.value;
+    KnobDrag(sequencer, window_, grab.y - 100);
+    EXPECT_EQ(panel.tempoKnob.value, glided);
 }
 
 TEST_F(ControlGlide, TargetsThatCannotGlideAreDroppedAndOutOfRangeOnesLandAtTheEnd) {
-    tempoKnob = {0.9, 0.9, 0, false};
+    panel.tempoKnob = {0.9, 0.9, 0, false};
     Target("sw_001", 1.0);      // a switch does not glide
     Target("rotary_002", 7.0);  // beyond the top: glides to 1 and stops there
-    controlTargets[static_cast<std::size_t>(Row("slider_002"))] = std::numeric_limits<double>::quiet_NaN();
-    ControlGlideTick(window_);
+    panel.controlTargets[static_cast<std::size_t>(Row("slider_002"))] = std::numeric_limits<double>::quiet_NaN();
+    ControlGlideTick(sequencer, window_);
     EXPECT_EQ(TargetOf("sw_001"), kNoControlTarget);
     EXPECT_FALSE(Bit("sw_001"));
     EXPECT_EQ(TargetOf("slider_002"), kNoControlTarget);
-    EXPECT_EQ(sliderOffsets[Row("slider_002")], 0);
-    for (int tick = 0; tick < 30 && TimerRuns(); ++tick) ControlGlideTick(window_);
+    EXPECT_EQ(panel.sliderOffsets[Row("slider_002")], 0);
+    for (int tick = 0; tick < 30 && TimerRuns(); ++tick) ControlGlideTick(sequencer, window_);
     EXPECT_FALSE(TimerRuns());
-    EXPECT_EQ(tempoKnob.value, 1.0);
-    EXPECT_EQ(tempoBpm, 240.0);
+    EXPECT_EQ(panel.tempoKnob.value, 1.0);
+    EXPECT_EQ(panel.tempoBpm, 240.0);
 }
 
 TEST_F(ControlGlide, ATickWithNothingToDoStopsTheTimer) {
     platform::SetWindowTimer(window_, kControlGlideTimerId, kControlGlidePeriodMs);
-    ControlGlideTick(window_);
+    ControlGlideTick(sequencer, window_);
     EXPECT_FALSE(TimerRuns());
     EXPECT_EQ(InvalidationCount(), 0u);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A panel at its start state in a headless window of the usual size (1618 x 1040, about
-// 0.2018 client pixels per design pixel), twelve short constant samples standing in for the
-// instruments, and the press and release routing of the main window for these controls.
+// A fresh sound and sequencer part in a headless window of the usual size (1618 x 1040,
+// about 0.2018 client pixels per design pixel), twelve short constant samples standing in
+// for the instruments, and the press and release routing of the main window for these
+// controls.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
+#include "audio/SoundPart.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
@@ -23,6 +25,7 @@
 #include "sequencer/Knobs.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
@@ -54,63 +57,38 @@ inline int Row(const char* name) { return FindVisibleElementRow(name); }
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAll();
+        headless::ResetHeadlessWindows();
         window_ = headless::CreateHeadlessWindow(kUsualClient);
-        savedSamples_ = LineSampleTable;
-        const int32_t base = TestSamples();
+        const int32_t base = testing::AddConstantSamples(sound.audioEngine, kInstrumentCount, 48000, kSampleLevel);
         for (int line = 0; line < kPatternLines; ++line) {
-            LineSampleTable[static_cast<std::size_t>(line)] = {base + 2 * line, base + 2 * line + 1};
+            sound.LineSampleTable[static_cast<std::size_t>(line)] = {base + 2 * line, base + 2 * line + 1};
         }
     }
-    void TearDown() override {
-        running = false;
-        StopStepClock();
-        LineSampleTable = savedSamples_;
-        ResetAll();
-    }
 
-    static void ResetAll() {
-        ResetPanelState();
-        ResetSequencerState();
-        ResetHeldButtons();
-        ResetControlDrag();
-        SetControlClock(nullptr);
-        powerOffPending = false;
-        headless::ResetHeadlessWindows();
-        audioEngine.SetMasterVolume(1.0f);
-        SilenceEngine();
-    }
-
-    // Twelve constant samples added to the engine once for the whole program.
-    static int32_t TestSamples() {
-        static const int32_t base = testing::AddConstantSamples(kInstrumentCount, 48000, kSampleLevel);
-        return base;
-    }
-
-    static void SilenceEngine() { testing::SilenceEngine(); }
+    void SilenceEngine() { testing::SilenceEngine(sound.audioEngine); }
 
     // The voices sounding, in slot order.
-    static std::vector<Trigger> Triggers() { return testing::SoundingVoices(); }
+    std::vector<Trigger> Triggers() { return testing::SoundingVoices(sound.audioEngine); }
 
     // The loudest sample of the next block the output would play.
-    static int32_t NextBlockPeak() {
+    int32_t NextBlockPeak() {
         std::vector<int16_t> block(2 * kBlockFrames);
-        audioEngine.RenderBlock(block.data(), kBlockFrames);
+        sound.audioEngine.RenderBlock(block.data(), kBlockFrames);
         int32_t peak = 0;
         for (int16_t v : block) peak = std::max(peak, v < 0 ? -static_cast<int32_t>(v) : static_cast<int32_t>(v));
         return peak;
     }
 
-    static int32_t Sample(int line, int side) {
-        return LineSampleTable[static_cast<std::size_t>(line)][static_cast<std::size_t>(side)];
+    int32_t Sample(int line, int side) const {
+        return sound.LineSampleTable[static_cast<std::size_t>(line)][static_cast<std::size_t>(side)];
     }
-    static void SetBit(const char* name, bool on) { toggleBits.set(static_cast<std::size_t>(Row(name)), on); }
-    static bool Bit(const char* name) { return toggleBits.test(static_cast<std::size_t>(Row(name))); }
-    static void SetFader(int line, int32_t offset) {
-        sliderOffsets[static_cast<std::size_t>(LineControls(line).slider)] = offset;
+    void SetBit(const char* name, bool on) { panel.toggleBits.set(static_cast<std::size_t>(Row(name)), on); }
+    bool Bit(const char* name) const { return panel.toggleBits.test(static_cast<std::size_t>(Row(name))); }
+    void SetFader(int line, int32_t offset) {
+        panel.sliderOffsets[static_cast<std::size_t>(LineControls(line).slider)] = offset;
     }
-    static void Punch(int line, int step) {
-        livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] = true;
+    void Punch(int line, int step) {
+        transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] = true;
     }
     static int KeyRow(int line, int step) { return 3 + 16 * line + step; }
 
@@ -121,7 +99,7 @@ protected:
 
     // A client point well inside the element (its handle, for a fader).
     Point Centre(int row) const {
-        const int32_t extra = IsFader(row) ? sliderOffsets[static_cast<std::size_t>(row)] : 0;
+        const int32_t extra = IsFader(row) ? panel.sliderOffsets[static_cast<std::size_t>(row)] : 0;
         const PixelRect r = ElementClientRect(window_, row, extra);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
@@ -129,15 +107,15 @@ protected:
 
     // The press routing of the main window for the panel's controls, in its order.
     bool Press(Point p) {
-        return KnobGrab(window_, p.x, p.y) || FaderGrab(window_, p.x, p.y) || HandleSwitchClick(window_, p.x, p.y) ||
-               HandleToggleClick(window_, p.x, p.y);
+        return KnobGrab(sequencer, window_, p.x, p.y) || FaderGrab(sequencer, window_, p.x, p.y) ||
+               HandleSwitchClick(sequencer, window_, p.x, p.y) || HandleToggleClick(sequencer, window_, p.x, p.y);
     }
     bool Press(const char* name) { return Press(Centre(name)); }
     // The release routing: held buttons, then the drags, then the capture.
     void Release() {
-        ReleaseHeldButtons(window_);
-        if (controlDrag.knobDragRow >= 0) KnobRelease(window_);
-        if (controlDrag.faderDragRow >= 0) FaderRelease();
+        ReleaseHeldButtons(sequencer.held, window_);
+        if (sequencer.controlDrag.knobDragRow >= 0) KnobRelease(sequencer, window_);
+        if (sequencer.controlDrag.faderDragRow >= 0) FaderRelease(sequencer.controlDrag);
         platform::ReleaseMouseCapture();
     }
 
@@ -151,8 +129,12 @@ protected:
     std::size_t InvalidationCount() const { return headless::InvalidatedRects(window_).size(); }
     void ClearRecords() const { headless::ClearWindowRecords(window_); }
 
+    // A fresh sound and sequencer for every test; the clock's thread is joined as they go.
+    SoundPart sound;
+    SequencerPart sequencer{sound};
+    PanelState& panel = sequencer.panel;
+    Transport& transport = sequencer.transport;
     WindowHandle window_ = nullptr;
-    LineSamples savedSamples_{};
 };
 
 }  // namespace quillmark::controls_test

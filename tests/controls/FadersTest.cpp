@@ -31,13 +31,13 @@ TEST_F(Faders, TheHandleFollowsTheMouseAndStopsAtTheEndsOfItsTravel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         SCOPED_TRACE(c.moveBy);
-        sliderOffsets[fader] = c.start;
+        panel.sliderOffsets[fader] = c.start;
         const Point grab = Centre(fader);
         ASSERT_TRUE(Press(grab));
         EXPECT_EQ(headless::MouseCaptureOwner(), window_);
-        FaderDrag(window_, grab.x + c.moveBy);
-        EXPECT_EQ(sliderOffsets[fader], c.offset);
-        EXPECT_EQ(LineVolume(2), c.volume);
+        FaderDrag(sequencer, window_, grab.x + c.moveBy);
+        EXPECT_EQ(panel.sliderOffsets[fader], c.offset);
+        EXPECT_EQ(LineVolume(panel, 2), c.volume);
         Release();
     }
 }
@@ -47,7 +47,7 @@ TEST_F(Faders, AMoveRepaintsTheOldAndTheNewHandleAtOnce) {
     const Point grab = Centre(fader);
     ASSERT_TRUE(Press(grab));
     ClearRecords();
-    FaderDrag(window_, grab.x + 100);
+    FaderDrag(sequencer, window_, grab.x + 100);
     const PixelRect before = ElementClientRect(window_, fader, 0);
     const PixelRect after = ElementClientRect(window_, fader, 100);
     const PixelRect both{before.left - 2, before.top - 2, after.right + 2, after.bottom + 2};
@@ -55,25 +55,25 @@ TEST_F(Faders, AMoveRepaintsTheOldAndTheNewHandleAtOnce) {
     EXPECT_EQ(headless::PaintNowCount(window_), 1);
 
     ClearRecords();
-    FaderDrag(window_, grab.x + 100);  // no change, no repaint
+    FaderDrag(sequencer, window_, grab.x + 100);  // no change, no repaint
     EXPECT_EQ(InvalidationCount(), 0u);
 }
 
 TEST_F(Faders, APressOnTheTablePositionOfAMovedHandleMisses) {
     const int fader = Row("slider_004");
     const Point table = Centre(fader);
-    sliderOffsets[fader] = 300;
-    EXPECT_FALSE(FaderGrab(window_, table.x, table.y));
-    EXPECT_EQ(controlDrag.faderDragRow, -1);
+    panel.sliderOffsets[fader] = 300;
+    EXPECT_FALSE(FaderGrab(sequencer, window_, table.x, table.y));
+    EXPECT_EQ(sequencer.controlDrag.faderDragRow, -1);
     EXPECT_EQ(headless::MouseCaptureOwner(), nullptr);
-    EXPECT_TRUE(FaderGrab(window_, table.x + 300, table.y));
-    EXPECT_EQ(controlDrag.faderDragRow, fader);
+    EXPECT_TRUE(FaderGrab(sequencer, window_, table.x + 300, table.y));
+    EXPECT_EQ(sequencer.controlDrag.faderDragRow, fader);
 }
 
 TEST_F(Faders, TheHandlesEdgesAreExact) {
     const int fader = Row("slider_002");
     const LayoutElement& e = LayoutTable[fader];
-    sliderOffsets[fader] = 10;
+    panel.sliderOffsets[fader] = 10;
     const struct {
         int32_t x;
         int32_t y;
@@ -88,8 +88,8 @@ TEST_F(Faders, TheHandlesEdgesAreExact) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         SCOPED_TRACE(c.y);
-        EXPECT_EQ(FaderGrab(window_, c.x, c.y), c.taken);
-        FaderRelease();
+        EXPECT_EQ(FaderGrab(sequencer, window_, c.x, c.y), c.taken);
+        FaderRelease(sequencer.controlDrag);
     }
 }
 
@@ -97,11 +97,11 @@ TEST_F(Faders, AfterTheReleaseMovesDoNothing) {
     const int fader = Row("slider_006");
     const Point grab = Centre(fader);
     ASSERT_TRUE(Press(grab));
-    FaderDrag(window_, grab.x + 50);
+    FaderDrag(sequencer, window_, grab.x + 50);
     Release();
     ClearRecords();
-    FaderDrag(window_, grab.x + 400);
-    EXPECT_EQ(sliderOffsets[fader], 50);
+    FaderDrag(sequencer, window_, grab.x + 400);
+    EXPECT_EQ(panel.sliderOffsets[fader], 50);
     EXPECT_EQ(InvalidationCount(), 0u);
 }
 
@@ -111,10 +111,10 @@ TEST_F(Faders, TheUsualScaleMovesTheHandleByDesignPixels) {
     const int fader = Row("slider_005");
     const Point grab = Centre(fader);
     ASSERT_TRUE(Press(grab));
-    FaderDrag(window_, grab.x + 50);
+    FaderDrag(sequencer, window_, grab.x + 50);
     const double s = ViewScale(window_);
     const int32_t expected = static_cast<int32_t>((grab.x + 50) / s) - static_cast<int32_t>(grab.x / s);
-    EXPECT_EQ(sliderOffsets[fader], expected);
+    EXPECT_EQ(panel.sliderOffsets[fader], expected);
     EXPECT_NEAR(expected, 50 / s, 1.0);
 }
 

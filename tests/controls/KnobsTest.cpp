@@ -17,12 +17,12 @@ protected:
         grab_ = Centre("rotary_002");
         ASSERT_TRUE(Press(grab_));
     }
-    void DragBy(int32_t up) { KnobDrag(window_, grab_.y - up); }
+    void DragBy(int32_t up) { KnobDrag(sequencer, window_, grab_.y - up); }
 
     bool Wheel(const char* name, int32_t delta, uint32_t flags) {
         const platform::PixelRect outer = platform::WindowScreenRect(window_);
         const Point p = Centre(name);
-        return KnobWheel(window_, delta, flags, outer.left + p.x, outer.top + p.y);
+        return KnobWheel(sequencer, window_, delta, flags, outer.left + p.x, outer.top + p.y);
     }
 
     PixelRect TempoReadout() const { return GrowRect(TopBarLayout(kUsualClient.width).tempo, 2); }
@@ -46,17 +46,17 @@ TEST_F(Knobs, DraggingTheTempoKnobUpRaisesTheTempo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.up);
         SCOPED_TRACE(c.shift);
-        tempoKnob = {0.4, 0.4, 0, false};
-        tempoBpm = 120.0;
+        panel.tempoKnob = {0.4, 0.4, 0, false};
+        panel.tempoBpm = 120.0;
         headless::SetKeyModifiers({c.shift, false});
         GrabTempoKnob();
         EXPECT_EQ(headless::MouseCaptureOwner(), window_);
         DragBy(c.up);
-        EXPECT_DOUBLE_EQ(tempoKnob.value, c.value);
-        EXPECT_DOUBLE_EQ(tempoBpm, c.bpm);
+        EXPECT_DOUBLE_EQ(panel.tempoKnob.value, c.value);
+        EXPECT_DOUBLE_EQ(panel.tempoBpm, c.bpm);
         Release();
-        EXPECT_FALSE(tempoKnob.dragging);
-        EXPECT_EQ(controlDrag.knobDragRow, -1);
+        EXPECT_FALSE(panel.tempoKnob.dragging);
+        EXPECT_EQ(sequencer.controlDrag.knobDragRow, -1);
     }
 }
 
@@ -64,30 +64,30 @@ TEST_F(Knobs, AGrabAfterAClampedDragStartsFromTheClampedValue) {
     GrabTempoKnob();
     DragBy(5000);
     Release();
-    ASSERT_EQ(tempoKnob.value, 1.0);
+    ASSERT_EQ(panel.tempoKnob.value, 1.0);
     GrabTempoKnob();
     DragBy(-42);
-    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.9);
-    EXPECT_DOUBLE_EQ(tempoBpm, 220.0);
+    EXPECT_DOUBLE_EQ(panel.tempoKnob.value, 0.9);
+    EXPECT_DOUBLE_EQ(panel.tempoBpm, 220.0);
 }
 
 TEST_F(Knobs, ADragReachesTheRunningClockAndTheReadoutAtEveryMove) {
-    running = true;
-    SyncStepClock(window_);
+    transport.running = true;
+    SyncStepClock(sequencer, window_);
     GrabTempoKnob();
     ClearRecords();
     for (int32_t up = 4; up <= 12; up += 4) DragBy(up);
     EXPECT_EQ(TimesInvalidated(TempoReadout()), 3);
-    std::lock_guard lock(stepClock.mutex);
-    EXPECT_DOUBLE_EQ(stepClock.bpm, tempoBpm);
-    EXPECT_DOUBLE_EQ(tempoBpm, 120.0 + 200.0 * 12.0 / 420.0);
+    std::lock_guard lock(sequencer.stepClock.mutex);
+    EXPECT_DOUBLE_EQ(sequencer.stepClock.bpm, panel.tempoBpm);
+    EXPECT_DOUBLE_EQ(panel.tempoBpm, 120.0 + 200.0 * 12.0 / 420.0);
 }
 
 uint64_t fakeNow = 0;
 uint64_t FakeClock() { return fakeNow; }
 
 TEST_F(Knobs, TheDraggedKnobIsRepaintedAtMostEveryEightMilliseconds) {
-    SetControlClock(FakeClock);
+    SetControlClock(sequencer.controlDrag, FakeClock);
     fakeNow = 1000;
     GrabTempoKnob();
     const PixelRect knob = RepaintOf(Row("rotary_002"));
@@ -104,18 +104,18 @@ TEST_F(Knobs, TheDraggedKnobIsRepaintedAtMostEveryEightMilliseconds) {
     }
     // Every move still changed the tempo and its read-out.
     EXPECT_EQ(TimesInvalidated(TempoReadout()), 6);
-    KnobRelease(window_);
+    KnobRelease(sequencer, window_);
     EXPECT_EQ(TimesInvalidated(knob), 4);  // the release shows where it stopped
 }
 
 TEST_F(Knobs, AMoveThatChangesNothingRepaintsNothing) {
-    tempoKnob = {1.0, 1.0, 0, false};
-    tempoBpm = 240.0;
+    panel.tempoKnob = {1.0, 1.0, 0, false};
+    panel.tempoBpm = 240.0;
     GrabTempoKnob();
     ClearRecords();
     DragBy(0);
     DragBy(100);  // already at the top
-    EXPECT_EQ(tempoKnob.value, 1.0);
+    EXPECT_EQ(panel.tempoKnob.value, 1.0);
     EXPECT_EQ(InvalidationCount(), 0u);
 }
 
@@ -123,14 +123,14 @@ TEST_F(Knobs, TheVolumeKnobSetsTheSquareOfItsPositionAsMasterGain) {
     Punch(0, 0);
     SetBit("sw_001", true);
     SetFader(0, 650);
-    TriggerStep(0);
+    TriggerStep(sequencer, 0);
     const int32_t full = NextBlockPeak();
     ASSERT_GT(full, 1000);
 
     grab_ = Centre("rotary_001");
     ASSERT_TRUE(Press(grab_));
     DragBy(-210);  // from 1.0 down by half the range
-    EXPECT_DOUBLE_EQ(volumeKnob.value, 0.5);
+    EXPECT_DOUBLE_EQ(panel.volumeKnob.value, 0.5);
     EXPECT_NEAR(NextBlockPeak(), full * 0.25, 1.0);
     DragBy(-420);
     EXPECT_EQ(NextBlockPeak(), 0);
@@ -155,18 +155,18 @@ TEST_F(Knobs, WheelNotchesTurnTheKnobUnderTheCursor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.knob);
         SCOPED_TRACE(c.delta);
-        KnobState& knob = EqualsIgnoringCase(c.knob, "rotary_002") ? tempoKnob : volumeKnob;
+        KnobState& knob = EqualsIgnoringCase(c.knob, "rotary_002") ? panel.tempoKnob : panel.volumeKnob;
         knob = {c.start, c.start, 0, false};
         EXPECT_TRUE(Wheel(c.knob, c.delta, c.flags));
         EXPECT_DOUBLE_EQ(knob.value, c.value);
         EXPECT_DOUBLE_EQ(knob.dragStartValue, c.value);
     }
-    tempoKnob = {0.4, 0.4, 0, false};
+    panel.tempoKnob = {0.4, 0.4, 0, false};
     EXPECT_TRUE(Wheel("rotary_002", kWheelNotch, 0));
-    EXPECT_DOUBLE_EQ(tempoBpm, 125.0);
-    tempoKnob = {0.4, 0.4, 0, false};
+    EXPECT_DOUBLE_EQ(panel.tempoBpm, 125.0);
+    panel.tempoKnob = {0.4, 0.4, 0, false};
     EXPECT_TRUE(Wheel("rotary_002", kWheelNotch, kWheelShiftFlag));
-    EXPECT_DOUBLE_EQ(tempoBpm, 121.0);
+    EXPECT_DOUBLE_EQ(panel.tempoBpm, 121.0);
 }
 
 TEST_F(Knobs, AWheelTurnThatMovesNothingIsTakenAndRepaintsNothing) {
@@ -174,7 +174,7 @@ TEST_F(Knobs, AWheelTurnThatMovesNothingIsTakenAndRepaintsNothing) {
         SCOPED_TRACE(delta);
         ClearRecords();
         EXPECT_TRUE(Wheel("rotary_001", delta, 0));  // the volume knob starts at 1.0
-        EXPECT_EQ(volumeKnob.value, 1.0);
+        EXPECT_EQ(panel.volumeKnob.value, 1.0);
         EXPECT_EQ(InvalidationCount(), 0u);
     }
 }
@@ -183,19 +183,19 @@ TEST_F(Knobs, TheWheelFindsTheKnobFromScreenCoordinates) {
     headless::ResetHeadlessWindows();
     window_ = headless::CreateHeadlessWindow(PixelRect{151, 20, 151 + kUsualClient.width, 20 + kUsualClient.height});
     const Point knob = Centre("rotary_002");
-    EXPECT_FALSE(KnobWheel(window_, kWheelNotch, 0, knob.x, knob.y));  // client coordinates: the wrong place
-    EXPECT_EQ(tempoKnob.value, 0.4);
-    EXPECT_TRUE(KnobWheel(window_, kWheelNotch, 0, knob.x + 151, knob.y + 20));
-    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.425);
+    EXPECT_FALSE(KnobWheel(sequencer, window_, kWheelNotch, 0, knob.x, knob.y));  // client coordinates: the wrong place
+    EXPECT_EQ(panel.tempoKnob.value, 0.4);
+    EXPECT_TRUE(KnobWheel(sequencer, window_, kWheelNotch, 0, knob.x + 151, knob.y + 20));
+    EXPECT_DOUBLE_EQ(panel.tempoKnob.value, 0.425);
 }
 
 TEST_F(Knobs, AWheelTurnDuringADragLeavesTheDragItsStart) {
     GrabTempoKnob();
     EXPECT_TRUE(Wheel("rotary_002", kWheelNotch, 0));
-    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.425);
-    EXPECT_DOUBLE_EQ(tempoKnob.dragStartValue, 0.4);
+    EXPECT_DOUBLE_EQ(panel.tempoKnob.value, 0.425);
+    EXPECT_DOUBLE_EQ(panel.tempoKnob.dragStartValue, 0.4);
     DragBy(42);
-    EXPECT_DOUBLE_EQ(tempoKnob.value, 0.5);
+    EXPECT_DOUBLE_EQ(panel.tempoKnob.value, 0.5);
 }
 
 TEST_F(Knobs, ATypedTempoIsLimitedAndKeptAsTyped) {
@@ -214,41 +214,41 @@ TEST_F(Knobs, ATypedTempoIsLimitedAndKeptAsTyped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        tempoKnob = {0.7, 0.2, 33, true};
+        panel.tempoKnob = {0.7, 0.2, 33, true};
         ClearRecords();
-        SetTempoBpm(window_, c.typed);
-        EXPECT_EQ(tempoBpm, c.bpm);
-        EXPECT_DOUBLE_EQ(tempoKnob.value, c.value);
-        EXPECT_DOUBLE_EQ(tempoKnob.dragStartValue, c.value);
-        EXPECT_EQ(tempoKnob.dragStartY, 0);
-        EXPECT_FALSE(tempoKnob.dragging);
+        SetTempoBpm(sequencer, window_, c.typed);
+        EXPECT_EQ(panel.tempoBpm, c.bpm);
+        EXPECT_DOUBLE_EQ(panel.tempoKnob.value, c.value);
+        EXPECT_DOUBLE_EQ(panel.tempoKnob.dragStartValue, c.value);
+        EXPECT_EQ(panel.tempoKnob.dragStartY, 0);
+        EXPECT_FALSE(panel.tempoKnob.dragging);
         EXPECT_TRUE(Invalidated(TempoReadout()));
         EXPECT_TRUE(Invalidated(RepaintOf(Row("rotary_002"))));
     }
 }
 
 TEST_F(Knobs, ATypedTempoThatIsNotANumberChangesNothing) {
-    SetTempoBpm(window_, 133.3);
+    SetTempoBpm(sequencer, window_, 133.3);
     ClearRecords();
-    SetTempoBpm(window_, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(tempoBpm, 133.3);
-    EXPECT_DOUBLE_EQ(tempoKnob.value, (133.3 - 40.0) / 200.0);
+    SetTempoBpm(sequencer, window_, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(panel.tempoBpm, 133.3);
+    EXPECT_DOUBLE_EQ(panel.tempoKnob.value, (133.3 - 40.0) / 200.0);
     EXPECT_EQ(InvalidationCount(), 0u);
 }
 
 TEST_F(Knobs, ATypedTempoReachesTheClockOnlyWhileItRunsOnTheInternalClock) {
-    SetTempoBpm(window_, 90.0);
-    running = true;
-    SyncStepClock(window_);
-    SetTempoBpm(window_, 200.0);
+    SetTempoBpm(sequencer, window_, 90.0);
+    transport.running = true;
+    SyncStepClock(sequencer, window_);
+    SetTempoBpm(sequencer, window_, 200.0);
     {
-        std::lock_guard lock(stepClock.mutex);
-        EXPECT_EQ(stepClock.bpm, 200.0);
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_EQ(sequencer.stepClock.bpm, 200.0);
     }
-    midiClockSync = true;
-    SetTempoBpm(window_, 50.0);
-    std::lock_guard lock(stepClock.mutex);
-    EXPECT_EQ(stepClock.bpm, 200.0);
+    transport.midiClockSync = true;
+    SetTempoBpm(sequencer, window_, 50.0);
+    std::lock_guard lock(sequencer.stepClock.mutex);
+    EXPECT_EQ(sequencer.stepClock.bpm, 200.0);
 }
 
 }  // namespace

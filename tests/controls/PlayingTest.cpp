@@ -10,11 +10,7 @@ class Playing : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        static const LineSamples real = [] {
-            LoadInstruments();
-            return LineSampleTable;
-        }();
-        LineSampleTable = real;
+        LoadInstruments(sound);
         ASSERT_GE(Sample(5, kSideB), 0) << "the bass drum did not load";
     }
 
@@ -23,9 +19,9 @@ protected:
     void PunchTheBassDrumRhythm() {
         const Point fader = Centre("slider_006");
         ASSERT_TRUE(Press(fader));
-        FaderDrag(window_, fader.x + 5000);  // far past the top of the travel
+        FaderDrag(sequencer, window_, fader.x + 5000);  // far past the top of the travel
         Release();
-        ASSERT_EQ(LineVolume(5), 1.0f);
+        ASSERT_EQ(LineVolume(panel, 5), 1.0f);
         ASSERT_TRUE(Press("sw_017"));
         for (const char* key : {"bottone_081", "bottone_085"}) {
             ASSERT_TRUE(Press(key));
@@ -36,9 +32,9 @@ protected:
     // The onset's loudest sample: the first block after a start.
     int32_t OnsetPeak() {
         SilenceEngine();
-        currentStep = 15;
-        running = true;
-        AdvanceStep(window_);
+        transport.currentStep = 15;
+        transport.running = true;
+        AdvanceStep(sequencer, window_);
         return NextBlockPeak();
     }
 };
@@ -49,17 +45,17 @@ TEST_F(Playing, TheRunSwitchPlaysTheBassDrumOnItsStepsOnly) {
     EXPECT_GT(NextBlockPeak(), 1000);  // the first beat sounds in the block after the press
     EXPECT_EQ(Triggers().size(), 1u);
     for (uint64_t step = 1; step <= 3; ++step) {
-        AdvanceStep(window_);
+        AdvanceStep(sequencer, window_);
         EXPECT_EQ(Triggers().size(), 1u) << step;  // steps without a hole start nothing
     }
-    AdvanceStep(window_);
-    EXPECT_EQ(currentStep, 4u);
+    AdvanceStep(sequencer, window_);
+    EXPECT_EQ(transport.currentStep, 4u);
     EXPECT_EQ(Triggers().size(), 2u);
     EXPECT_EQ(Triggers().back().sample, Sample(5, kSideB));
 
     ASSERT_TRUE(Press("sw_008"));
     EXPECT_EQ(NextBlockPeak(), 0);
-    for (int step = 0; step < 16; ++step) AdvanceStep(window_);
+    for (int step = 0; step < 16; ++step) AdvanceStep(sequencer, window_);
     EXPECT_EQ(NextBlockPeak(), 0);
 }
 
@@ -73,18 +69,18 @@ TEST_F(Playing, TheFaderAndTheVolumeKnobSetTheLevel) {
     const int fader = Row("slider_006");
     const Point handle = Centre(fader);
     ASSERT_TRUE(Press(handle));
-    FaderDrag(window_, handle.x - 325);
+    FaderDrag(sequencer, window_, handle.x - 325);
     Release();
-    ASSERT_EQ(sliderOffsets[fader], 325);
+    ASSERT_EQ(panel.sliderOffsets[fader], 325);
     const int32_t half = OnsetPeak();
     EXPECT_NEAR(half, full * 0.5, 1.0);
 
     // The volume knob at 0.5 is a quarter of that (another 12 dB down).
     const Point knob = Centre("rotary_001");
     ASSERT_TRUE(Press(knob));
-    KnobDrag(window_, knob.y + 210);
+    KnobDrag(sequencer, window_, knob.y + 210);
     Release();
-    ASSERT_EQ(volumeKnob.value, 0.5);
+    ASSERT_EQ(panel.volumeKnob.value, 0.5);
     EXPECT_NEAR(OnsetPeak(), half * 0.25, 1.0);
 }
 

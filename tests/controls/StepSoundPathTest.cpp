@@ -21,22 +21,22 @@ namespace {
 class StepSoundPath : public ControlsTest {};
 
 TEST_F(StepSoundPath, SoundingEveryInstrumentOfAFullPatternNeitherAllocatesNorDraws) {
-    for (auto& line : livePattern) line.fill(true);
+    for (auto& line : transport.livePattern) line.fill(true);
     for (int line = 0; line < kPatternLines; ++line) {
         SetFader(line, 650);
-        toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
-        toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
     }
-    TriggerStep(0);  // lets any one-time lookup happen before counting
+    TriggerStep(sequencer, 0);  // lets any one-time lookup happen before counting
     SilenceEngine();
 
     allocations = 0;
     countingAllocations = true;
-    for (uint64_t step = 0; step < kPatternSteps; ++step) TriggerStep(step);
+    for (uint64_t step = 0; step < kPatternSteps; ++step) TriggerStep(sequencer, step);
     countingAllocations = false;
 
     EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(audioEngine.ActiveVoiceCount(), kVoiceCount);  // 192 triggers fill every slot
+    EXPECT_EQ(sound.audioEngine.ActiveVoiceCount(), kVoiceCount);  // 192 triggers fill every slot
     EXPECT_EQ(InvalidationCount(), 0u);
     EXPECT_EQ(headless::PaintNowCount(window_), 0);
 }

@@ -21,14 +21,14 @@ TEST_F(Switches, RunSwitchSoundsStepZeroAtOnceAndTheFirstStepMessagePlaysStepOne
     SetBit("sw_004", true);
     SetFader(0, 650);
     SetFader(3, 325);
-    currentStep = 7;
+    transport.currentStep = 7;
 
     ASSERT_TRUE(Press("sw_007"));
-    EXPECT_TRUE(running);
-    EXPECT_EQ(currentStep, 0u);
+    EXPECT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideA), 1.0f}}));
     EXPECT_GT(NextBlockPeak(), 0);
-    EXPECT_TRUE(IsElementLit(Row("sw_007")));
+    EXPECT_TRUE(IsElementLit(sequencer, Row("sw_007")));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
     EXPECT_GE(headless::PaintNowCount(window_), 1);
 
@@ -39,38 +39,38 @@ TEST_F(Switches, RunSwitchSoundsStepZeroAtOnceAndTheFirstStepMessagePlaysStepOne
     EXPECT_EQ(message->message, WM_APP_STEP);
     EXPECT_EQ(message->window, window_);
     SilenceEngine();
-    AdvanceStep(window_);
-    EXPECT_EQ(currentStep, 1u);
+    AdvanceStep(sequencer, window_);
+    EXPECT_EQ(transport.currentStep, 1u);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(3, kSideA), 0.5f}}));
 }
 
 TEST_F(Switches, RunSwitchStopsDarkeningThePlayingColumnAndRestartsFromStepZero) {
     Punch(2, 5);
     Punch(4, 0);
-    running = true;
-    currentStep = 5;
+    transport.running = true;
+    transport.currentStep = 5;
 
     ASSERT_TRUE(Press("sw_007"));
-    EXPECT_FALSE(running);
-    EXPECT_EQ(currentStep, 5u);  // a stop keeps the counter
+    EXPECT_FALSE(transport.running);
+    EXPECT_EQ(transport.currentStep, 5u);  // a stop keeps the counter
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(2, 5))));
-    EXPECT_FALSE(IsElementLit(KeyRow(2, 5)));
-    EXPECT_FALSE(IsElementLit(Row("sw_007")));
-    EXPECT_FALSE(IsElementLit(FindBeatLampRow()));
+    EXPECT_FALSE(IsElementLit(sequencer, KeyRow(2, 5)));
+    EXPECT_FALSE(IsElementLit(sequencer, Row("sw_007")));
+    EXPECT_FALSE(IsElementLit(sequencer, FindBeatLampRow()));
     EXPECT_TRUE(Triggers().empty());
     {
-        std::lock_guard lock(stepClock.mutex);
-        EXPECT_FALSE(stepClock.clockRunning);
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_FALSE(sequencer.stepClock.clockRunning);
     }
 
     ClearRecords();
     ASSERT_TRUE(Press("sw_007"));
-    EXPECT_TRUE(running);
-    EXPECT_EQ(currentStep, 0u);
+    EXPECT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(4, 0))));
-    EXPECT_TRUE(IsElementLit(KeyRow(4, 0)));
+    EXPECT_TRUE(IsElementLit(sequencer, KeyRow(4, 0)));
     // The lamp shows the first beat of the restart, not the step the stop left behind.
-    EXPECT_TRUE(beatLampLit);
+    EXPECT_TRUE(transport.beatLampLit);
     EXPECT_TRUE(Invalidated(RepaintOf(FindBeatLampRow())));
 }
 
@@ -79,30 +79,30 @@ TEST_F(Switches, PatternViewLightsThePatternAndSilencesUntilSwitchedOff) {
     Punch(5, 9);
     SetBit("sw_002", true);
     SetFader(1, 650);
-    running = true;
-    TriggerStep(3);
+    transport.running = true;
+    TriggerStep(sequencer, 3);
     ASSERT_FALSE(Triggers().empty());
 
     ASSERT_TRUE(Press("sw_008"));
-    EXPECT_TRUE(patternView);
-    EXPECT_TRUE(audioEngine.IsMuted());
+    EXPECT_TRUE(transport.patternView);
+    EXPECT_TRUE(sound.audioEngine.IsMuted());
     EXPECT_EQ(NextBlockPeak(), 0);
     EXPECT_TRUE(Triggers().empty());  // the voices were stopped, not only muted
-    EXPECT_TRUE(IsElementLit(KeyRow(1, 3)));
-    EXPECT_TRUE(IsElementLit(KeyRow(5, 9)));
+    EXPECT_TRUE(IsElementLit(sequencer, KeyRow(1, 3)));
+    EXPECT_TRUE(IsElementLit(sequencer, KeyRow(5, 9)));
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(1, 3))));
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(5, 9))));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_008"))));
 
-    currentStep = 2;
-    AdvanceStep(window_);
+    transport.currentStep = 2;
+    AdvanceStep(sequencer, window_);
     EXPECT_TRUE(Triggers().empty());
 
     ASSERT_TRUE(Press("sw_008"));
-    EXPECT_FALSE(patternView);
-    EXPECT_FALSE(audioEngine.IsMuted());
-    currentStep = 2;
-    AdvanceStep(window_);
+    EXPECT_FALSE(transport.patternView);
+    EXPECT_FALSE(sound.audioEngine.IsMuted());
+    transport.currentStep = 2;
+    AdvanceStep(sequencer, window_);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(1, kSideA), 1.0f}}));
 }
 
@@ -123,23 +123,23 @@ TEST_F(Switches, LengthSwitchResetsTheCounterOnlyWhenItIsBeyondTheNewEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(c.step);
-        sequenceLength = c.length;
-        currentStep = c.step;
-        running = true;
+        transport.sequenceLength = c.length;
+        transport.currentStep = c.step;
+        transport.running = true;
         ClearRecords();
         ASSERT_TRUE(Press(c.name));
-        EXPECT_EQ(sequenceLength, c.expectedLength);
-        EXPECT_EQ(currentStep, c.expectedStep);
-        AdvanceStep(window_);
-        EXPECT_EQ(currentStep, (c.expectedStep + 1) % c.expectedLength);
+        EXPECT_EQ(transport.sequenceLength, c.expectedLength);
+        EXPECT_EQ(transport.currentStep, c.expectedStep);
+        AdvanceStep(sequencer, window_);
+        EXPECT_EQ(transport.currentStep, (c.expectedStep + 1) % c.expectedLength);
     }
 }
 
 TEST_F(Switches, LengthSwitchLightsTheNewLengthAndDarkensTheOld) {
     ASSERT_TRUE(Press("sw_011"));
-    EXPECT_EQ(sequenceLength, 9u);
-    EXPECT_TRUE(IsElementLit(Row("sw_011")));
-    EXPECT_FALSE(IsElementLit(Row("sw_016")));
+    EXPECT_EQ(transport.sequenceLength, 9u);
+    EXPECT_TRUE(IsElementLit(sequencer, Row("sw_011")));
+    EXPECT_FALSE(IsElementLit(sequencer, Row("sw_016")));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_011"))));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_016"))));
     EXPECT_EQ(InvalidationCount(), 2u);  // stopped at step 0: nothing else changes
@@ -155,9 +155,9 @@ TEST_F(Switches, ClearAllEmptiesThePatternLitWhileHeldAndReleasedAnywhere) {
     Punch(5, 15);
     const int button = Row("sw_018");
     ASSERT_TRUE(Press("sw_018"));
-    EXPECT_EQ(livePattern, Pattern{});
-    EXPECT_TRUE(clearAllHeld);
-    EXPECT_TRUE(IsElementLit(button));
+    EXPECT_EQ(transport.livePattern, Pattern{});
+    EXPECT_TRUE(sequencer.held.clearAllHeld);
+    EXPECT_TRUE(IsElementLit(sequencer, button));
     EXPECT_EQ(headless::MouseCaptureOwner(), window_);
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(0, 0))));
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(5, 15))));
@@ -165,11 +165,11 @@ TEST_F(Switches, ClearAllEmptiesThePatternLitWhileHeldAndReleasedAnywhere) {
 
     // The release comes wherever the mouse is; it needs no point.
     ClearRecords();
-    EXPECT_TRUE(ReleaseHeldButtons(window_));
-    EXPECT_FALSE(IsElementLit(button));
+    EXPECT_TRUE(ReleaseHeldButtons(sequencer.held, window_));
+    EXPECT_FALSE(IsElementLit(sequencer, button));
     EXPECT_TRUE(Invalidated(RepaintOf(button)));
     EXPECT_GE(headless::PaintNowCount(window_), 1);
-    EXPECT_FALSE(ReleaseHeldButtons(window_));
+    EXPECT_FALSE(ReleaseHeldButtons(sequencer.held, window_));
 }
 
 TEST_F(Switches, LineClearEmptiesOnlyItsLineWhileItLightsWhenHeld) {
@@ -179,18 +179,18 @@ TEST_F(Switches, LineClearEmptiesOnlyItsLineWhileItLightsWhenHeld) {
     } cases[] = {{"sw_029", 0}, {"sw_027", 1}, {"sw_025", 2}, {"sw_023", 3}, {"sw_021", 4}, {"sw_019", 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto& line : livePattern) line.fill(true);
+        for (auto& line : transport.livePattern) line.fill(true);
         ASSERT_TRUE(Press(c.name));
         for (int line = 0; line < kPatternLines; ++line) {
             const bool expected = line != c.line;
             for (int step = 0; step < kPatternSteps; ++step) {
-                ASSERT_EQ(livePattern[line][step], expected) << line << ", " << step;
+                ASSERT_EQ(transport.livePattern[line][step], expected) << line << ", " << step;
             }
         }
-        EXPECT_EQ(heldLineClear, Row(c.name));
-        EXPECT_TRUE(IsElementLit(Row(c.name)));
+        EXPECT_EQ(sequencer.held.heldLineClear, Row(c.name));
+        EXPECT_TRUE(IsElementLit(sequencer, Row(c.name)));
         Release();
-        EXPECT_FALSE(IsElementLit(Row(c.name)));
+        EXPECT_FALSE(IsElementLit(sequencer, Row(c.name)));
     }
 }
 
@@ -199,30 +199,30 @@ TEST_F(Switches, AStepKeyTogglesItsHoleAndLightsOnlyWhileHeld) {
     SetFader(1, 650);
     const int key = Row("bottone_017");  // line 1, step 0
     ASSERT_TRUE(Press("bottone_017"));
-    EXPECT_TRUE(livePattern[1][0]);
-    EXPECT_EQ(heldStepKey, key);
-    EXPECT_TRUE(IsElementLit(key));
+    EXPECT_TRUE(transport.livePattern[1][0]);
+    EXPECT_EQ(sequencer.held.heldStepKey, key);
+    EXPECT_TRUE(IsElementLit(sequencer, key));
     EXPECT_TRUE(Invalidated(RepaintOf(key)));
     EXPECT_EQ(headless::MouseCaptureOwner(), window_);
     EXPECT_TRUE(Triggers().empty());  // punching never sounds
 
     Release();
-    EXPECT_FALSE(IsElementLit(key));
+    EXPECT_FALSE(IsElementLit(sequencer, key));
     ASSERT_TRUE(Press("bottone_017"));
-    EXPECT_FALSE(livePattern[1][0]);
+    EXPECT_FALSE(transport.livePattern[1][0]);
     Release();
-    EXPECT_EQ(livePattern, Pattern{});
+    EXPECT_EQ(transport.livePattern, Pattern{});
 }
 
 TEST_F(Switches, APunchedKeyWhileRunningIsHeardWhenItsStepComesUp) {
     SetBit("sw_028", true);
     SetFader(0, 650);
-    running = true;
-    currentStep = 2;
+    transport.running = true;
+    transport.currentStep = 2;
     ASSERT_TRUE(Press("bottone_004"));  // line 0, step 3
     Release();
     EXPECT_TRUE(Triggers().empty());
-    AdvanceStep(window_);
+    AdvanceStep(sequencer, window_);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideB), 1.0f}}));
 }
 
@@ -240,10 +240,10 @@ TEST_F(Switches, TheLengthSwitchOverThePlainToggleWinsWhereTheyOverlap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at.x);
         SCOPED_TRACE(c.at.y);
-        sequenceLength = 16;
+        transport.sequenceLength = 16;
         SetBit("sw_014", false);
         ASSERT_TRUE(Press(c.at));
-        EXPECT_EQ(sequenceLength, c.length);
+        EXPECT_EQ(transport.sequenceLength, c.length);
         EXPECT_EQ(Bit("sw_014"), c.toggled);
     }
 }

@@ -22,18 +22,18 @@ TEST_F(Toggles, InstrumentSwitchesChooseWhatAHoleSounds) {
         ClearRecords();
         ASSERT_TRUE(Press(c.name));
         EXPECT_TRUE(Bit(c.name));
-        EXPECT_TRUE(IsElementLit(Row(c.name)));
+        EXPECT_TRUE(IsElementLit(sequencer, Row(c.name)));
         EXPECT_TRUE(Invalidated(RepaintOf(Row(c.name))));
         EXPECT_EQ(headless::PaintNowCount(window_), 1);  // repainted at once
-        TriggerStep(6);
+        TriggerStep(sequencer, 6);
         EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(c.line, c.side), 1.0f}}));
 
         SilenceEngine();
         ASSERT_TRUE(Press(c.name));
         EXPECT_FALSE(Bit(c.name));
-        TriggerStep(6);
+        TriggerStep(sequencer, 6);
         EXPECT_TRUE(Triggers().empty());
-        livePattern = {};
+        transport.livePattern = {};
     }
 }
 
@@ -41,9 +41,9 @@ TEST_F(Toggles, SwitchesWithARoleAreNotPlainToggles) {
     for (const char* name : {"sw_007", "sw_008", "sw_009", "sw_016", "sw_018", "sw_023", "bottone_001"}) {
         SCOPED_TRACE(name);
         const Point p = Centre(name);
-        EXPECT_FALSE(HandleToggleClick(window_, p.x, p.y));
+        EXPECT_FALSE(HandleToggleClick(sequencer, window_, p.x, p.y));
     }
-    EXPECT_EQ(toggleBits.count(), 1u);  // only the power switch, as at the start
+    EXPECT_EQ(panel.toggleBits.count(), 1u);  // only the power switch, as at the start
 }
 
 TEST_F(Toggles, PowerSwitchSilencesAtOnceAndEndsTheProgramASecondLater) {
@@ -55,16 +55,16 @@ TEST_F(Toggles, PowerSwitchSilencesAtOnceAndEndsTheProgramASecondLater) {
 
     ClearRecords();
     ASSERT_TRUE(Press("pw_001"));
-    EXPECT_TRUE(powerOffPending);
-    EXPECT_FALSE(running);
+    EXPECT_TRUE(sequencer.powerOffPending);
+    EXPECT_FALSE(transport.running);
     EXPECT_FALSE(Bit("pw_001"));
-    EXPECT_FALSE(IsElementLit(Row("pw_001")));
+    EXPECT_FALSE(IsElementLit(sequencer, Row("pw_001")));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("pw_001"))));
     EXPECT_EQ(NextBlockPeak(), 0);  // the voice still plays, at no volume
     EXPECT_FALSE(Triggers().empty());
     {
-        std::lock_guard lock(stepClock.mutex);
-        EXPECT_FALSE(stepClock.clockRunning);
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_FALSE(sequencer.stepClock.clockRunning);
     }
     EXPECT_EQ(headless::TimerPeriod(window_, kPowerOffTimerId), kPowerOffDelayMs);
     EXPECT_FALSE(headless::WasDestroyed(window_));
@@ -85,16 +85,16 @@ TEST_F(Toggles, AfterThePowerSwitchTheVolumeKnobCannotBringTheSoundBack) {
     Punch(0, 0);
     SetBit("sw_001", true);
     SetFader(0, 650);
-    volumeKnob = {0.5, 0.5, 0, false};
+    panel.volumeKnob = {0.5, 0.5, 0, false};
     ASSERT_TRUE(Press("pw_001"));
-    running = true;
-    TriggerStep(0);
+    transport.running = true;
+    TriggerStep(sequencer, 0);
     ASSERT_FALSE(Triggers().empty());
 
     const platform::PixelRect outer = platform::WindowScreenRect(window_);
     const Point knob = Centre("rotary_001");
-    ASSERT_TRUE(KnobWheel(window_, 4 * kWheelNotch, 0, outer.left + knob.x, outer.top + knob.y));
-    EXPECT_GT(volumeKnob.value, 0.5);
+    ASSERT_TRUE(KnobWheel(sequencer, window_, 4 * kWheelNotch, 0, outer.left + knob.x, outer.top + knob.y));
+    EXPECT_GT(panel.volumeKnob.value, 0.5);
     EXPECT_EQ(NextBlockPeak(), 0);
 }
 

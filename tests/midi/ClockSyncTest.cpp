@@ -17,10 +17,10 @@ protected:
     void SetUp() override {
         MidiTest::SetUp();
         // One line that sounds on every step, so a step shows in the voices.
-        toggleBits.set(static_cast<std::size_t>(LineControls(0).switchA));
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(0).switchA));
         SetFader(0, kFaderTravel);
         for (int step = 0; step < kPatternSteps; ++step) Punch(0, step);
-        SelectMidiClock(window_);
+        SelectMidiClock(midi(), window_);
     }
     void Clocks(int count, double interval) {
         for (int i = 0; i < count; ++i) {
@@ -46,30 +46,30 @@ TEST_F(ClockSync, TheTempoIsMeasuredAcrossTheLatestIntervalsWithSmoothing) {
         {"a byte under 0.1 ms after the last brings no new measurement", {1.0 / 48, 0.00005}, 120.0},
     };
     for (const TempoCase& c : cases) {
-        SelectMidiClock(window_);
+        SelectMidiClock(midi(), window_);
         Clock();
         for (double interval : c.intervals) {
             Advance(interval);
             Clock();
         }
-        EXPECT_NEAR(midiClock.midiBpm, c.bpm, 1e-5) << c.what;
-        EXPECT_TRUE(midiClock.clockSeen) << c.what;
+        EXPECT_NEAR(midi().midiClock.midiBpm, c.bpm, 1e-5) << c.what;
+        EXPECT_TRUE(midi().midiClock.clockSeen) << c.what;
     }
 }
 
 // Handles a clock of `bpm` as a driver hands it over: every byte at the end of the period
 // it arrived in (and `extra` later for every other one); the range midiBpm then keeps.
-std::pair<double, double> TempoRangeHandedOverPerPeriod(double bpm, double period, double extra) {
+std::pair<double, double> TempoRangeHandedOverPerPeriod(MidiPart& midi, double bpm, double period, double extra) {
     const double interval = 60.0 / (bpm * 24);
     double low = 1e9, high = 0.0, last = 0.0;
     for (int k = 0; k < 1200; ++k) {
         const double handled = std::ceil(k * interval / period) * period + (k % 2) * extra;
         MidiTest::Advance(handled - last);
         last = handled;
-        HandleMidiMessage(nullptr, 0xF8);
+        HandleMidiMessage(midi, nullptr, 0xF8);
         if (k >= 400) {
-            low = std::min(low, midiClock.midiBpm);
-            high = std::max(high, midiClock.midiBpm);
+            low = std::min(low, midi.midiClock.midiBpm);
+            high = std::max(high, midi.midiClock.midiBpm);
         }
     }
     return {low, high};
@@ -83,8 +83,8 @@ TEST_F(ClockSync, ATempoHandedOverOncePerDriverPeriodIsStillReadTrue) {
     // window spans a second or two, so the hand-over's error is a share of the tempo.
     for (const Case& c : {Case{133.0, 512.0 / 48000, 0.0, 0.3}, Case{133.0, 512.0 / 48000, 0.0007, 0.3},
                           Case{90.0, 256.0 / 48000, 0.0, 0.3}, Case{240.0, 512.0 / 48000, 0.00003, 1.5}}) {
-        SelectMidiClock(window_);
-        const auto [low, high] = TempoRangeHandedOverPerPeriod(c.bpm, c.period, c.extra);
+        SelectMidiClock(midi(), window_);
+        const auto [low, high] = TempoRangeHandedOverPerPeriod(midi(), c.bpm, c.period, c.extra);
         EXPECT_GT(low, c.bpm - c.within) << c.bpm << " BPM, period " << c.period;
         EXPECT_LT(high, c.bpm + c.within) << c.bpm << " BPM, period " << c.period;
     }
@@ -97,15 +97,15 @@ TEST_F(ClockSync, BytesHandedOverInPairsKeepTheirTempo) {
         Advance(0.00005);
         Clock();
     }
-    EXPECT_NEAR(midiClock.midiBpm, 120.0, 0.5);
+    EXPECT_NEAR(midi().midiClock.midiBpm, 120.0, 0.5);
 }
 
 TEST_F(ClockSync, ASteadyClockConvergesOnItsTempoWhateverTheStartingPoint) {
     Clocks(1, 1.0 / 48);
     Clocks(200, 60.0 / (133.0 * 24));
-    EXPECT_NEAR(midiClock.midiBpm, 133.0, 0.01);
-    EXPECT_DOUBLE_EQ(TempoShown(), midiClock.midiBpm);
-    EXPECT_TRUE(TempoFollowsMidiClock());
+    EXPECT_NEAR(midi().midiClock.midiBpm, 133.0, 0.01);
+    EXPECT_DOUBLE_EQ(TempoShown(midi()), midi().midiClock.midiBpm);
+    EXPECT_TRUE(TempoFollowsMidiClock(midi()));
 }
 
 TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte) {
@@ -124,103 +124,103 @@ TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte
 
 TEST_F(ClockSync, EverySixthClockByteWhileRunningIsOneStep) {
     Message(0xFA);
-    ASSERT_TRUE(running);
-    EXPECT_EQ(currentStep, 0u);
+    ASSERT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_EQ(Triggers().size(), 1u) << "start sounds step 0";
     SilenceEngine();
     Clocks(5, 0.02);
-    EXPECT_EQ(currentStep, 0u);
+    EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_TRUE(Triggers().empty());
     Clocks(1, 0.02);
-    EXPECT_EQ(currentStep, 1u);
+    EXPECT_EQ(transport.currentStep, 1u);
     EXPECT_FALSE(Triggers().empty());
     Clocks(6 * 15, 0.02);
-    EXPECT_EQ(currentStep, 0u) << "wraps at the length";
+    EXPECT_EQ(transport.currentStep, 0u) << "wraps at the length";
 }
 
 // The MIDI thread stamps each byte as it arrives; a start and every sixth clock byte are
 // due then, however late the GUI thread handles them.
 TEST_F(ClockSync, StepsAreDueWhenTheirByteArrivedNotWhenItIsHandled) {
-    SetMidiClockCounter(SteadyCounter, kTicksPerSecond);
+    SetMidiClockCounter(midi(), SteadyCounter, kTicksPerSecond);
     const FrameTime origin = FrameTime{} + std::chrono::hours(3);
-    audioEngine.AnchorOutputClock(origin);
-    const uint64_t base = audioEngine.RenderedFrameCount();
+    sound.audioEngine.AnchorOutputClock(origin);
+    const uint64_t base = sound.audioEngine.RenderedFrameCount();
     const auto frameOf = [&](std::chrono::milliseconds at) { return base + static_cast<uint64_t>(at.count()) * 48 + 1200; };
-    HandleMidiMessage(window_, 0xFA, origin + std::chrono::milliseconds(3));
+    HandleMidiMessage(midi(), window_, 0xFA, origin + std::chrono::milliseconds(3));
     ASSERT_EQ(Triggers().size(), 1u);
-    EXPECT_EQ(audioEngine.VoiceAt(0).startFrame, frameOf(std::chrono::milliseconds(3)));
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, frameOf(std::chrono::milliseconds(3)));
     // Clock bytes 20 ms apart (125 BPM): the sixth ends step 1 at 123 ms.
     for (int i = 1; i <= 6; ++i) {
         const std::chrono::milliseconds at(3 + 20 * i);
         // The device plays on meanwhile, up to the byte's arrival.
         std::vector<int16_t> block(2 * kBlockFrames);
-        while (audioEngine.RenderedFrameCount() + kBlockFrames <= base + static_cast<uint64_t>(at.count()) * 48) {
-            audioEngine.RenderBlock(block.data(), kBlockFrames);
+        while (sound.audioEngine.RenderedFrameCount() + kBlockFrames <= base + static_cast<uint64_t>(at.count()) * 48) {
+            sound.audioEngine.RenderBlock(block.data(), kBlockFrames);
         }
-        HandleMidiMessage(window_, 0xF8, origin + at);
+        HandleMidiMessage(midi(), window_, 0xF8, origin + at);
     }
-    EXPECT_EQ(currentStep, 1u);
+    EXPECT_EQ(transport.currentStep, 1u);
     ASSERT_EQ(Triggers().size(), 2u);
-    EXPECT_EQ(audioEngine.VoiceAt(1).startFrame, frameOf(std::chrono::milliseconds(123)));
-    EXPECT_NEAR(midiClock.midiBpm, 125.0, 1e-9) << "measured on the arrival times";
+    EXPECT_EQ(sound.audioEngine.VoiceAt(1).startFrame, frameOf(std::chrono::milliseconds(123)));
+    EXPECT_NEAR(midi().midiClock.midiBpm, 125.0, 1e-9) << "measured on the arrival times";
     // The second measurement, on handling times, saw the same bytes.
-    EXPECT_EQ(clockTempoSpread.onHandling.clockCount, 6u);
-    audioEngine.ForgetOutputClock();
+    EXPECT_EQ(midi().clockTempoSpread.onHandling.clockCount, 6u);
+    sound.audioEngine.ForgetOutputClock();
 }
 
 TEST_F(ClockSync, ClockBytesWhileStoppedOrOnTheInternalClockAdvanceNothingButAreMeasured) {
     Clocks(12, 1.0 / 48);
-    EXPECT_EQ(currentStep, 0u);
-    EXPECT_NEAR(midiClock.midiBpm, 120.0, 1e-5);
+    EXPECT_EQ(transport.currentStep, 0u);
+    EXPECT_NEAR(midi().midiClock.midiBpm, 120.0, 1e-5);
 
-    SelectInternalClock(window_);
-    running = true;
-    StopStepClock();
+    SelectInternalClock(midi(), window_);
+    transport.running = true;
+    StopStepClock(sequencer.stepClock);
     Clocks(13, 1.0 / 48);
-    EXPECT_EQ(currentStep, 0u);
-    EXPECT_NEAR(midiClock.midiBpm, 120.0, 1e-5);
+    EXPECT_EQ(transport.currentStep, 0u);
+    EXPECT_NEAR(midi().midiClock.midiBpm, 120.0, 1e-5);
     EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00") << "the panel tempo, not the measured one";
-    EXPECT_DOUBLE_EQ(TempoShown(), tempoBpm);
-    running = false;
+    EXPECT_DOUBLE_EQ(TempoShown(midi()), panel.tempoBpm);
+    transport.running = false;
 }
 
 TEST_F(ClockSync, TransportBytesAreIgnoredOnTheInternalClockAndStopWhileStopped) {
     ClearRecords();
     Message(0xFC);
-    EXPECT_FALSE(running);
+    EXPECT_FALSE(transport.running);
     EXPECT_EQ(headless::PaintNowCount(window_), 0) << "a stop while stopped does nothing at all";
 
-    SelectInternalClock(window_);
+    SelectInternalClock(midi(), window_);
     for (uint8_t byte : {uint8_t{0xFA}, uint8_t{0xFB}}) {
         Message(byte);
-        EXPECT_FALSE(running) << int{byte};
+        EXPECT_FALSE(transport.running) << int{byte};
     }
-    running = true;
-    currentStep = 3;
+    transport.running = true;
+    transport.currentStep = 3;
     Message(0xFC);
-    EXPECT_TRUE(running);
-    EXPECT_EQ(currentStep, 3u);
-    running = false;
-    StopStepClock();
+    EXPECT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 3u);
+    transport.running = false;
+    StopStepClock(sequencer.stepClock);
 }
 
 TEST_F(ClockSync, ContinueResumesWhereStopLeftWithoutSoundingThatStepAgain) {
     Message(0xFA);
     Clocks(6 * 3, 0.02);
-    ASSERT_EQ(currentStep, 3u);
+    ASSERT_EQ(transport.currentStep, 3u);
     Message(0xFC);
-    EXPECT_FALSE(running);
-    EXPECT_EQ(currentStep, 3u);
+    EXPECT_FALSE(transport.running);
+    EXPECT_EQ(transport.currentStep, 3u);
     Clocks(12, 0.02);
-    EXPECT_EQ(currentStep, 3u);
+    EXPECT_EQ(transport.currentStep, 3u);
     SilenceEngine();
 
     Message(0xFB);
-    EXPECT_TRUE(running);
-    EXPECT_EQ(currentStep, 3u);
+    EXPECT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 3u);
     EXPECT_TRUE(Triggers().empty()) << "step 3 sounded before the stop";
     Clocks(6, 0.02);
-    EXPECT_EQ(currentStep, 4u);
+    EXPECT_EQ(transport.currentStep, 4u);
     EXPECT_FALSE(Triggers().empty());
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
 }
@@ -229,11 +229,11 @@ TEST_F(ClockSync, StartRestartsFromStepZeroAndCountsSixFromThere) {
     Message(0xFA);
     Clocks(4, 0.02);
     Message(0xFA);
-    EXPECT_EQ(currentStep, 0u);
+    EXPECT_EQ(transport.currentStep, 0u);
     Clocks(5, 0.02);
-    EXPECT_EQ(currentStep, 0u) << "the count restarted at the second start";
+    EXPECT_EQ(transport.currentStep, 0u) << "the count restarted at the second start";
     Clocks(1, 0.02);
-    EXPECT_EQ(currentStep, 1u);
+    EXPECT_EQ(transport.currentStep, 1u);
 }
 
 TEST_F(ClockSync, TheSyncLineSaysWhichClockRulesAndWhetherItArrived) {
@@ -242,37 +242,37 @@ TEST_F(ClockSync, TheSyncLineSaysWhichClockRulesAndWhetherItArrived) {
     EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...") << "one byte measures nothing";
     Clocks(1, 60.0 / (133.0 * 24));
     EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK BPM: 133.00");
-    EXPECT_NEAR(TempoShown(), 133.0, 1e-5);
-    SelectMidiClock(window_);
+    EXPECT_NEAR(TempoShown(midi()), 133.0, 1e-5);
+    SelectMidiClock(midi(), window_);
     EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...") << "choosing resets the measurement";
-    EXPECT_DOUBLE_EQ(TempoShown(), tempoBpm);
-    SelectInternalClock(window_);
+    EXPECT_DOUBLE_EQ(TempoShown(midi()), panel.tempoBpm);
+    SelectInternalClock(midi(), window_);
     EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00");
-    EXPECT_FALSE(TempoFollowsMidiClock());
+    EXPECT_FALSE(TempoFollowsMidiClock(midi()));
 }
 
 TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheStepClock) {
-    SelectInternalClock(window_);
-    running = true;
-    SyncStepClock(window_);
+    SelectInternalClock(midi(), window_);
+    transport.running = true;
+    SyncStepClock(sequencer, window_);
     {
-        const std::lock_guard lock(stepClock.mutex);
-        ASSERT_TRUE(stepClock.clockRunning);
+        const std::lock_guard lock(sequencer.stepClock.mutex);
+        ASSERT_TRUE(sequencer.stepClock.clockRunning);
     }
-    SelectMidiClock(window_);
-    EXPECT_TRUE(running);
+    SelectMidiClock(midi(), window_);
+    EXPECT_TRUE(transport.running);
     {
-        const std::lock_guard lock(stepClock.mutex);
-        EXPECT_FALSE(stepClock.clockRunning);
+        const std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_FALSE(sequencer.stepClock.clockRunning);
     }
     EXPECT_TRUE(Invalidated(GrowRect(TopBarLayout(kUsualClient.width).tempo, 2)));
-    SelectInternalClock(window_);
+    SelectInternalClock(midi(), window_);
     {
-        const std::lock_guard lock(stepClock.mutex);
-        EXPECT_TRUE(stepClock.clockRunning) << "back on the internal clock the running machine goes on";
+        const std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_TRUE(sequencer.stepClock.clockRunning) << "back on the internal clock the running machine goes on";
     }
-    running = false;
-    StopStepClock();
+    transport.running = false;
+    StopStepClock(sequencer.stepClock);
 }
 
 }  // namespace

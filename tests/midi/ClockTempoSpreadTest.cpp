@@ -6,8 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "audio/SoundPart.h"
 #include "midi/ClockTempoSpread.h"
 #include "midi/MidiClockSync.h"
+#include "midi/MidiPart.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
 namespace {
@@ -63,14 +66,15 @@ TEST(ClockTempoSpread, StampsGiveASteadyTempoWhereHandlingTimesWander) {
 }
 
 TEST(ClockTempoSpread, AResetMeasurementStartsTheFiguresAgain) {
-    ResetMidiClockSync();
-    clockTempoSpread.bytes = 500;
-    AddTempo(clockTempoSpread.arrivalTempo, 133.0);
-    ResetClockMeasurement();
-    EXPECT_EQ(clockTempoSpread.bytes, 0u);
-    EXPECT_EQ(clockTempoSpread.arrivalTempo.count, 0u);
-    EXPECT_EQ(clockTempoSpread.onHandling.clockCount, 0u);
-    ResetMidiClockSync();
+    SoundPart sound;
+    SequencerPart sequencer{sound};
+    MidiPart midi{sequencer};
+    midi.clockTempoSpread.bytes = 500;
+    AddTempo(midi.clockTempoSpread.arrivalTempo, 133.0);
+    ResetClockMeasurement(midi);
+    EXPECT_EQ(midi.clockTempoSpread.bytes, 0u);
+    EXPECT_EQ(midi.clockTempoSpread.arrivalTempo.count, 0u);
+    EXPECT_EQ(midi.clockTempoSpread.onHandling.clockCount, 0u);
 }
 
 }  // namespace

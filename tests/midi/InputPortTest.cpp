@@ -79,19 +79,19 @@ TEST_F(InputPort, ListsEveryPortWithItsSystemInTheName) {
 
 TEST_F(InputPort, OpeningClosesFirstSoTheOwnerHearsClosedThenOpened) {
     headless::SetHeadlessMidiPorts(kPorts);
-    midiPort.ownerWindow = window_;
-    ASSERT_TRUE(OpenMidiInput(midiPort, 2));
-    EXPECT_EQ(midiPort.deviceId, 2);
-    EXPECT_EQ(midiPort.deviceName, u"JACK: midi_clock:mclk_out");
+    midi().midiPort.ownerWindow = window_;
+    ASSERT_TRUE(OpenMidiInput(midi(), 2));
+    EXPECT_EQ(midi().midiPort.deviceId, 2);
+    EXPECT_EQ(midi().midiPort.deviceName, u"JACK: midi_clock:mclk_out");
     EXPECT_EQ(headless::OpenHeadlessMidiPort(), 2u);
-    ASSERT_TRUE(OpenMidiInput(midiPort, 2));
+    ASSERT_TRUE(OpenMidiInput(midi(), 2));
     EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{kMidiConnectionChanged, 0},
                                                         {kMidiConnectionChanged, 1},
                                                         {kMidiConnectionChanged, 0},
                                                         {kMidiConnectionChanged, 1}}));
-    CloseMidiInput(midiPort);
-    EXPECT_EQ(midiPort.deviceId, -1);
-    EXPECT_TRUE(midiPort.deviceName.empty());
+    CloseMidiInput(midi());
+    EXPECT_EQ(midi().midiPort.deviceId, -1);
+    EXPECT_TRUE(midi().midiPort.deviceName.empty());
     EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
     EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{kMidiConnectionChanged, 0}}));
 }
@@ -99,12 +99,12 @@ TEST_F(InputPort, OpeningClosesFirstSoTheOwnerHearsClosedThenOpened) {
 TEST_F(InputPort, AFailedOpenLeavesThePortClosedEvenWhenAnotherWasOpen) {
     headless::SetHeadlessMidiPorts(kPorts);
     headless::FailHeadlessMidiOpen(3);
-    midiPort.ownerWindow = window_;
-    ASSERT_TRUE(OpenMidiInput(midiPort, 0));
+    midi().midiPort.ownerWindow = window_;
+    ASSERT_TRUE(OpenMidiInput(midi(), 0));
     for (uint32_t id : {3u, 7u}) {
-        EXPECT_FALSE(OpenMidiInput(midiPort, id)) << id;
-        EXPECT_EQ(midiPort.deviceId, -1);
-        EXPECT_FALSE(midiPort.open);
+        EXPECT_FALSE(OpenMidiInput(midi(), id)) << id;
+        EXPECT_EQ(midi().midiPort.deviceId, -1);
+        EXPECT_FALSE(midi().midiPort.open);
         EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
     }
     EXPECT_EQ(TakeMidiMessages().back(), (Posted{kMidiConnectionChanged, 0}));
@@ -112,8 +112,8 @@ TEST_F(InputPort, AFailedOpenLeavesThePortClosedEvenWhenAnotherWasOpen) {
 
 TEST_F(InputPort, EveryShortMessageReachesTheWindowWholeAndInOrderAndNothingElseDoes) {
     headless::SetHeadlessMidiPorts(kPorts);
-    midiPort.ownerWindow = window_;
-    ASSERT_TRUE(OpenMidiInput(midiPort, 2));
+    midi().midiPort.ownerWindow = window_;
+    ASSERT_TRUE(OpenMidiInput(midi(), 2));
     TakeMidiMessages();
     // From another thread, as the driver delivers.
     const auto before = std::chrono::steady_clock::now();
@@ -144,7 +144,7 @@ TEST_F(InputPort, EveryShortMessageReachesTheWindowWholeAndInOrderAndNothingElse
         }
         previous = arrived;
     }
-    CloseMidiInput(midiPort);
+    CloseMidiInput(midi());
     EXPECT_FALSE(headless::FeedHeadlessMidi({0xF8})) << "nothing is delivered after the close";
 }
 
@@ -166,9 +166,9 @@ TEST_F(InputPort, APortNamedInTheEnvironmentIsFoundByItsNameOrAPartOfIt) {
 
 TEST_F(InputPort, TheChoiceFromTheEnvironmentOpensThePortAndPostsTheModes) {
     headless::SetHeadlessMidiPorts(kPorts);
-    midiPort.ownerWindow = window_;
-    ApplyMidiChoice(window_, "mclk_out", "midi", "1");
-    EXPECT_EQ(midiPort.deviceId, 2);
+    midi().midiPort.ownerWindow = window_;
+    ApplyMidiChoice(midi(), window_, "mclk_out", "midi", "1");
+    EXPECT_EQ(midi().midiPort.deviceId, 2);
     EXPECT_EQ(TakeMidiMessages(), (std::vector<Posted>{{kMidiSelectMidiClock, 0},
                                                         {kMidiLearnPressed, 0},
                                                         {kMidiConnectionChanged, 0},
@@ -191,16 +191,16 @@ TEST_F(InputPort, APortThatCannotBeHadIsToldInABoxAndTheStatusLine) {
     };
     for (const Case& c : cases) {
         headless::ResetMessageBoxes();
-        ApplyMidiChoice(window_, c.input, std::nullopt, std::nullopt);
+        ApplyMidiChoice(midi(), window_, c.input, std::nullopt, std::nullopt);
         ASSERT_EQ(headless::ShownMessageBoxes().size(), 1u) << c.input;
         EXPECT_EQ(headless::ShownMessageBoxes()[0].text, c.text);
         EXPECT_EQ(headless::ShownMessageBoxes()[0].owner, window_);
-        EXPECT_EQ(midiPort.statusText, c.text);
-        EXPECT_FALSE(midiPort.open);
+        EXPECT_EQ(midi().midiPort.statusText, c.text);
+        EXPECT_FALSE(midi().midiPort.open);
     }
     headless::ResetMessageBoxes();
-    ApplyMidiChoice(window_, std::nullopt, "internal", "0");
-    ApplyMidiChoice(window_, "", std::nullopt, std::nullopt);
+    ApplyMidiChoice(midi(), window_, std::nullopt, "internal", "0");
+    ApplyMidiChoice(midi(), window_, "", std::nullopt, std::nullopt);
     EXPECT_TRUE(headless::ShownMessageBoxes().empty()) << "no port named, nothing to tell";
 }
 

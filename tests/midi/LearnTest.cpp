@@ -15,10 +15,10 @@ using MappedControls = MidiTest;
 using StatusLine = MidiTest;
 
 // Ticks timer 4 until it stops on its own; how many it took.
-int GlideToRest(WindowHandle window) {
+int GlideToRest(SequencerPart& sequencer, WindowHandle window) {
     int ticks = 0;
     while (headless::TimerPeriod(window, kControlGlideTimerId).has_value() && ticks < 1000) {
-        ControlGlideTick(window);
+        ControlGlideTick(sequencer, window);
         ++ticks;
     }
     return ticks;
@@ -26,91 +26,91 @@ int GlideToRest(WindowHandle window) {
 
 TEST_F(Learning, LearnClickControlChangeBindsTheClickedControlWithoutMovingIt) {
     const Point knob = Centre("rotary_002");
-    EXPECT_FALSE(LearnClick(window_, knob.x, knob.y)) << "not armed: the press goes on to the panel";
+    EXPECT_FALSE(LearnClick(midi(), window_, knob.x, knob.y)) << "not armed: the press goes on to the panel";
 
-    OnLearnPressed();
+    OnLearnPressed(midi());
     EXPECT_EQ(Status(), "Learn: click a control on the instrument");
     const Point lamp = Centre(FindBeatLampRow());
-    EXPECT_TRUE(LearnClick(window_, lamp.x, lamp.y));
+    EXPECT_TRUE(LearnClick(midi(), window_, lamp.x, lamp.y));
     EXPECT_EQ(Status(), "Learn: click a rotary, slider or button");
-    EXPECT_TRUE(learnState.learnArmed) << "still armed after a miss";
+    EXPECT_TRUE(midi().learnState.learnArmed) << "still armed after a miss";
 
-    EXPECT_TRUE(LearnClick(window_, knob.x, knob.y));
+    EXPECT_TRUE(LearnClick(midi(), window_, knob.x, knob.y));
     EXPECT_EQ(Status(), "Move a MIDI control for: rotary_002");
-    EXPECT_FALSE(learnState.learnArmed);
-    EXPECT_TRUE(learnState.learnWaiting);
+    EXPECT_FALSE(midi().learnState.learnArmed);
+    EXPECT_TRUE(midi().learnState.learnWaiting);
 
-    const double before = tempoKnob.value;
+    const double before = panel.tempoKnob.value;
     ControlChange(2, 21, 100);
     EXPECT_EQ(Status(), "Mapped rotary_002 to CC 21 / CH 3");
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_002", 2, 21}}));
-    EXPECT_EQ(lastControllerValue[2][21], 100);
-    EXPECT_EQ(tempoKnob.value, before);
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 2, 21}}));
+    EXPECT_EQ(midi().lastControllerValue[2][21], 100);
+    EXPECT_EQ(panel.tempoKnob.value, before);
     EXPECT_FALSE(headless::TimerPeriod(window_, kControlGlideTimerId).has_value());
-    EXPECT_FALSE(learnState.learnWaiting);
-    EXPECT_TRUE(learnState.learnTarget.empty());
+    EXPECT_FALSE(midi().learnState.learnWaiting);
+    EXPECT_TRUE(midi().learnState.learnTarget.empty());
 }
 
 TEST_F(Learning, EveryKindOfControlIsLearnableWhereItIsDrawn) {
     for (const char* name : {"rotary_001", "rotary_002", "sw_007", "sw_008", "sw_009", "sw_018", "sw_029", "pw_001",
                              "bottone_017"}) {
         const Point p = Centre(name);
-        EXPECT_EQ(LearnHitTest(window_, p.x, p.y), Row(name)) << name;
+        EXPECT_EQ(LearnHitTest(panel, window_, p.x, p.y), Row(name)) << name;
     }
     // A fader is learnt where its handle is, not where its table position was.
     const int fader = LineControls(2).slider;
     const Point resting = Centre(fader);
-    sliderOffsets[static_cast<std::size_t>(fader)] = kFaderTravel;
+    panel.sliderOffsets[static_cast<std::size_t>(fader)] = kFaderTravel;
     const Point moved = Centre(fader);
-    EXPECT_EQ(LearnHitTest(window_, moved.x, moved.y), fader);
-    EXPECT_NE(LearnHitTest(window_, resting.x, resting.y), fader);
+    EXPECT_EQ(LearnHitTest(panel, window_, moved.x, moved.y), fader);
+    EXPECT_NE(LearnHitTest(panel, window_, resting.x, resting.y), fader);
 }
 
 TEST_F(Learning, LearnAgainOrClearLeavesTheStateTheyName) {
-    OnLearnPressed();
+    OnLearnPressed(midi());
     const Point knob = Centre("rotary_001");
-    LearnClick(window_, knob.x, knob.y);
-    OnLearnPressed();
-    EXPECT_TRUE(learnState.learnArmed);
-    EXPECT_FALSE(learnState.learnWaiting);
-    EXPECT_TRUE(learnState.learnTarget.empty());
+    LearnClick(midi(), window_, knob.x, knob.y);
+    OnLearnPressed(midi());
+    EXPECT_TRUE(midi().learnState.learnArmed);
+    EXPECT_FALSE(midi().learnState.learnWaiting);
+    EXPECT_TRUE(midi().learnState.learnTarget.empty());
 
     Learn("rotary_001", 0, 7);
-    OnLearnPressed();
-    LearnClick(window_, knob.x, knob.y);
-    OnClearMappings();
+    OnLearnPressed(midi());
+    LearnClick(midi(), window_, knob.x, knob.y);
+    OnClearMappings(midi());
     EXPECT_EQ(Status(), "All MIDI mappings cleared");
-    EXPECT_TRUE(midiMappings.empty());
-    EXPECT_FALSE(learnState.learnArmed || learnState.learnWaiting);
+    EXPECT_TRUE(midi().midiMappings.empty());
+    EXPECT_FALSE(midi().learnState.learnArmed || midi().learnState.learnWaiting);
     ControlChange(0, 7, 127);
-    EXPECT_TRUE(midiMappings.empty()) << "no longer waiting, so nothing is learnt";
+    EXPECT_TRUE(midi().midiMappings.empty()) << "no longer waiting, so nothing is learnt";
 }
 
 TEST_F(Learning, ALearntBindingReplacesTheControlsOldOneAndMovesTheController) {
     Learn("rotary_001", 0, 7);
     Learn("rotary_002", 0, 8);
     Learn("rotary_001", 0, 9);
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 8}, {"rotary_001", 0, 9}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 8}, {"rotary_001", 0, 9}}));
     Learn("sw_007", 0, 8);
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 9}, {"sw_007", 0, 8}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 9}, {"sw_007", 0, 8}}));
 }
 
 TEST_F(MappedControls, KnobsAndFadersGlideToTheValueThroughTimerFour) {
     Learn("rotary_002", 0, 1);
     const int fader = LineControls(3).slider;
-    midiMappings.push_back({LayoutTable[static_cast<std::size_t>(fader)].name, 0, 2});
+    midi().midiMappings.push_back({LayoutTable[static_cast<std::size_t>(fader)].name, 0, 2});
 
     ControlChange(0, 1, 127);
     ControlChange(0, 2, 127);
     EXPECT_EQ(headless::TimerPeriod(window_, kControlGlideTimerId), kControlGlidePeriodMs);
-    EXPECT_GT(GlideToRest(window_), 1);
-    EXPECT_EQ(tempoKnob.value, 1.0);
-    EXPECT_DOUBLE_EQ(tempoBpm, TempoForKnob(1.0));
-    EXPECT_EQ(sliderOffsets[static_cast<std::size_t>(fader)], kFaderTravel);
+    EXPECT_GT(GlideToRest(sequencer, window_), 1);
+    EXPECT_EQ(panel.tempoKnob.value, 1.0);
+    EXPECT_DOUBLE_EQ(panel.tempoBpm, TempoForKnob(1.0));
+    EXPECT_EQ(panel.sliderOffsets[static_cast<std::size_t>(fader)], kFaderTravel);
 
     ControlChange(0, 2, 0);
-    GlideToRest(window_);
-    EXPECT_EQ(sliderOffsets[static_cast<std::size_t>(fader)], 0);
+    GlideToRest(sequencer, window_);
+    EXPECT_EQ(panel.sliderOffsets[static_cast<std::size_t>(fader)], 0);
 }
 
 TEST_F(MappedControls, AButtonControllerTogglesTheRunSwitchOncePerPress) {
@@ -123,27 +123,27 @@ TEST_F(MappedControls, AButtonControllerTogglesTheRunSwitchOncePerPress) {
     for (const Press& p : presses) {
         SilenceEngine();
         ControlChange(0, 64, p.value);
-        EXPECT_EQ(running, p.running) << int{p.value};
+        EXPECT_EQ(transport.running, p.running) << int{p.value};
     }
-    EXPECT_EQ(currentStep, 0u);
+    EXPECT_EQ(transport.currentStep, 0u);
     {
-        const std::lock_guard lock(stepClock.mutex);
-        EXPECT_TRUE(stepClock.clockRunning) << "a start from MIDI runs the internal clock";
+        const std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_TRUE(sequencer.stepClock.clockRunning) << "a start from MIDI runs the internal clock";
     }
-    running = false;
-    StopStepClock();
+    transport.running = false;
+    StopStepClock(sequencer.stepClock);
 }
 
 TEST_F(MappedControls, AStartFromAControllerDoesNotSoundStepZeroAtOnce) {
     Learn("sw_007", 0, 64);
-    toggleBits.set(static_cast<std::size_t>(LineControls(0).switchA));
+    panel.toggleBits.set(static_cast<std::size_t>(LineControls(0).switchA));
     SetFader(0, kFaderTravel);
     Punch(0, 0);
     ControlChange(0, 64, 127);
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(transport.running);
     EXPECT_TRUE(Triggers().empty());
-    running = false;
-    StopStepClock();
+    transport.running = false;
+    StopStepClock(sequencer.stepClock);
 }
 
 TEST_F(MappedControls, EdgeSwitchesActOnARisingValueOnly) {
@@ -154,18 +154,18 @@ TEST_F(MappedControls, EdgeSwitchesActOnARisingValueOnly) {
     for (uint8_t value : {uint8_t{127}, uint8_t{100}, uint8_t{0}, uint8_t{127}}) {
         for (uint8_t cc = 10; cc <= 13; ++cc) ControlChange(0, cc, value);
     }
-    EXPECT_FALSE(patternView) << "two presses";
-    EXPECT_FALSE(audioEngine.IsMuted());
-    EXPECT_EQ(sequenceLength, 5u) << "a length switch only ever selects";
+    EXPECT_FALSE(transport.patternView) << "two presses";
+    EXPECT_FALSE(sound.audioEngine.IsMuted());
+    EXPECT_EQ(transport.sequenceLength, 5u) << "a length switch only ever selects";
     EXPECT_FALSE(Bit("sw_001"));
-    EXPECT_FALSE(livePattern[1][0]) << "bottone_017 is line 1, step 0: punched, then unpunched";
+    EXPECT_FALSE(transport.livePattern[1][0]) << "bottone_017 is line 1, step 0: punched, then unpunched";
     ControlChange(0, 13, 0);
     ControlChange(0, 13, 127);
-    EXPECT_TRUE(livePattern[1][0]);
+    EXPECT_TRUE(transport.livePattern[1][0]);
     ControlChange(0, 10, 0);
     ControlChange(0, 10, 127);
-    EXPECT_TRUE(patternView);
-    EXPECT_TRUE(audioEngine.IsMuted());
+    EXPECT_TRUE(transport.patternView);
+    EXPECT_TRUE(sound.audioEngine.IsMuted());
 }
 
 TEST_F(MappedControls, ClearSwitchesOnlyFollowTheLevelAndClearNothing) {
@@ -181,23 +181,23 @@ TEST_F(MappedControls, ClearSwitchesOnlyFollowTheLevelAndClearNothing) {
     }
     ControlChange(1, 20, 10);
     EXPECT_FALSE(Bit("sw_018"));
-    EXPECT_TRUE(livePattern[0][0]);
-    EXPECT_TRUE(livePattern[5][3]);
+    EXPECT_TRUE(transport.livePattern[0][0]);
+    EXPECT_TRUE(transport.livePattern[5][3]);
 }
 
 TEST_F(MappedControls, TargetsAreFoundWithoutRegardToCaseAndUnknownOnesCostNothing) {
-    midiMappings = {{"SW_007", 0, 5}, {"no_such_thing", 0, 6}};
+    midi().midiMappings = {{"SW_007", 0, 5}, {"no_such_thing", 0, 6}};
     ControlChange(0, 5, 127);
-    EXPECT_TRUE(running);
+    EXPECT_TRUE(transport.running);
     ControlChange(0, 6, 127);
-    EXPECT_EQ(lastControllerValue[0][6], 127);
+    EXPECT_EQ(midi().lastControllerValue[0][6], 127);
     ControlChange(3, 5, 0);
     ControlChange(3, 5, 127);
-    EXPECT_TRUE(running) << "another channel is another controller";
+    EXPECT_TRUE(transport.running) << "another channel is another controller";
     EXPECT_EQ(Status(), "Received: CC 5 Value 127 CH 4");
-    EXPECT_EQ(lastControllerValue[3][5], 0) << "unmapped controllers are not remembered";
-    running = false;
-    StopStepClock();
+    EXPECT_EQ(midi().lastControllerValue[3][5], 0) << "unmapped controllers are not remembered";
+    transport.running = false;
+    StopStepClock(sequencer.stepClock);
 }
 
 TEST_F(StatusLine, EveryChannelMessageShowsWhatArrivedAndNothingElseHappens) {
@@ -216,19 +216,19 @@ TEST_F(StatusLine, EveryChannelMessageShowsWhatArrivedAndNothingElseHappens) {
         {0xC5, 3, 0, "Received: CC 7 Value 99 CH 1"},  // program change: ignored
         {0xFE, 0, 0, "Received: CC 7 Value 99 CH 1"},
     };
-    const auto bits = toggleBits;
-    const auto offsets = sliderOffsets;
+    const auto bits = panel.toggleBits;
+    const auto offsets = panel.sliderOffsets;
     for (const Case& c : cases) {
         Message(c.status, c.data1, c.data2);
         EXPECT_EQ(Status(), c.status_line) << std::hex << int{c.status};
     }
-    EXPECT_EQ(toggleBits, bits);
-    EXPECT_EQ(sliderOffsets, offsets);
-    EXPECT_FALSE(running);
+    EXPECT_EQ(panel.toggleBits, bits);
+    EXPECT_EQ(panel.sliderOffsets, offsets);
+    EXPECT_FALSE(transport.running);
 }
 
 TEST_F(StatusLine, DataBytesAboveSevenBitsAreCutToSeven) {
-    HandleMidiMessage(window_, 0xB0 | (0xFFu << 8) | (0xC0u << 16));
+    HandleMidiMessage(midi(), window_, 0xB0 | (0xFFu << 8) | (0xC0u << 16));
     EXPECT_EQ(Status(), "Received: CC 127 Value 64 CH 1");
 }
 

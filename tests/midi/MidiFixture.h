@@ -1,12 +1,16 @@
 #pragma once
-// The controls fixture with the MIDI side at its start state: internal clock, learn idle,
-// no mappings, no device, and a counter the test moves by hand for the clock intervals.
+// The controls fixture with a fresh MIDI part over its sequencer: internal clock, learn idle,
+// no mappings, no device, settings written into a folder of the test's own, and a counter
+// the test moves by hand for the clock intervals.
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
 #include "platform/headless/HeadlessDirectories.h"
@@ -32,27 +36,23 @@ class MidiTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
+        headless::ResetHeadlessMidi();
+        headless::ResetMessageBoxes();
         // Learnt mappings are written at once; they go to a folder of the test's own.
         platform::SetProgramDirectoryOverride(settingsFolder_.Path());
         platform::SetUserConfigDirectoryOverride(settingsFolder_ / "config");
-        ResetMidiSide();
-        SetMidiClockCounter(&MidiTest::Now, kTicksPerSecond);
+        SetMidiClockCounter(midi(), &MidiTest::Now, kTicksPerSecond);
         counter = 1'000'000'000;
     }
     void TearDown() override {
-        CloseMidiInput(midiPort);
-        ResetMidiSide();
-        platform::SetProgramDirectoryOverride("");
-        platform::SetUserConfigDirectoryOverride("");
-        ControlsTest::TearDown();
-    }
-    static void ResetMidiSide() {
-        ResetMidiPort(midiPort);
-        ResetMidiClockSync();
-        ResetMidiLearn();
-        ResetMidiProfiles();
+        // Stopped and closed while the window, the settings folder and the port are still
+        // there; the parts go after the test.
+        StopStepClock(sequencer.stepClock);
+        CloseMidiInput(midi());
         headless::ResetHeadlessMidi();
         headless::ResetMessageBoxes();
+        platform::SetProgramDirectoryOverride("");
+        platform::SetUserConfigDirectoryOverride("");
     }
 
 public:
@@ -60,29 +60,48 @@ public:
     static void Advance(double seconds) { counter += static_cast<int64_t>(seconds * kTicksPerSecond + 0.5); }
 
 protected:
+    MidiPart& midi() const { return *midi_; }
+    // The MIDI side of a fresh run: a new MIDI part on the same sequencer, and the platform
+    // with no ports, boxes or open input; the counter stays the test's.
+    void RenewMidiPart() {
+        CloseMidiInput(midi());
+        midi_ = std::make_unique<MidiPart>(sequencer);
+        headless::ResetHeadlessMidi();
+        headless::ResetMessageBoxes();
+        SetMidiClockCounter(midi(), &MidiTest::Now, kTicksPerSecond);
+    }
 
     void Message(uint8_t status, uint8_t data1 = 0, uint8_t data2 = 0) {
-        HandleMidiMessage(window_, status | (uint32_t{data1} << 8) | (uint32_t{data2} << 16));
+        HandleMidiMessage(midi(), window_, status | (uint32_t{data1} << 8) | (uint32_t{data2} << 16));
     }
     void Clock() { Message(0xF8); }
     void ControlChange(uint8_t channel, uint8_t controller, uint8_t value) {
         Message(static_cast<uint8_t>(0xB0 | channel), controller, value);
     }
-    static std::string Status() { return std::string(midiPort.statusText.begin(), midiPort.statusText.end()); }
-    static std::string SyncLine() { return std::string(midiClock.syncLine.begin(), midiClock.syncLine.end()); }
+    std::string Status() const {
+        const std::u16string& text = midi().midiPort.statusText;
+        return std::string(text.begin(), text.end());
+    }
+    std::string SyncLine() const {
+        const std::u16string& line = midi().midiClock.syncLine;
+        return std::string(line.begin(), line.end());
+    }
 
     // Learns (channel, controller) onto the named element through the panel, as a user does.
     void Learn(const char* name, uint8_t channel, uint8_t controller) {
-        OnLearnPressed();
+        OnLearnPressed(midi());
         const Point p = Centre(name);
-        ASSERT_TRUE(LearnClick(window_, p.x, p.y));
-        ASSERT_EQ(learnState.learnTarget, LayoutTable[static_cast<std::size_t>(Row(name))].name);
+        ASSERT_TRUE(LearnClick(midi(), window_, p.x, p.y));
+        ASSERT_EQ(midi().learnState.learnTarget, LayoutTable[static_cast<std::size_t>(Row(name))].name);
         ControlChange(channel, controller, 0);
-        ASSERT_FALSE(learnState.learnWaiting);
+        ASSERT_FALSE(midi().learnState.learnWaiting);
     }
 
     static inline int64_t counter = 0;
     quillmark::testing::TempFolder settingsFolder_;
+
+private:
+    std::unique_ptr<MidiPart> midi_ = std::make_unique<MidiPart>(sequencer);
 };
 
 }  // namespace quillmark::midi_test

@@ -23,9 +23,9 @@ protected:
         MidiTest::TearDown();
     }
     void Connect(uint32_t id) {
-        ASSERT_TRUE(OpenMidiInput(midiPort, id));
-        OnMidiConnectionChanged(window_, false);
-        OnMidiConnectionChanged(window_, true);
+        ASSERT_TRUE(OpenMidiInput(midi(), id));
+        OnMidiConnectionChanged(midi(), window_, false);
+        OnMidiConnectionChanged(midi(), window_, true);
     }
     void WriteLegacyMap(const std::string& text) { TempFolder::Write(folder / kLegacyMapFileName, text); }
 
@@ -37,51 +37,51 @@ TEST_F(Profiles, EachDeviceKeepsItsOwnMappings) {
     EXPECT_EQ(Status(), "Connected - no profile found. Press LEARN.");
     Learn("rotary_001", 0, 7);
     Connect(1);
-    EXPECT_TRUE(midiMappings.empty()) << "switching empties the mappings first";
-    EXPECT_EQ(ProfileSectionName(), u"DEVICE:JACK: keys _2_:out");
+    EXPECT_TRUE(midi().midiMappings.empty()) << "switching empties the mappings first";
+    EXPECT_EQ(ProfileSectionName(midi()), u"DEVICE:JACK: keys _2_:out");
     Connect(0);
     EXPECT_EQ(Status(), "Profile loaded: 1 mapping(s)");
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}}));
 
-    OnMidiConnectionChanged(window_, false);
+    OnMidiConnectionChanged(midi(), window_, false);
     EXPECT_EQ(Status(), "No MIDI device connected");
-    EXPECT_TRUE(midiMappings.empty());
-    EXPECT_TRUE(lastDeviceName.empty());
-    OnClearMappings();  // nothing connected: nothing stored
+    EXPECT_TRUE(midi().midiMappings.empty());
+    EXPECT_TRUE(midi().lastDeviceName.empty());
+    OnClearMappings(midi());  // nothing connected: nothing stored
     Connect(0);
-    EXPECT_EQ(midiMappings.size(), 1u);
+    EXPECT_EQ(midi().midiMappings.size(), 1u);
 }
 
 TEST_F(Profiles, AConnectionChangeResetsTheClockMeasurement) {
     Clock();
     Advance(0.02);
     Clock();
-    ASSERT_GT(midiClock.midiBpm, 0.0);
+    ASSERT_GT(midi().midiClock.midiBpm, 0.0);
     Connect(0);
-    EXPECT_EQ(midiClock.midiBpm, 0.0);
-    EXPECT_FALSE(midiClock.clockSeen);
-    EXPECT_EQ(midiClock.lastClockTime, 0);
+    EXPECT_EQ(midi().midiClock.midiBpm, 0.0);
+    EXPECT_FALSE(midi().midiClock.clockSeen);
+    EXPECT_EQ(midi().midiClock.lastClockTime, 0);
 }
 
 TEST_F(Profiles, TheOldMapFileIsImportedOnceWhileTheDeviceHasNoProfile) {
     WriteLegacyMap("QUILLMARK_MIDI_MAP_V1\nrotary_001,0,7\nSW_007,15,127\n");
     Connect(0);
     EXPECT_EQ(Status(), "Profile loaded: 2 mapping(s)");
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}, {"SW_007", 15, 127}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}, {"SW_007", 15, 127}}));
     EXPECT_TRUE(std::filesystem::exists(folder / kLegacyMapFileName)) << "the old file stays";
 
-    OnClearMappings();
+    OnClearMappings(midi());
     Connect(0);
-    EXPECT_TRUE(midiMappings.empty()) << "cleared mappings do not come back from the old file";
+    EXPECT_TRUE(midi().midiMappings.empty()) << "cleared mappings do not come back from the old file";
     Connect(1);
-    EXPECT_EQ(midiMappings.size(), 2u) << "another device without a profile imports it";
+    EXPECT_EQ(midi().midiMappings.size(), 2u) << "another device without a profile imports it";
 }
 
 TEST_F(Profiles, AnOldMapFileWithAnotherFirstLineIsNotImported) {
     for (const char* header : {"QUILLMARK_MIDI_MAP_V2", "QUILLMARK_MIDI_MAP_V1 ", "quillmark_midi_map_v1", ""}) {
         WriteLegacyMap(std::string(header) + "\nrotary_001,0,7\n");
         Connect(0);
-        EXPECT_TRUE(midiMappings.empty()) << header;
+        EXPECT_TRUE(midi().midiMappings.empty()) << header;
     }
 }
 

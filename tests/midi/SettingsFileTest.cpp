@@ -24,14 +24,13 @@ protected:
     }
     // The start of a fresh run: nothing in memory, only what the file holds.
     void Restart() {
-        CloseMidiInput(midiPort);
-        ResetMidiSide();
+        RenewMidiPart();
         PlugIn();
     }
     void Connect(uint32_t id) {
-        ASSERT_TRUE(OpenMidiInput(midiPort, id));
-        OnMidiConnectionChanged(window_, false);
-        OnMidiConnectionChanged(window_, true);
+        ASSERT_TRUE(OpenMidiInput(midi(), id));
+        OnMidiConnectionChanged(midi(), window_, false);
+        OnMidiConnectionChanged(midi(), window_, true);
     }
     std::string File() const { return TempFolder::Read(settingsFolder_ / kSettingsFileName); }
 };
@@ -43,15 +42,15 @@ TEST_F(SettingsFile, LearntMappingsAndTheDeviceComeBackAtTheNextStart) {
     EXPECT_EQ(File(), "[GENERAL]\nLastMidiDevice=JACK: pad:out\n[DEVICE:JACK: pad:out]\nrotary_002=0,7\nsw_007=15,127\n");
 
     Restart();
-    RestoreLastMidiDevice();
-    ASSERT_TRUE(midiPort.open);
-    OnMidiConnectionChanged(window_, true);
+    RestoreLastMidiDevice(midi());
+    ASSERT_TRUE(midi().midiPort.open);
+    OnMidiConnectionChanged(midi(), window_, true);
     EXPECT_EQ(Status(), "Profile loaded: 2 mapping(s)");
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}, {"sw_007", 15, 127}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}, {"sw_007", 15, 127}}));
 
     Connect(2);  // the same name in other case: one profile
-    EXPECT_EQ(midiMappings.size(), 2u);
-    OnClearMappings();
+    EXPECT_EQ(midi().midiMappings.size(), 2u);
+    OnClearMappings(midi());
     EXPECT_NE(File().find("[DEVICE:JACK: PAD:OUT]\n"), std::string::npos);
     EXPECT_EQ(File().find("rotary_002"), std::string::npos) << "the section is emptied, not removed";
     EXPECT_EQ(File().find("[DEVICE:JACK: pad:out]"), std::string::npos) << "one section, not two copies";
@@ -62,8 +61,8 @@ TEST_F(SettingsFile, ANameWithBracketsOrLineBreaksGetsAnUnderscoredSectionAndSti
     Learn("rotary_001", 2, 3);
     EXPECT_EQ(File(), "[GENERAL]\nLastMidiDevice=JACK: keys [2]__:out\n[DEVICE:JACK: keys _2___:out]\nrotary_001=2,3\n");
     Restart();
-    RestoreLastMidiDevice();
-    EXPECT_EQ(midiPort.deviceId, 1);
+    RestoreLastMidiDevice(midi());
+    EXPECT_EQ(midi().midiPort.deviceId, 1);
 }
 
 TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
@@ -72,19 +71,19 @@ TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
                       "sw_010=1\r\nsw_011= 3,4 trailing\r\nsw_012=4 ,5\r\nSW_013=99999999999,1\r\n\xC3\x28=1,1\r\n"
                       "sw_01\xC3\xA9=1,1\r\nsw_014=+5,+6\r\n");
     Connect(0);
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}, {"sw_011", 3, 4}, {"sw_014", 5, 6}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_001", 0, 7}, {"sw_011", 3, 4}, {"sw_014", 5, 6}}));
 }
 
 TEST_F(SettingsFile, AMissingSavedDeviceIsNamedInTheStatusLine) {
     TempFolder::Write(settingsFolder_ / kSettingsFileName, "[GENERAL]\nLastMidiDevice=Gone Pad\n");
-    RestoreLastMidiDevice();
-    EXPECT_FALSE(midiPort.open);
+    RestoreLastMidiDevice(midi());
+    EXPECT_FALSE(midi().midiPort.open);
     EXPECT_EQ(Status(), "Saved MIDI device not connected: Gone Pad");
 
     headless::SetHeadlessMidiPorts({});
     std::filesystem::remove(settingsFolder_ / kSettingsFileName);
-    midiPort.statusText = u"untouched";
-    RestoreLastMidiDevice();
+    midi().midiPort.statusText = u"untouched";
+    RestoreLastMidiDevice(midi());
     EXPECT_EQ(Status(), "untouched") << "no file: nothing to restore, nothing said";
 }
 
@@ -112,14 +111,14 @@ TEST_F(SettingsFile, AFailedWriteIsSaidAndTheMappingsStayForTheRun) {
 
     Connect(0);
     EXPECT_EQ(Status(), "Settings not saved: cannot create the folder " + blocker + testing::kPathSeparator + "percussomatic");
-    OnLearnPressed();
+    OnLearnPressed(midi());
     const Point p = Centre("rotary_002");
-    ASSERT_TRUE(LearnClick(window_, p.x, p.y));
+    ASSERT_TRUE(LearnClick(midi(), window_, p.x, p.y));
     ControlChange(0, 7, 0);
-    EXPECT_EQ(midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
     EXPECT_EQ(Status().rfind("Settings not saved: ", 0), 0u) << Status();
     ControlChange(0, 7, 127);
-    EXPECT_GE(controlTargets[static_cast<std::size_t>(Row("rotary_002"))], 0.99) << "the mapping works meanwhile";
+    EXPECT_GE(panel.controlTargets[static_cast<std::size_t>(Row("rotary_002"))], 0.99) << "the mapping works meanwhile";
 }
 
 }  // namespace

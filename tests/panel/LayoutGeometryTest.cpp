@@ -42,9 +42,7 @@ TEST_F(LayoutGeometry, WindowSizeFitsTheScreenAtTheScale) {
         EXPECT_EQ(WindowSizeFor(c.scale, c.screen), (PixelRect{0, 0, c.window.width, c.window.height}));
     }
     headless::SetScreenSize({1920, 1080});
-    layoutScale = 0.5;
-    EXPECT_EQ(WindowSizeForScale(), (PixelRect{0, 0, 809, 520}));
-    layoutScale = 1.0;
+    EXPECT_EQ(WindowSizeForScale(0.5), (PixelRect{0, 0, 809, 520}));
 }
 
 TEST_F(LayoutGeometry, ViewScaleFollowsTheTighterSide) {

@@ -80,15 +80,16 @@ protected:
         ASSERT_FALSE(scratch_.empty());
         fs::current_path(scratch_);
         headless::ResetHeadlessWindows();
-        layoutScale = 1.0;
     }
     void TearDown() override {
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(scratch_, ignored);
         headless::ResetHeadlessWindows();
-        layoutScale = 1.0;
     }
+
+    // The zoom of one main window, as its UI keeps it.
+    double layoutScale = 1.0;
 
     static void WriteScaleFile(const std::string& bytes) {
         std::ofstream(kLayoutScaleFileName, std::ios::binary) << bytes;
@@ -118,45 +119,38 @@ TEST_F(LayoutScaleFile, LoadTakesTheFileOrFallsBackToOne) {
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20));
         WriteScaleFile(c.text);
-        layoutScale = 0.42;
-        LoadLayoutScale();
-        EXPECT_EQ(layoutScale, c.scale);
+        EXPECT_EQ(LoadLayoutScale(), c.scale);
     }
 }
 
 TEST_F(LayoutScaleFile, MissingOrUnreadableFileGivesOne) {
-    layoutScale = 0.42;
-    LoadLayoutScale();
-    EXPECT_EQ(layoutScale, 1.0);
+    EXPECT_EQ(LoadLayoutScale(), 1.0);
 
     fs::create_directory(kLayoutScaleFileName);  // a folder where the file should be
-    layoutScale = 0.42;
-    LoadLayoutScale();
-    EXPECT_EQ(layoutScale, 1.0);
+    EXPECT_EQ(LoadLayoutScale(), 1.0);
 }
 
 TEST_F(LayoutScaleFile, ZoomOutWritesTheFileAndKeepsTheCentre) {
     const auto window = headless::CreateHeadlessWindow(PixelRect{151, 20, 151 + 1618, 20 + 1040});
-    ChangeLayoutScale(window, -0.05);
+    ChangeLayoutScale(layoutScale, window, -0.05);
     EXPECT_DOUBLE_EQ(layoutScale, 0.95);
     EXPECT_EQ(ReadScaleFile(), "0.950");
     // Centre (960, 540); WindowSizeFor(0.95) is 1538 x 988.
     EXPECT_EQ(headless::WindowMoves(window), (std::vector<PixelRect>{{960 - 769, 540 - 494, 960 + 769, 540 + 494}}));
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{1538, 988}));
 
-    LoadLayoutScale();
-    EXPECT_DOUBLE_EQ(layoutScale, 0.95);
+    EXPECT_DOUBLE_EQ(LoadLayoutScale(), 0.95);
 }
 
 TEST_F(LayoutScaleFile, ZoomAtTheLimitDoesNothing) {
     const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
-    ChangeLayoutScale(window, +0.05);
+    ChangeLayoutScale(layoutScale, window, +0.05);
     EXPECT_EQ(layoutScale, 1.0);
 
     WriteScaleFile("0.25");
-    LoadLayoutScale();
+    layoutScale = LoadLayoutScale();
     fs::remove(kLayoutScaleFileName);
-    ChangeLayoutScale(window, -0.05);
+    ChangeLayoutScale(layoutScale, window, -0.05);
     EXPECT_EQ(layoutScale, 0.25);
     EXPECT_EQ(ReadScaleFile(), std::nullopt);
     EXPECT_TRUE(headless::WindowMoves(window).empty());
@@ -164,11 +158,11 @@ TEST_F(LayoutScaleFile, ZoomAtTheLimitDoesNothing) {
 
 TEST_F(LayoutScaleFile, ZoomStopsAtTheLimits) {
     const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
-    for (int i = 0; i < 20; ++i) ChangeLayoutScale(window, -0.05);
+    for (int i = 0; i < 20; ++i) ChangeLayoutScale(layoutScale, window, -0.05);
     EXPECT_EQ(layoutScale, 0.25);
     EXPECT_EQ(ReadScaleFile(), "0.250");
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{405, 260}));
-    for (int i = 0; i < 20; ++i) ChangeLayoutScale(window, +0.05);
+    for (int i = 0; i < 20; ++i) ChangeLayoutScale(layoutScale, window, +0.05);
     EXPECT_EQ(layoutScale, 1.0);
     EXPECT_EQ(ReadScaleFile(), "1.000");
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{1618, 1040}));
@@ -182,11 +176,9 @@ TEST_F(LayoutScaleFile, ZoomIsKeptInAFolderOfAnyName) {
         fs::current_path(folder);
         const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
         layoutScale = 1.0;
-        ChangeLayoutScale(window, -0.05);
+        ChangeLayoutScale(layoutScale, window, -0.05);
         EXPECT_TRUE(fs::exists(folder / kLayoutScaleFileName)) << name;
-        layoutScale = 0.42;
-        LoadLayoutScale();
-        EXPECT_DOUBLE_EQ(layoutScale, 0.95) << name;
+        EXPECT_DOUBLE_EQ(LoadLayoutScale(), 0.95) << name;
         fs::current_path(scratch_);
     }
 }
@@ -194,7 +186,7 @@ TEST_F(LayoutScaleFile, ZoomIsKeptInAFolderOfAnyName) {
 TEST_F(LayoutScaleFile, ZoomWorksWhereTheFileCannotBeWritten) {
     const auto window = headless::CreateHeadlessWindow(PixelSize{1618, 1040});
     testing::BlockWritesInCurrentDirectory(kLayoutScaleFileName);
-    ChangeLayoutScale(window, -0.05);
+    ChangeLayoutScale(layoutScale, window, -0.05);
     EXPECT_DOUBLE_EQ(layoutScale, 0.95);
     EXPECT_EQ(platform::ClientSize(window), (PixelSize{1538, 988}));
     EXPECT_EQ(ReadScaleFile(), std::nullopt);

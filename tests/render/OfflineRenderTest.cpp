@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "DemoCard.h"
@@ -22,15 +24,24 @@ using testing::ExpectedOnsetFrames;
 // so every step shows as single frames exactly where it sounded.
 class OfflineRenderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // A fresh machine for each render, as the tool makes one.
+    static std::unique_ptr<render::RenderMachine> ClickMachine() {
+        auto machine = std::make_unique<render::RenderMachine>();
         for (int line = 0; line < kInstrumentLineCount; ++line) {
             for (int side = 0; side < 2; ++side) {
                 const float amplitude = 0.02f * static_cast<float>(InstrumentNumber(line, side) + 1);
                 SampleData click{kOutputRate, {amplitude}, {amplitude}};
-                LineSampleTable[static_cast<std::size_t>(line)][static_cast<std::size_t>(side)] =
-                    audioEngine.AddSample(std::move(click));
+                machine->sound.LineSampleTable[static_cast<std::size_t>(line)][static_cast<std::size_t>(side)] =
+                    machine->sound.audioEngine.AddSample(std::move(click));
             }
         }
+        return machine;
+    }
+
+    static std::vector<int16_t> RenderClicks(const PunchCard& card, uint64_t frames) {
+        const auto machine = ClickMachine();
+        render::StartMachineWithCard(*machine, card);
+        return render::RenderRunningMachine(*machine, frames);
     }
 
     static std::set<uint64_t> SoundingFrames(const std::vector<int16_t>& stereo) {
@@ -51,9 +62,8 @@ TEST_F(OfflineRenderTest, DemoStepsSoundExactlyOnTheirDueFrames) {
     auto card = ParseCardFile(render::kDemoCardText);
     ASSERT_TRUE(card);
     card->settings.effectEnabled = false;  // the reverb would smear the clicks
-    render::StartMachineWithCard(*card);
     const uint64_t frames = 8 * kOutputRate;
-    const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
+    const std::vector<int16_t> samples = RenderClicks(*card, frames);
     ASSERT_EQ(samples.size(), 2 * frames);
     const std::set<uint64_t> expected = Expected(*card, frames);
     ASSERT_GT(expected.size(), 40u);
@@ -76,9 +86,8 @@ TEST_F(OfflineRenderTest, TempoAndLengthOfTheCardSetTheGrid) {
         card.grid[2][0] = true;
         card.grid[2][3] = true;
         card.grid[2][7] = true;  // beyond a length of 5 or 6: never reached there
-        render::StartMachineWithCard(card);
         const uint64_t frames = 6 * kOutputRate;
-        const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
+        const std::vector<int16_t> samples = RenderClicks(card, frames);
         EXPECT_EQ(SoundingFrames(samples), Expected(card, frames));
     }
 }
@@ -96,8 +105,7 @@ TEST_F(OfflineRenderTest, SteadyEighthsAreExactlyEvenlySpaced) {
         card.settings.lineVolumes[0] = 1.0f;
         card.settings.instrumentEnabled[0] = true;
         for (std::size_t step = 0; step < 16; step += 2) card.grid[0][step] = true;
-        render::StartMachineWithCard(card);
-        const std::set<uint64_t> onsets = SoundingFrames(render::RenderRunningMachine(6 * kOutputRate));
+        const std::set<uint64_t> onsets = SoundingFrames(RenderClicks(card, 6 * kOutputRate));
         ASSERT_GT(onsets.size(), 10u);
         EXPECT_EQ(*onsets.begin(), 1200u) << "25 ms after the press";
         for (auto it = std::next(onsets.begin()); it != onsets.end(); ++it) EXPECT_EQ(*it - *std::prev(it), c.gap);
@@ -110,19 +118,50 @@ TEST_F(OfflineRenderTest, FactoryRhythmsSoundExactlyOnTheirOwnGrids) {
         auto card = ParseCardFile(platform::ReadWholeFile(CardFilePath(testing::kFactoryFolder, slot)).bytes);
         ASSERT_TRUE(card);
         card->settings.effectEnabled = false;  // the reverb would smear the clicks
-        render::StartMachineWithCard(*card);
         const uint64_t frames = 8 * kOutputRate;
         const std::set<uint64_t> expected = Expected(*card, frames);
         ASSERT_GE(expected.size(), 12u);
-        EXPECT_EQ(SoundingFrames(render::RenderRunningMachine(frames)), expected);
+        EXPECT_EQ(SoundingFrames(RenderClicks(*card, frames)), expected);
     }
 }
 
 TEST_F(OfflineRenderTest, APartialLastBlockIsRenderedToTheExactLength) {
     auto card = ParseCardFile(render::kDemoCardText);
     ASSERT_TRUE(card);
-    render::StartMachineWithCard(*card);
-    EXPECT_EQ(render::RenderRunningMachine(1000).size(), 2000u);
+    EXPECT_EQ(RenderClicks(*card, 1000).size(), 2000u);
+}
+
+// Two machines in one process share nothing that plays: rendered on two threads at once,
+// each gives exactly the bytes its card gives alone. With the real instruments and the
+// reverb, so every part of the sound path has state to keep apart.
+TEST(TwoMachinesTest, RenderOnTwoThreadsAtOnceExactlyAsEachAlone) {
+    auto first = ParseCardFile(platform::ReadWholeFile(CardFilePath(testing::kFactoryFolder, 0)).bytes);
+    auto second = ParseCardFile(platform::ReadWholeFile(CardFilePath(testing::kFactoryFolder, 7)).bytes);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->settings.effectEnabled && second->settings.effectEnabled);
+    ASSERT_NE(first->settings.tempoNormalized, second->settings.tempoNormalized);
+    const uint64_t frames = 3 * kOutputRate;
+
+    const auto renderAlone = [frames](const PunchCard& card) {
+        const auto machine = std::make_unique<render::RenderMachine>();
+        LoadInstruments(machine->sound);
+        render::StartMachineWithCard(*machine, card);
+        return render::RenderRunningMachine(*machine, frames);
+    };
+    const std::vector<int16_t> firstAlone = renderAlone(*first);
+    const std::vector<int16_t> secondAlone = renderAlone(*second);
+    ASSERT_NE(firstAlone, secondAlone);
+
+    std::vector<int16_t> firstTogether;
+    std::vector<int16_t> secondTogether;
+    {
+        std::thread a([&] { firstTogether = renderAlone(*first); });
+        std::thread b([&] { secondTogether = renderAlone(*second); });
+        a.join();
+        b.join();
+    }
+    EXPECT_TRUE(firstTogether == firstAlone) << "the first card's render changed beside the second";
+    EXPECT_TRUE(secondTogether == secondAlone) << "the second card's render changed beside the first";
 }
 
 }  // namespace

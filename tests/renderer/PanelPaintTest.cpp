@@ -33,21 +33,21 @@ protected:
 };
 
 TEST_F(ElementLookTest, PunchedKeyLightsOnlyWhereTheRuleSaysSo) {
-    livePattern[1][3] = true;  // bottone_020
-    livePattern[1][4] = true;  // bottone_021
+    sequencer.transport.livePattern[1][3] = true;  // bottone_020
+    sequencer.transport.livePattern[1][4] = true;  // bottone_021
     Paint();
     EXPECT_FALSE(LooksLit("bottone_020")) << "stopped, outside pattern view";
     EXPECT_FALSE(LooksLit("bottone_021"));
 
-    running = true;
-    currentStep = 3;
+    sequencer.transport.running = true;
+    sequencer.transport.currentStep = 3;
     Paint();
     EXPECT_TRUE(LooksLit("bottone_020")) << "its step plays";
     EXPECT_FALSE(LooksLit("bottone_021")) << "punched, but not its step";
     EXPECT_FALSE(LooksLit("bottone_019")) << "its step, but not punched";
 
-    running = false;
-    patternView = true;
+    sequencer.transport.running = false;
+    sequencer.transport.patternView = true;
     Paint();
     EXPECT_TRUE(LooksLit("bottone_020"));
     EXPECT_TRUE(LooksLit("bottone_021"));
@@ -55,25 +55,25 @@ TEST_F(ElementLookTest, PunchedKeyLightsOnlyWhereTheRuleSaysSo) {
 }
 
 TEST_F(ElementLookTest, BeatLampLightsOnTheFirstStepOnly) {
-    running = true;
-    currentStep = 0;
+    sequencer.transport.running = true;
+    sequencer.transport.currentStep = 0;
     Paint();
     EXPECT_TRUE(LooksLit("bin_001"));
     EXPECT_TRUE(LooksLit("sw_007"));
 
-    currentStep = 1;
+    sequencer.transport.currentStep = 1;
     Paint();
     EXPECT_FALSE(LooksLit("bin_001"));
 
-    running = false;
-    currentStep = 0;
+    sequencer.transport.running = false;
+    sequencer.transport.currentStep = 0;
     Paint();
     EXPECT_FALSE(LooksLit("bin_001"));
     EXPECT_FALSE(LooksLit("sw_007"));
 }
 
 TEST_F(ElementLookTest, SwitchesShowTheirBits) {
-    toggleBits.set(static_cast<std::size_t>(Row("sw_003")));
+    sequencer.panel.toggleBits.set(static_cast<std::size_t>(Row("sw_003")));
     Paint();
     EXPECT_TRUE(LooksLit("sw_003"));
     EXPECT_FALSE(LooksLit("sw_004"));
@@ -142,7 +142,8 @@ protected:
 TEST_P(KnobTurnTest, PointerMarkFollowsTheValue) {
     const KnobCase& c = GetParam();
     const int row = Row(c.knob);
-    KnobState& knob = std::string_view(c.knob) == "rotary_002" ? tempoKnob : volumeKnob;
+    PanelState& panel = sequencer.panel;
+    KnobState& knob = std::string_view(c.knob) == "rotary_002" ? panel.tempoKnob : panel.volumeKnob;
     // A value half a turn of the range away, whose mark lies far from this one.
     const double other = c.value >= 0.5 ? c.value - 0.5 : c.value + 0.5;
     int x = 0, y = 0, ox = 0, oy = 0;
@@ -165,11 +166,12 @@ INSTANTIATE_TEST_SUITE_P(Values, KnobTurnTest,
                                            KnobCase{"rotary_002", 0.4}, KnobCase{"rotary_002", 0.8}));
 
 // The box of the pixels in the fader's band that differ from the scenery.
-platform::PixelRect ChangedBox(const platform::Image* shown, const platform::PixelRect& band) {
+platform::PixelRect ChangedBox(const platform::Image* shown, const platform::Image* scenery,
+                               const platform::PixelRect& band) {
     platform::PixelRect box{band.right, band.bottom, band.left, band.top};
     for (int y = band.top; y < band.bottom; ++y) {
         for (int x = band.left; x < band.right; ++x) {
-            if (ColourDistance(platform::ReadPixel(shown, x, y), platform::ReadPixel(StaticBackground(), x, y)) <= 12) {
+            if (ColourDistance(platform::ReadPixel(shown, x, y), platform::ReadPixel(scenery, x, y)) <= 12) {
                 continue;
             }
             box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
@@ -186,7 +188,7 @@ class FaderTest : public PanelRenderTest, public ::testing::WithParamInterface<F
 
 TEST_P(FaderTest, HandleIsDrawnAtItsOffsetAndNowhereElse) {
     const int row = Row("slider_003");
-    sliderOffsets[static_cast<std::size_t>(row)] = GetParam().offset;
+    sequencer.panel.sliderOffsets[static_cast<std::size_t>(row)] = GetParam().offset;
     Paint();
     const platform::PixelRect home = ElementClientRect(window_, row, 0);
     const platform::PixelRect at = ElementClientRect(window_, row, GetParam().offset);
@@ -194,7 +196,7 @@ TEST_P(FaderTest, HandleIsDrawnAtItsOffsetAndNowhereElse) {
     // The whole travel of the handle, a little wider.
     const platform::PixelRect band{home.left - 6, home.top, ElementClientRect(window_, row, kFaderTravel).right + 6,
                                    home.bottom};
-    const platform::PixelRect changed = ChangedBox(Window(), band);
+    const platform::PixelRect changed = ChangedBox(Window(), StaticBackground(machine.ui), band);
     EXPECT_GE(changed.left, at.left);
     EXPECT_LE(changed.right, at.right);
     EXPECT_GE(changed.right - changed.left, at.right - at.left - 3) << "the handle is not all there";
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, FaderTest, ::testing::Values(FaderCase{0}, Fad
 TEST_F(PanelRenderTest, MovingOneFaderLeavesTheOthersAlone) {
     Paint();
     platform::CanvasPtr before = std::move(target_);
-    sliderOffsets[static_cast<std::size_t>(Row("slider_001"))] = kFaderTravel;
+    sequencer.panel.sliderOffsets[static_cast<std::size_t>(Row("slider_001"))] = kFaderTravel;
     Paint();
     const platform::PixelRect second = ElementClientRect(window_, Row("slider_002"), 0);
     EXPECT_EQ(RegionDifference(Window(), second, platform::CanvasImage(before.get()), second), 0.0);
@@ -219,9 +221,9 @@ TEST_F(PanelRenderTest, ElementWhosePictureIsMissingIsLeftOut) {
     Paint();
     pair.normal = std::move(normal);
     const platform::PixelRect r = ElementClientRect(window_, row, 0);
-    EXPECT_EQ(RegionDifference(Window(), r, StaticBackground(), r), 0.0) << "only the scenery shows there";
+    EXPECT_EQ(RegionDifference(Window(), r, StaticBackground(machine.ui), r), 0.0) << "only the scenery shows there";
     const platform::PixelRect next = ElementClientRect(window_, Row("sw_005"), 0);
-    EXPECT_GT(RegionDifference(Window(), next, StaticBackground(), next), 10.0) << "the paint went on";
+    EXPECT_GT(RegionDifference(Window(), next, StaticBackground(machine.ui), next), 10.0) << "the paint went on";
 }
 
 }  // namespace

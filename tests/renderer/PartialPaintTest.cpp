@@ -23,12 +23,12 @@ protected:
     void SetUp() override {
         PanelRenderTest::SetUp();
         // Something to see in every kind of element.
-        livePattern[0][0] = livePattern[2][5] = true;
-        patternView = true;
-        running = true;
-        toggleBits.set(static_cast<std::size_t>(Row("sw_001")));
-        sliderOffsets[static_cast<std::size_t>(Row("slider_001"))] = 300;
-        volumeKnob.value = 0.3;
+        sequencer.transport.livePattern[0][0] = sequencer.transport.livePattern[2][5] = true;
+        sequencer.transport.patternView = true;
+        sequencer.transport.running = true;
+        sequencer.panel.toggleBits.set(static_cast<std::size_t>(Row("sw_001")));
+        sequencer.panel.sliderOffsets[static_cast<std::size_t>(Row("slider_001"))] = 300;
+        sequencer.panel.volumeKnob.value = 0.3;
     }
 
     // Every pixel inside rect (clipped to the client) as a whole paint has it, every pixel
@@ -65,7 +65,7 @@ TEST_F(PartialPaintTest, RectangleCuttingThroughControls) {
 TEST_F(PartialPaintTest, RectangleMeetingNoControlShowsTheScenery) {
     const platform::PixelRect rect{20, 20, 60, 60};
     ExpectOnly(rect);
-    EXPECT_EQ(RegionDifference(Window(), rect, StaticBackground(), rect), 0.0);
+    EXPECT_EQ(RegionDifference(Window(), rect, StaticBackground(machine.ui), rect), 0.0);
 }
 
 TEST_F(PartialPaintTest, RectangleReachingPastTheClientIsCut) {
@@ -74,8 +74,8 @@ TEST_F(PartialPaintTest, RectangleReachingPastTheClientIsCut) {
 
 TEST_F(PartialPaintTest, EmptyRectanglePaintsNothing) {
     Paint({100, 100, 100, 200});
-    PaintPanel(window_, {100, 100, 300, 100}, target_.get());
-    PaintPanel(window_, {300, 300, 200, 200}, target_.get());
+    PaintPanel(machine.ui, window_, {100, 100, 300, 100}, target_.get());
+    PaintPanel(machine.ui, window_, {300, 300, 200, 200}, target_.get());
     for (int y = 0; y < kClientSize.height; y += 7) {
         for (int x = 0; x < kClientSize.width; x += 7) ASSERT_EQ(PixelAt(x, y), kUnpaintedArgb);
     }

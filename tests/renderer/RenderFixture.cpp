@@ -6,9 +6,6 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/HeldButtons.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
 #include "ui/Renderer.h"
 
 namespace quillmark::testing {
@@ -20,19 +17,10 @@ bool realPicturesLoaded = false;
 // Whatever pictures are left go at the end, before the leak checker looks.
 class PanelPictures : public ::testing::Environment {
 public:
-    void TearDown() override {
-        ReleaseStaticBackground();
-        ReleaseElementImages();
-    }
+    void TearDown() override { ReleaseElementImages(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kPictures = ::testing::AddGlobalTestEnvironment(new PanelPictures);
-
-void ResetAllState() {
-    ResetSequencerState();
-    ResetPanelState();
-    ResetHeldButtons();
-}
 
 uint32_t Pack(double a, double r, double g, double b) {
     auto channel = [](double v) { return static_cast<uint32_t>(v + 0.5) & 0xFFu; };
@@ -87,12 +75,7 @@ double RegionDifference(const platform::Image* a, const platform::PixelRect& ra,
     return w > 0 && h > 0 ? sum / (static_cast<double>(w) * h) : 0.0;
 }
 
-void PanelStateTest::SetUp() { ResetAllState(); }
-
-void PanelStateTest::TearDown() { ResetAllState(); }
-
 void PanelRenderTest::SetUp() {
-    PanelStateTest::SetUp();
     if (!realPicturesLoaded) {
         platform::headless::SetScreenSize(kPictureScreen);
         LoadElementImages();
@@ -105,9 +88,7 @@ void PanelRenderTest::SetUp() {
 
 void PanelRenderTest::TearDown() {
     target_.reset();
-    ReleaseStaticBackground();
     platform::headless::ResetHeadlessWindows();
-    PanelStateTest::TearDown();
 }
 
 void PanelRenderTest::Paint() {
@@ -120,7 +101,7 @@ void PanelRenderTest::Paint(const platform::PixelRect& rect) {
     target_ = platform::CreateCanvas(client.width, client.height);
     ASSERT_NE(target_, nullptr);
     platform::ClearCanvas(target_.get(), kUnpaintedArgb);
-    PaintPanel(window_, rect, target_.get());
+    PaintPanel(machine.ui, window_, rect, target_.get());
 }
 
 uint32_t PanelRenderTest::ElementMiddle(int row, int32_t extraX) const {

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/Machine.h"
+#include "audio/SoundPart.h"
 #include "platform/Drawing.h"
 #include "platform/Window.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark::testing {
 
@@ -37,16 +40,17 @@ platform::PixelRect MiddleThird(const platform::PixelRect& rect);
 double RegionDifference(const platform::Image* a, const platform::PixelRect& ra, const platform::Image* b,
                         const platform::PixelRect& rb);
 
-// The sequencer, panel and held-button state at their start values before and after each
-// test.
+// A sequencer part of its own for each test, in its start state: transport, panel and held
+// buttons.
 class PanelStateTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    SoundPart sound;
+    SequencerPart sequencer{sound};
 };
 
-// The same, with the real panel pictures loaded (once per test program) and a main window.
-class PanelRenderTest : public PanelStateTest {
+// A whole machine in its start state, with the real panel pictures loaded (once per test
+// program) and a main window to paint.
+class PanelRenderTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -61,6 +65,8 @@ protected:
     uint32_t ElementMiddle(int row, int32_t extraX = 0) const;
     int Row(const char* name) const;
 
+    Machine machine;
+    SequencerPart& sequencer = machine.sequencer;
     platform::WindowHandle window_ = nullptr;
     platform::CanvasPtr target_;
 };

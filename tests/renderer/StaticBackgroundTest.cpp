@@ -21,51 +21,51 @@ namespace {
 
 TEST_F(PanelRenderTest, BackgroundIsRebuiltOnlyWhenTheClientSizeChanges) {
     Paint();
-    const platform::Image* first = StaticBackground();
+    const platform::Image* first = StaticBackground(machine.ui);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(StaticBackgroundSize(), kClientSize);
+    EXPECT_EQ(StaticBackgroundSize(machine.ui), kClientSize);
     EXPECT_EQ(platform::ImageWidth(first), kClientSize.width);
     EXPECT_EQ(platform::ImageHeight(first), kClientSize.height);
 
     Paint({10, 10, 50, 50});
     Paint();
-    EXPECT_EQ(StaticBackground(), first) << "a paint at the same size made a new cache";
+    EXPECT_EQ(StaticBackground(machine.ui), first) << "a paint at the same size made a new cache";
 
     const platform::PixelSize smaller{809, 520};
     platform::headless::SetClientSize(window_, smaller);
     Paint();
-    ASSERT_NE(StaticBackground(), nullptr);
-    EXPECT_EQ(StaticBackgroundSize(), smaller);
-    EXPECT_EQ(platform::ImageWidth(StaticBackground()), smaller.width);
+    ASSERT_NE(StaticBackground(machine.ui), nullptr);
+    EXPECT_EQ(StaticBackgroundSize(machine.ui), smaller);
+    EXPECT_EQ(platform::ImageWidth(StaticBackground(machine.ui)), smaller.width);
 
     // The size handler's rebuild is the one the next paint uses.
     platform::headless::SetClientSize(window_, kClientSize);
-    RebuildStaticBackground(window_);
-    const platform::Image* rebuilt = StaticBackground();
+    RebuildStaticBackground(machine.ui, window_);
+    const platform::Image* rebuilt = StaticBackground(machine.ui);
     Paint();
-    EXPECT_EQ(StaticBackground(), rebuilt);
-    EXPECT_EQ(StaticBackgroundSize(), kClientSize);
+    EXPECT_EQ(StaticBackground(machine.ui), rebuilt);
+    EXPECT_EQ(StaticBackgroundSize(machine.ui), kClientSize);
 }
 
 TEST_F(PanelRenderTest, PaintAfterAResizeLooksLikeAFirstPaintAtThatSize) {
-    livePattern[0][2] = true;
-    patternView = true;
-    sliderOffsets[static_cast<std::size_t>(Row("slider_004"))] = 200;
+    sequencer.transport.livePattern[0][2] = true;
+    sequencer.transport.patternView = true;
+    sequencer.panel.sliderOffsets[static_cast<std::size_t>(Row("slider_004"))] = 200;
     Paint();
     const platform::PixelSize smaller{1213, 780};
     platform::headless::SetClientSize(window_, smaller);
     Paint();
     platform::CanvasPtr resized = std::move(target_);
 
-    ReleaseStaticBackground();  // nothing left over from the old size
+    ReleaseStaticBackground(machine.ui);  // nothing left over from the old size
     Paint();
     const platform::PixelRect all{0, 0, smaller.width, smaller.height};
     EXPECT_EQ(RegionDifference(Window(), all, platform::CanvasImage(resized.get()), all), 0.0);
 }
 
 TEST_F(PanelRenderTest, BackgroundHoldsTheSceneryAndNoControl) {
-    RebuildStaticBackground(window_);
-    const platform::Image* cache = StaticBackground();
+    RebuildStaticBackground(machine.ui, window_);
+    const platform::Image* cache = StaticBackground(machine.ui);
     ASSERT_NE(cache, nullptr);
     // Opaque everywhere: the window never shows through the panel.
     int seeThrough = 0;
@@ -84,15 +84,15 @@ TEST_F(PanelRenderTest, BackgroundHoldsTheSceneryAndNoControl) {
 }
 
 TEST_F(PanelRenderTest, EmptyClientReleasesTheBackground) {
-    RebuildStaticBackground(window_);
-    ASSERT_NE(StaticBackground(), nullptr);
+    RebuildStaticBackground(machine.ui, window_);
+    ASSERT_NE(StaticBackground(machine.ui), nullptr);
     platform::headless::SetClientSize(window_, {0, 0});
-    RebuildStaticBackground(window_);
-    EXPECT_EQ(StaticBackground(), nullptr);
-    EXPECT_EQ(StaticBackgroundSize(), (platform::PixelSize{0, 0}));
+    RebuildStaticBackground(machine.ui, window_);
+    EXPECT_EQ(StaticBackground(machine.ui), nullptr);
+    EXPECT_EQ(StaticBackgroundSize(machine.ui), (platform::PixelSize{0, 0}));
     // A paint of the empty client asks for nothing and draws nothing.
     platform::CanvasPtr target = platform::CreateCanvas(4, 4);
-    PaintPanel(window_, {0, 0, 4, 4}, target.get());
+    PaintPanel(machine.ui, window_, {0, 0, 4, 4}, target.get());
     EXPECT_EQ(platform::ReadPixel(platform::CanvasImage(target.get()), 1, 1), 0u);
 }
 
@@ -135,14 +135,14 @@ public:
 // like the full pictures scaled in one step, so no strip of it is shifted, doubled or missing.
 TEST_P(SceneryScaleTest, MatchesScalingInOneStepRowByRow) {
     platform::headless::SetClientSize(window_, GetParam());
-    RebuildStaticBackground(window_);
+    RebuildStaticBackground(machine.ui, window_);
     const platform::CanvasPtr reference = DirectScenery(window_);
     const platform::Image* expected = platform::CanvasImage(reference.get());
     const platform::PixelSize size = GetParam();
     double worstRow = 0.0, total = 0.0;
     for (int y = 0; y < size.height; ++y) {
         const platform::PixelRect row{0, y, size.width, y + 1};
-        const double d = RegionDifference(StaticBackground(), row, expected, row);
+        const double d = RegionDifference(StaticBackground(machine.ui), row, expected, row);
         worstRow = std::max(worstRow, d);
         total += d;
     }

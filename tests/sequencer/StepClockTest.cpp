@@ -8,9 +8,11 @@
 #include <limits>
 #include <thread>
 
+#include "audio/SoundPart.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/AppMessages.h"
 #include "sequencer/PanelState.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
 
@@ -77,43 +79,38 @@ constexpr milliseconds kPatience = 20s;
 class StepClockLifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        QuitStepClock();
-        ResetSequencerState();
-        ResetPanelState();
         headless::ResetHeadlessWindows();
         window_ = headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
     }
     void TearDown() override {
-        QuitStepClock();
-        EXPECT_FALSE(StepClockThreadExists());
-        ResetSequencerState();
-        ResetPanelState();
+        QuitStepClock(sequencer.stepClock);
+        EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
         headless::ResetHeadlessWindows();
     }
 
     void Start(double bpm) {
-        tempoBpm = bpm;
-        running = true;
-        SyncStepClock(window_);
+        sequencer.panel.tempoBpm = bpm;
+        sequencer.transport.running = true;
+        SyncStepClock(sequencer, window_);
     }
 
-    static double ClockBpm() {
-        std::lock_guard lock(stepClock.mutex);
-        return stepClock.bpm;
+    double ClockBpm() {
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        return sequencer.stepClock.bpm;
     }
 
-    static ClockTime WaitingFor() {
-        std::lock_guard lock(stepClock.mutex);
-        return stepClock.waitingFor;
+    ClockTime WaitingFor() {
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        return sequencer.stepClock.waitingFor;
     }
 
-    static uint64_t WakeCount() {
-        std::lock_guard lock(stepClock.mutex);
-        return stepClock.wakeCount;
+    uint64_t WakeCount() {
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        return sequencer.stepClock.wakeCount;
     }
 
     // Read under the mutex, so a thread seen awake has finished handling the wake-up.
-    static bool AwaitWakeCountAbove(uint64_t count) {
+    bool AwaitWakeCountAbove(uint64_t count) {
         const auto giveUp = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < giveUp) {
             if (WakeCount() > count) return true;
@@ -124,7 +121,7 @@ protected:
 
     // Blocks until the thread waits for a deadline other than `other`; that deadline, or the
     // epoch when the patience ran out.
-    static ClockTime AwaitDeadlineOtherThan(ClockTime other) {
+    ClockTime AwaitDeadlineOtherThan(ClockTime other) {
         const auto giveUp = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < giveUp) {
             const ClockTime deadline = WaitingFor();
@@ -134,6 +131,9 @@ protected:
         return ClockTime{};
     }
 
+    // A fresh sequencer for every test: no clock thread until a test starts one.
+    SoundPart sound;
+    SequencerPart sequencer{sound};
     platform::WindowHandle window_ = nullptr;
 };
 
@@ -141,23 +141,23 @@ protected:
 constexpr double kGlacial = 0.0;
 
 TEST_F(StepClockLifecycle, NoThreadUntilTheTransportRunsOnTheInternalClock) {
-    SyncStepClock(window_);
-    EXPECT_FALSE(StepClockThreadExists());
-    running = true;
-    midiClockSync = true;
-    SyncStepClock(window_);
-    EXPECT_FALSE(StepClockThreadExists());
-    SetStepClockTempo(200.0);
+    SyncStepClock(sequencer, window_);
+    EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
+    sequencer.transport.running = true;
+    sequencer.transport.midiClockSync = true;
+    SyncStepClock(sequencer, window_);
+    EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
+    SetStepClockTempo(sequencer, 200.0);
     EXPECT_EQ(ClockBpm(), 120.0) << "the tempo is ignored while the MIDI clock drives";
-    QuitStepClock();
+    QuitStepClock(sequencer.stepClock);
     EXPECT_EQ(headless::PostedMessageCount(), 0u);
 }
 
 TEST_F(StepClockLifecycle, RunningClockPostsStepMessagesToTheWindow) {
     Start(240.0);
-    EXPECT_TRUE(StepClockThreadExists());
+    EXPECT_TRUE(StepClockThreadExists(sequencer.stepClock));
     ASSERT_TRUE(headless::WaitForPostedMessages(3, kPatience));
-    QuitStepClock();
+    QuitStepClock(sequencer.stepClock);
     const auto messages = headless::TakePostedMessages();
     ASSERT_GE(messages.size(), 3u);
     for (const auto& m : messages) {
@@ -177,12 +177,12 @@ TEST_F(StepClockLifecycle, RunningClockPostsStepMessagesToTheWindow) {
 }
 
 TEST_F(StepClockLifecycle, TheGridStartsAtThePressNotWhenTheThreadWakes) {
-    tempoBpm = 240.0;
-    running = true;
+    sequencer.panel.tempoBpm = 240.0;
+    sequencer.transport.running = true;
     const ClockTime pressed = std::chrono::steady_clock::now() - std::chrono::milliseconds(20);
-    SyncStepClock(window_, pressed);
+    SyncStepClock(sequencer, window_, pressed);
     ASSERT_TRUE(headless::WaitForPostedMessages(2, kPatience));
-    QuitStepClock();
+    QuitStepClock(sequencer.stepClock);
     const auto messages = headless::TakePostedMessages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(DecodeStepDue(messages[0].wParam), pressed + StepPeriod(240.0));
@@ -192,33 +192,33 @@ TEST_F(StepClockLifecycle, TheGridStartsAtThePressNotWhenTheThreadWakes) {
 TEST_F(StepClockLifecycle, StopLeavesAnIdleThreadThatQuitsAndPostsNoMore) {
     Start(240.0);
     ASSERT_TRUE(headless::WaitForPostedMessages(1, kPatience));
-    StopStepClock();
-    EXPECT_TRUE(StepClockThreadExists());
-    QuitStepClock();
-    EXPECT_FALSE(StepClockThreadExists());
+    StopStepClock(sequencer.stepClock);
+    EXPECT_TRUE(StepClockThreadExists(sequencer.stepClock));
+    QuitStepClock(sequencer.stepClock);
+    EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
     headless::TakePostedMessages();
     // Joined: nothing can post any more, so this is no race.
     EXPECT_EQ(headless::PostedMessageCount(), 0u);
     // A second quit, as the program's teardown makes, finds nothing to join.
-    QuitStepClock();
-    EXPECT_FALSE(StepClockThreadExists());
+    QuitStepClock(sequencer.stepClock);
+    EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
 }
 
 TEST_F(StepClockLifecycle, QuitWhileWaitingEndsWithoutPosting) {
     Start(kGlacial);
     ASSERT_NE(AwaitDeadlineOtherThan(ClockTime{}), ClockTime{});
-    QuitStepClock();
-    EXPECT_FALSE(StepClockThreadExists());
+    QuitStepClock(sequencer.stepClock);
+    EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
     EXPECT_EQ(headless::PostedMessageCount(), 0u);
 }
 
 TEST_F(StepClockLifecycle, QuitWhileIdleEndsTheThread) {
     Start(kGlacial);
-    running = false;
-    SyncStepClock(window_);  // the run switch stopping the transport
-    EXPECT_TRUE(StepClockThreadExists());
-    QuitStepClock();
-    EXPECT_FALSE(StepClockThreadExists());
+    sequencer.transport.running = false;
+    SyncStepClock(sequencer, window_);  // the run switch stopping the transport
+    EXPECT_TRUE(StepClockThreadExists(sequencer.stepClock));
+    QuitStepClock(sequencer.stepClock);
+    EXPECT_FALSE(StepClockThreadExists(sequencer.stepClock));
     EXPECT_EQ(headless::PostedMessageCount(), 0u);
 }
 
@@ -228,8 +228,8 @@ TEST_F(StepClockLifecycle, RestartCountsFromTheRestartNotTheOldDeadline) {
     Start(kGlacial);
     const ClockTime glacial = AwaitDeadlineOtherThan(ClockTime{});
     ASSERT_NE(glacial, ClockTime{});
-    running = false;
-    SyncStepClock(window_);
+    sequencer.transport.running = false;
+    SyncStepClock(sequencer, window_);
     Start(240.0);
     const ClockTime restarted = AwaitDeadlineOtherThan(glacial);
     ASSERT_NE(restarted, ClockTime{});
@@ -240,7 +240,7 @@ TEST_F(StepClockLifecycle, RestartCountsFromTheRestartNotTheOldDeadline) {
 TEST_F(StepClockLifecycle, RestartAfterTheThreadWentIdle) {
     Start(240.0);
     ASSERT_TRUE(headless::WaitForPostedMessages(1, kPatience));
-    StopStepClock();
+    StopStepClock(sequencer.stepClock);
     headless::TakePostedMessages();
     Start(240.0);
     EXPECT_TRUE(headless::WaitForPostedMessages(2, kPatience));
@@ -250,7 +250,7 @@ TEST_F(StepClockLifecycle, TempoChangeKeepsTheStepBeingWaitedFor) {
     Start(240.0);
     const ClockTime first = AwaitDeadlineOtherThan(ClockTime{});
     ASSERT_NE(first, ClockTime{});
-    SetStepClockTempo(120.0);
+    SetStepClockTempo(sequencer, 120.0);
     EXPECT_EQ(ClockBpm(), 120.0);
     EXPECT_EQ(WaitingFor(), first) << "a tempo change does not signal the thread";
     // The next deadline counts the new period from the old one (or from later, if late).
@@ -272,9 +272,9 @@ TEST_F(StepClockLifecycle, RepeatedStartKeepsTheDeadline) {
 
 TEST_F(StepClockLifecycle, TempoIsIgnoredWhileStopped) {
     Start(240.0);
-    running = false;
-    SyncStepClock(window_);
-    SetStepClockTempo(60.0);
+    sequencer.transport.running = false;
+    SyncStepClock(sequencer, window_);
+    SetStepClockTempo(sequencer, 60.0);
     EXPECT_EQ(ClockBpm(), 240.0);
 }
 
@@ -288,7 +288,7 @@ TEST_F(StepClockLifecycle, APostToAVanishedWindowIsDroppedAndTheClockGoesOn) {
     EXPECT_GE(headless::RefusedPostCount(), 2u);
     // The next window handed over receives the steps.
     const auto replacement = headless::CreateHeadlessWindow(platform::PixelSize{100, 100});
-    SyncStepClock(replacement);
+    SyncStepClock(sequencer, replacement);
     ASSERT_TRUE(headless::WaitForPostedMessages(1, kPatience));
     EXPECT_EQ(headless::PopPostedMessage()->window, replacement);
 }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <string>
 
+#include "audio/SoundPart.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepLateness.h"
 #include "sequencer/StepPlayback.h"
 
@@ -57,22 +59,21 @@ TEST(StepLateness, TheLineGivesMillisecondsAndTheLateTriggers) {
 }
 
 TEST(StepLateness, AStepWithADueTimeIsRecordedAndOneWithoutIsNot) {
-    ResetSequencerState();
-    ResetStepLateness(stepLateness);
+    SoundPart sound;
+    SequencerPart sequencer{sound};
     platform::headless::ResetHeadlessWindows();
     const platform::WindowHandle window = platform::headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-    running = true;
+    sequencer.transport.running = true;
     const auto before = std::chrono::steady_clock::now();
-    AdvanceStep(window, before - milliseconds{40});
+    AdvanceStep(sequencer, window, before - milliseconds{40});
     const auto after = std::chrono::steady_clock::now();
-    AdvanceStep(window);
-    running = false;
-    AdvanceStep(window, before - milliseconds{40});  // stopped: no step, nothing recorded
-    EXPECT_EQ(stepLateness.steps, 1u);
-    EXPECT_GE(stepLateness.longest, milliseconds{40});
-    EXPECT_LE(stepLateness.longest, after - before + milliseconds{40});
-    ResetStepLateness(stepLateness);
-    ResetSequencerState();
+    AdvanceStep(sequencer, window);
+    sequencer.transport.running = false;
+    AdvanceStep(sequencer, window, before - milliseconds{40});  // stopped: no step, nothing recorded
+    const StepLateness& lateness = sequencer.stepLateness;
+    EXPECT_EQ(lateness.steps, 1u);
+    EXPECT_GE(lateness.longest, milliseconds{40});
+    EXPECT_LE(lateness.longest, after - before + milliseconds{40});
     platform::headless::ResetHeadlessWindows();
 }
 

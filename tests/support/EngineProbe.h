@@ -1,6 +1,6 @@
 #pragma once
-// What tests of the panel and the sequencer need from the running program's engine: plain
-// instruments to trigger, a silenced engine, and the voices that are sounding.
+// What tests of the panel and the sequencer need from a machine's engine: plain instruments
+// to trigger, a silenced engine, and the voices that are sounding.
 
 #include <cstdint>
 #include <ostream>
@@ -19,33 +19,33 @@ struct Trigger {
 
 inline void PrintTo(const Trigger& t, std::ostream* os) { *os << "{" << t.sample << ", " << t.gain << "}"; }
 
-// Appends `count` constant 48 kHz samples to the global engine; returns the first index.
-inline int32_t AddConstantSamples(int count, std::size_t frames, float level) {
+// Appends `count` constant 48 kHz samples to the engine; returns the first index.
+inline int32_t AddConstantSamples(AudioEngine& engine, int count, std::size_t frames, float level) {
     int32_t first = -1;
     for (int i = 0; i < count; ++i) {
         SampleData sample;
         sample.sampleRate = kOutputRate;
         sample.left.assign(frames, level);
         sample.right.assign(frames, level);
-        const int32_t index = audioEngine.AddSample(std::move(sample));
+        const int32_t index = engine.AddSample(std::move(sample));
         if (first < 0) first = index;
     }
     return first;
 }
 
-// Unmutes the global engine and frees every voice (a stop-all is served by the next block).
-inline void SilenceEngine() {
-    audioEngine.SetMuted(false);
-    audioEngine.RequestStopAll();
+// Unmutes the engine and frees every voice (a stop-all is served by the next block).
+inline void SilenceEngine(AudioEngine& engine) {
+    engine.SetMuted(false);
+    engine.RequestStopAll();
     int16_t frame[2];
-    audioEngine.RenderBlock(frame, 1);
+    engine.RenderBlock(frame, 1);
 }
 
 // The voices sounding, in slot order.
-inline std::vector<Trigger> SoundingVoices() {
+inline std::vector<Trigger> SoundingVoices(AudioEngine& engine) {
     std::vector<Trigger> out;
     for (int slot = 0; slot < kVoiceCount; ++slot) {
-        const Voice v = audioEngine.VoiceAt(slot);
+        const Voice v = engine.VoiceAt(slot);
         if (v.active) out.push_back({v.sampleIndex, v.gain});
     }
     return out;

@@ -5,12 +5,14 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
+#include "audio/SoundPart.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/TopBarLayout.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
 
@@ -28,25 +30,22 @@ constexpr std::array<const char*, 12> kSwitchOrderNames = {
 constexpr std::array<const char*, 6> kSliderNames = {"slider_001", "slider_002", "slider_003",
                                                      "slider_004", "slider_005", "slider_006"};
 
-bool SwitchBit(const char* name) { return toggleBits.test(static_cast<std::size_t>(FindElementRow(name))); }
-int32_t& Offset(const char* slider) { return sliderOffsets[static_cast<std::size_t>(FindElementRow(slider))]; }
-
 // A machine just started, with a window at the scale of a 1920 x 1080 screen.
 class CardSettingsTransferTest : public ::testing::Test {
 protected:
     CardSettingsTransferTest() {
         headless::ResetHeadlessWindows();
         window = headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-        ResetPanelState();
-        ResetSequencerState();
-        AttachEngine(effects, &engine);
         SelectPreset(effects, 0);
         engine.SetReverbEnabled(false);
         SyncFromEngine(effects);
     }
-    ~CardSettingsTransferTest() override {
-        running = false;
-        StopStepClock();
+
+    bool SwitchBit(const char* name) const {
+        return panel.toggleBits.test(static_cast<std::size_t>(FindElementRow(name)));
+    }
+    int32_t& Offset(const char* slider) {
+        return panel.sliderOffsets[static_cast<std::size_t>(FindElementRow(slider))];
     }
 
     // A card whose every value survives the panel's resolution (fader steps of 1/650).
@@ -71,26 +70,31 @@ protected:
         return card;
     }
 
-    AudioEngine engine;
-    EffectsWindow effects;
+    // A fresh sound and sequencer for every test; the Effects controller is bound to the engine.
+    SoundPart sound;
+    SequencerPart sequencer{sound};
+    AudioEngine& engine = sound.audioEngine;
+    EffectsWindow& effects = sound.effectsWindow;
+    PanelState& panel = sequencer.panel;
+    Transport& transport = sequencer.transport;
     platform::WindowHandle window = nullptr;
 };
 
 TEST_F(CardSettingsTransferTest, CaptureRightAfterStartGivesTheCardDefaults) {
     CardSettings expected;
     expected.hasSettings = true;  // the defaults of a card are the start state with preset 0
-    EXPECT_EQ(CaptureCardSettings(engine, effects), expected);
+    EXPECT_EQ(CaptureCardSettings(sequencer), expected);
 }
 
 TEST_F(CardSettingsTransferTest, CaptureKeepsSwitchOrderAndInstrumentNumberOrderApart) {
-    toggleBits.set(static_cast<std::size_t>(FindElementRow("sw_028")));  // line 0, second instrument
-    toggleBits.set(static_cast<std::size_t>(FindElementRow("sw_003")));  // line 2, first instrument
+    panel.toggleBits.set(static_cast<std::size_t>(FindElementRow("sw_028")));  // line 0, second instrument
+    panel.toggleBits.set(static_cast<std::size_t>(FindElementRow("sw_003")));  // line 2, first instrument
     engine.SetSend(1, 0.5f);    // instrument 1: line 0, second instrument
     engine.SetSend(10, 0.25f);  // instrument 10: line 5, first instrument
     Offset("slider_004") = 325;
     SelectPreset(effects, 3);
 
-    const CardSettings s = CaptureCardSettings(engine, effects);
+    const CardSettings s = CaptureCardSettings(sequencer);
     EXPECT_EQ(s.instrumentEnabled,
               (std::array<bool, 12>{false, false, true, false, false, false, true, false, false, false, false, false}));
     EXPECT_EQ(s.effectSends, (std::array<float, 12>{0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0.25f, 0}));
@@ -107,11 +111,11 @@ TEST_F(CardSettingsTransferTest, CardsWithoutSettingsChangeNothing) {
     PunchCard typedOnly = CardWithSettings();
     typedOnly.present = false;
     for (const PunchCard* card : {&emptySlot, &oldFormat, &typedOnly}) {
-        ApplyCardSettings(window, *card, engine, effects);
+        ApplyCardSettings(sequencer, window, *card);
         CardSettings start;
         start.hasSettings = true;
-        EXPECT_EQ(CaptureCardSettings(engine, effects), start);
-        EXPECT_EQ(tempoBpm, 120.0);
+        EXPECT_EQ(CaptureCardSettings(sequencer), start);
+        EXPECT_EQ(panel.tempoBpm, 120.0);
         EXPECT_TRUE(headless::InvalidatedRects(window).empty());
         EXPECT_EQ(headless::PaintNowCount(window), 0);
     }
@@ -119,17 +123,17 @@ TEST_F(CardSettingsTransferTest, CardsWithoutSettingsChangeNothing) {
 
 TEST_F(CardSettingsTransferTest, ApplySetsThePanelAndTheEngineFromTheCard) {
     const PunchCard card = CardWithSettings();
-    ApplyCardSettings(window, card, engine, effects);
+    ApplyCardSettings(sequencer, window, card);
     const CardSettings& s = card.settings;
 
     const std::array<int32_t, 6> offsets = {0, 325, 650, 130, 65, 520};
     for (std::size_t line = 0; line < 6; ++line) EXPECT_EQ(Offset(kSliderNames[line]), offsets[line]) << line;
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(SwitchBit(kSwitchOrderNames[i]), s.instrumentEnabled[i]) << i;
-    EXPECT_EQ(volumeKnob.value, 0.5);
-    EXPECT_EQ(tempoKnob.value, static_cast<double>(0.6f));
-    EXPECT_EQ(tempoKnob.dragStartValue, tempoKnob.value);
-    EXPECT_NEAR(tempoBpm, 160.0, 1e-4);
-    EXPECT_EQ(sequenceLength, 12u);
+    EXPECT_EQ(panel.volumeKnob.value, 0.5);
+    EXPECT_EQ(panel.tempoKnob.value, static_cast<double>(0.6f));
+    EXPECT_EQ(panel.tempoKnob.dragStartValue, panel.tempoKnob.value);
+    EXPECT_NEAR(panel.tempoBpm, 160.0, 1e-4);
+    EXPECT_EQ(transport.sequenceLength, 12u);
 
     for (uint32_t k = 0; k < 12; ++k) EXPECT_EQ(engine.GetSend(k), s.effectSends[k]) << k;
     EXPECT_EQ(engine.GetReturn(), 0.1f);      // the card's own values, not the preset's
@@ -149,14 +153,14 @@ TEST_F(CardSettingsTransferTest, ApplySetsThePanelAndTheEngineFromTheCard) {
     EXPECT_EQ(headless::PaintNowCount(window), 1);
 
     // What was applied is what a save right after it would store.
-    EXPECT_EQ(CaptureCardSettings(engine, effects), s);
+    EXPECT_EQ(CaptureCardSettings(sequencer), s);
 }
 
 TEST_F(CardSettingsTransferTest, ApplyingTheSameCardAgainRepaintsOnlyTheTempoReadoutAndTheKnobs) {
     const PunchCard card = CardWithSettings();
-    ApplyCardSettings(window, card, engine, effects);
+    ApplyCardSettings(sequencer, window, card);
     headless::ClearWindowRecords(window);
-    ApplyCardSettings(window, card, engine, effects);
+    ApplyCardSettings(sequencer, window, card);
 
     std::vector<platform::PixelRect> expected{GrowRect(TopBarLayout(platform::ClientSize(window).width).tempo, 2)};
     for (int row = 0; row < kLayoutRowCount; ++row) {
@@ -171,7 +175,7 @@ TEST_F(CardSettingsTransferTest, FaderMoveRepaintsBothHandlePositions) {
     card.settings.lineVolumes = {0.5f, 0, 0, 0, 0, 0};
     card.settings.instrumentEnabled = {};
     card.settings.sequenceLength = 16;
-    ApplyCardSettings(window, card, engine, effects);
+    ApplyCardSettings(sequencer, window, card);
 
     const int row = FindElementRow("slider_001");
     const platform::PixelRect before = ElementClientRect(window, row, 0);
@@ -189,13 +193,13 @@ TEST_F(CardSettingsTransferTest, AShorterLengthRestartsACounterBeyondIt) {
         {0, 15, 15},  // a card built in memory with no legal length plays 16 steps
     };
     for (const auto& c : cases) {
-        sequenceLength = 16;
-        currentStep = c.stepBefore;
+        transport.sequenceLength = 16;
+        transport.currentStep = c.stepBefore;
         PunchCard card = CardWithSettings();
         card.settings.sequenceLength = c.length;
-        ApplyCardSettings(window, card, engine, effects);
-        EXPECT_EQ(currentStep, c.stepAfter) << c.length << " from step " << c.stepBefore;
-        EXPECT_EQ(sequenceLength, c.length == 0 ? 16u : c.length);
+        ApplyCardSettings(sequencer, window, card);
+        EXPECT_EQ(transport.currentStep, c.stepAfter) << c.length << " from step " << c.stepBefore;
+        EXPECT_EQ(transport.sequenceLength, c.length == 0 ? 16u : c.length);
     }
 }
 
@@ -206,11 +210,11 @@ TEST_F(CardSettingsTransferTest, ValuesOutsideTheirRangesAreClamped) {
     card.settings.tempoNormalized = -1.0f;
     card.settings.effectPreset = 12;
     card.settings.effectPreDelayMs = 999.0f;
-    ApplyCardSettings(window, card, engine, effects);
+    ApplyCardSettings(sequencer, window, card);
     EXPECT_EQ(Offset("slider_001"), 650);
     EXPECT_EQ(Offset("slider_002"), 0);
-    EXPECT_EQ(volumeKnob.value, 1.0);
-    EXPECT_EQ(tempoBpm, 40.0);
+    EXPECT_EQ(panel.volumeKnob.value, 1.0);
+    EXPECT_EQ(panel.tempoBpm, 40.0);
     EXPECT_EQ(CurrentPreset(effects), 3);
     EXPECT_EQ(engine.GetPreDelay(), 200.0f);
 }
@@ -223,23 +227,23 @@ TEST_F(CardSettingsTransferTest, FaderOffsetsRoundToTheNearestPixel) {
 
 TEST_F(CardSettingsTransferTest, ClockFollowsTheCardUnlessTheMidiClockLeads) {
     {
-        std::lock_guard lock(stepClock.mutex);
-        stepClock.targetWindow = nullptr;
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        sequencer.stepClock.targetWindow = nullptr;
     }
-    midiClockSync = true;
-    ApplyCardSettings(window, CardWithSettings(), engine, effects);
+    transport.midiClockSync = true;
+    ApplyCardSettings(sequencer, window, CardWithSettings());
     {
-        std::lock_guard lock(stepClock.mutex);
-        EXPECT_EQ(stepClock.targetWindow, nullptr);
+        std::lock_guard lock(sequencer.stepClock.mutex);
+        EXPECT_EQ(sequencer.stepClock.targetWindow, nullptr);
     }
 
-    midiClockSync = false;
-    running = true;
-    ApplyCardSettings(window, CardWithSettings(), engine, effects);
-    std::lock_guard lock(stepClock.mutex);
-    EXPECT_EQ(stepClock.targetWindow, window);
-    EXPECT_TRUE(stepClock.clockRunning);
-    EXPECT_EQ(stepClock.bpm, tempoBpm);
+    transport.midiClockSync = false;
+    transport.running = true;
+    ApplyCardSettings(sequencer, window, CardWithSettings());
+    std::lock_guard lock(sequencer.stepClock.mutex);
+    EXPECT_EQ(sequencer.stepClock.targetWindow, window);
+    EXPECT_TRUE(sequencer.stepClock.clockRunning);
+    EXPECT_EQ(sequencer.stepClock.bpm, panel.tempoBpm);
 }
 
 }  // namespace

@@ -33,32 +33,38 @@ class CardInsertionTest : public OverlayTest {
 protected:
     void SetUp() override {
         OverlayTest::SetUp();
-        cardBank.slots[2] = GrooveCard();
-        cardBank.selectedCard = 2;
-        cardMenuOpen = true;
+        machine.cardBank.slots[2] = GrooveCard();
+        machine.cardBank.selectedCard = 2;
+        ui.cardMenuOpen = true;
     }
 
-    int TransferredColumns() const { return cardInsertion.transferredSteps; }
+    // No slide and no card in the slot picture again, on the same clock.
+    void FreshInsertion() {
+        ui.cardInsertion = {};
+        SetInsertionClock(ui.cardInsertion, &FakeNow);
+    }
+
+    int TransferredColumns() const { return ui.cardInsertion.transferredSteps; }
     PixelRect SlotFront() const {
         return ElementClientRect(window, FindElementRow("c_scheda_001"), 0);
     }
 };
 
 TEST_F(CardInsertionTest, LoadClosesTheMenuMutesAndStartsWhollyAboveTheWindow) {
-    livePattern[0][7] = true;
-    StartCardInsertion(window);
+    transport.livePattern[0][7] = true;
+    StartCardInsertion(ui, window);
 
-    EXPECT_FALSE(cardMenuOpen);
-    EXPECT_TRUE(cardInsertion.insertionRunning);
-    EXPECT_TRUE(cardInsertion.moving);
-    EXPECT_EQ(cardInsertion.insertingCard, 2u);
-    EXPECT_TRUE(patternView);
-    EXPECT_TRUE(audioEngine.IsMuted());
-    EXPECT_EQ(livePattern, Pattern{});
-    const PixelRect card = SlotCardRect(platform::ClientSize(window));
-    EXPECT_EQ(cardInsertion.startY, -(card.bottom - card.top) - 8.0);
+    EXPECT_FALSE(ui.cardMenuOpen);
+    EXPECT_TRUE(ui.cardInsertion.insertionRunning);
+    EXPECT_TRUE(ui.cardInsertion.moving);
+    EXPECT_EQ(ui.cardInsertion.insertingCard, 2u);
+    EXPECT_TRUE(transport.patternView);
+    EXPECT_TRUE(machine.sound.audioEngine.IsMuted());
+    EXPECT_EQ(transport.livePattern, Pattern{});
+    const PixelRect card = SlotCardRect(ui.cardInsertion, platform::ClientSize(window));
+    EXPECT_EQ(ui.cardInsertion.startY, -(card.bottom - card.top) - 8.0);
     EXPECT_LT(card.bottom, 0);
-    EXPECT_EQ(cardInsertion.targetY, SlotFront().bottom + 2.0);
+    EXPECT_EQ(ui.cardInsertion.targetY, SlotFront().bottom + 2.0);
     EXPECT_EQ(headless::TimerPeriod(window, kCardInsertionTimerId), 16u);
     EXPECT_GE(headless::WholeClientInvalidations(window), 1);
     const auto rects = headless::InvalidatedRects(window);
@@ -68,48 +74,48 @@ TEST_F(CardInsertionTest, LoadClosesTheMenuMutesAndStartsWhollyAboveTheWindow) {
     // Nothing cancels or restarts a running slide.
     Advance(300ms);
     Tick();
-    const double y = cardInsertion.currentY;
-    cardBank.selectedCard = 2;
-    StartCardInsertion(window);
-    EXPECT_EQ(cardInsertion.currentY, y);
+    const double y = ui.cardInsertion.currentY;
+    machine.cardBank.selectedCard = 2;
+    StartCardInsertion(ui, window);
+    EXPECT_EQ(ui.cardInsertion.currentY, y);
 }
 
 TEST_F(CardInsertionTest, WithPatternViewAlreadyOnItsSwitchIsLeftAlone) {
-    patternView = true;
-    StartCardInsertion(window);
+    transport.patternView = true;
+    StartCardInsertion(ui, window);
     const auto rects = headless::InvalidatedRects(window);
     const PixelRect patternSwitch = GrowRect(ElementClientRect(window, FindVisibleElementRow("sw_008"), 0), 2);
     EXPECT_EQ(std::count(rects.begin(), rects.end(), patternSwitch), 0);
-    EXPECT_TRUE(patternView);
+    EXPECT_TRUE(transport.patternView);
 }
 
 TEST_F(CardInsertionTest, TheSlideEndsOneAndAThirdSecondsAfterLoadWhateverTheTickRate) {
     for (const auto period : {5ms, 16ms, 40ms, 250ms}) {
         SCOPED_TRACE(period.count());
-        ResetCardInsertion();
+        FreshInsertion();
         const auto start = fakeNow;
-        StartCardInsertion(window);
-        while (cardInsertion.insertionRunning && fakeNow - start < 5s) {
+        StartCardInsertion(ui, window);
+        while (ui.cardInsertion.insertionRunning && fakeNow - start < 5s) {
             Advance(period);
             Tick();
         }
         const double ended = std::chrono::duration<double>(fakeNow - start).count();
         EXPECT_GE(ended, kCardInsertionSeconds);
         EXPECT_LT(ended, kCardInsertionSeconds + std::chrono::duration<double>(period).count());
-        EXPECT_EQ(cardInsertion.currentY, cardInsertion.targetY);
-        EXPECT_TRUE(cardInsertion.slotCardShown);
-        EXPECT_EQ(cardInsertion.slotCardIndex, 2u);
+        EXPECT_EQ(ui.cardInsertion.currentY, ui.cardInsertion.targetY);
+        EXPECT_TRUE(ui.cardInsertion.slotCardShown);
+        EXPECT_EQ(ui.cardInsertion.slotCardIndex, 2u);
         EXPECT_EQ(headless::TimerPeriod(window, kCardInsertionTimerId), std::nullopt);
         for (std::size_t line = 0; line < kCardLineCount; ++line) {
             for (std::size_t step = 0; step < kCardStepCount; ++step) {
-                EXPECT_EQ(livePattern[line][step], cardBank.slots[2].grid[line][step]);
+                EXPECT_EQ(transport.livePattern[line][step], machine.cardBank.slots[2].grid[line][step]);
             }
         }
     }
 }
 
 TEST_F(CardInsertionTest, ColumnsArriveSlowlyThenFastThenSlowlyAndNotAheadOfTheCard) {
-    StartCardInsertion(window);
+    StartCardInsertion(ui, window);
     // Smoothstep: a tenth of the time covers under 3 % of the way, half the time half of it.
     struct Point {
         std::chrono::milliseconds at;
@@ -121,59 +127,59 @@ TEST_F(CardInsertionTest, ColumnsArriveSlowlyThenFastThenSlowlyAndNotAheadOfTheC
         Tick();
         EXPECT_EQ(TransferredColumns(), p.columns) << p.at.count();
         for (int step = p.columns; step < kPatternSteps; ++step) {
-            for (int line = 0; line < kPatternLines; ++line) EXPECT_FALSE(livePattern[line][step]);
+            for (int line = 0; line < kPatternLines; ++line) EXPECT_FALSE(transport.livePattern[line][step]);
         }
-        EXPECT_TRUE(cardInsertion.insertionRunning);
-        EXPECT_TRUE(patternView);
+        EXPECT_TRUE(ui.cardInsertion.insertionRunning);
+        EXPECT_TRUE(transport.patternView);
     }
-    EXPECT_EQ(tempoBpm, 120.0) << "the settings wait for the card to come to rest";
+    EXPECT_EQ(sequencer.panel.tempoBpm, 120.0) << "the settings wait for the card to come to rest";
     fakeNow = start + 1350ms;
     Tick();
     EXPECT_EQ(TransferredColumns(), 16);
-    EXPECT_DOUBLE_EQ(tempoBpm, 140.0);
-    EXPECT_EQ(sequenceLength, 12u);
-    EXPECT_TRUE(patternView) << "stays on until the musician switches it off";
+    EXPECT_DOUBLE_EQ(sequencer.panel.tempoBpm, 140.0);
+    EXPECT_EQ(transport.sequenceLength, 12u);
+    EXPECT_TRUE(transport.patternView) << "stays on until the musician switches it off";
 }
 
 TEST_F(CardInsertionTest, ACardWithoutSettingsBringsOnlyItsPattern) {
-    cardBank.slots[2].settings = {};
-    tempoBpm = 100.0;
-    sequenceLength = 9;
-    StartCardInsertion(window);
+    machine.cardBank.slots[2].settings = {};
+    sequencer.panel.tempoBpm = 100.0;
+    transport.sequenceLength = 9;
+    StartCardInsertion(ui, window);
     Advance(2s);
     Tick();
-    EXPECT_FALSE(cardInsertion.insertionRunning);
-    EXPECT_TRUE(livePattern[5][0]);
-    EXPECT_EQ(tempoBpm, 100.0);
-    EXPECT_EQ(sequenceLength, 9u);
+    EXPECT_FALSE(ui.cardInsertion.insertionRunning);
+    EXPECT_TRUE(transport.livePattern[5][0]);
+    EXPECT_EQ(sequencer.panel.tempoBpm, 100.0);
+    EXPECT_EQ(transport.sequenceLength, 9u);
 }
 
 TEST_F(CardInsertionTest, EjectTakesOnlyThePictureOutAndRepaintsTheSlot) {
-    StartCardInsertion(window);
+    StartCardInsertion(ui, window);
     Advance(2s);
     Tick();
     headless::ClearWindowRecords(window);
-    const Pattern loaded = livePattern;
+    const Pattern loaded = transport.livePattern;
 
-    EjectSlotCard(window);
-    EXPECT_FALSE(cardInsertion.slotCardShown);
-    EXPECT_EQ(livePattern, loaded);
+    EjectSlotCard(ui, window);
+    EXPECT_FALSE(ui.cardInsertion.slotCardShown);
+    EXPECT_EQ(transport.livePattern, loaded);
     const auto rects = headless::InvalidatedRects(window);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0], SlotArea(platform::ClientSize(window)));
 
-    EjectSlotCard(window);  // nothing left to take out
+    EjectSlotCard(ui, window);  // nothing left to take out
     EXPECT_EQ(headless::InvalidatedRects(window).size(), 1u);
 
     // Editing a step on the panel takes the resting card out as well.
-    cardInsertion.slotCardShown = true;
+    ui.cardInsertion.slotCardShown = true;
     const PixelRect key = ElementClientRect(window, FindVisibleElementRow("bottone_001"), 0);
     Press(key.left + 2, key.top + 2);
-    EXPECT_FALSE(cardInsertion.slotCardShown);
+    EXPECT_FALSE(ui.cardInsertion.slotCardShown);
 }
 
 TEST_F(CardInsertionTest, AZoomDuringTheSlideKeepsTheCardOnItsWayIntoTheNewSlot) {
-    StartCardInsertion(window);
+    StartCardInsertion(ui, window);
     Advance(675ms);
     Tick();
     headless::DeliverEvent(window, platform::WheelEvent{-platform::kWheelNotch, {false, true}, 400, 400});
@@ -182,15 +188,15 @@ TEST_F(CardInsertionTest, AZoomDuringTheSlideKeepsTheCardOnItsWayIntoTheNewSlot)
     Advance(100ms);
     Tick();
     const PixelRect area = SlotArea(client);
-    const PixelRect card = SlotCardRect(client);
+    const PixelRect card = SlotCardRect(ui.cardInsertion, client);
     EXPECT_GE(card.left, area.left);
     EXPECT_LE(card.right, area.right);
     EXPECT_LT(card.top, area.bottom);
 
     Advance(1s);
     Tick();
-    EXPECT_EQ(cardInsertion.targetY, SlotFront().bottom + 2.0);
-    EXPECT_EQ(cardInsertion.currentY, cardInsertion.targetY);
+    EXPECT_EQ(ui.cardInsertion.targetY, SlotFront().bottom + 2.0);
+    EXPECT_EQ(ui.cardInsertion.currentY, ui.cardInsertion.targetY);
 }
 
 // Pixels of a canvas that anything was drawn on.
@@ -206,11 +212,11 @@ TEST_F(CardInsertionTest, TheCardPictureShowsItsHolesOnlyWhereTheGridHasThem) {
     const PixelRect rect{0, 0, 230, 661};
     platform::CanvasPtr blank = platform::CreateCanvas(230, 661);
     platform::CanvasPtr punched = platform::CreateCanvas(230, 661);
-    cardBank.slots[3] = GrooveCard();
-    cardBank.slots[3].grid = {};
-    cardBank.slots[3].grid[0][0] = true;  // line 0 (left column), step 0 (bottom row)
-    DrawCardImage(blank.get(), rect, 4);  // an empty slot: the blank card with its title
-    DrawCardImage(punched.get(), rect, 3);
+    machine.cardBank.slots[3] = GrooveCard();
+    machine.cardBank.slots[3].grid = {};
+    machine.cardBank.slots[3].grid[0][0] = true;  // line 0 (left column), step 0 (bottom row)
+    DrawCardImage(ui, blank.get(), rect, 4);  // an empty slot: the blank card with its title
+    DrawCardImage(ui, punched.get(), rect, 3);
 
     const platform::Image* a = platform::CanvasImage(blank.get());
     const platform::Image* b = platform::CanvasImage(punched.get());
@@ -230,11 +236,11 @@ TEST_F(CardInsertionTest, TheCardPictureShowsItsHolesOnlyWhereTheGridHasThem) {
 }
 
 TEST_F(CardInsertionTest, TheSlotCardIsDrawnOnlyInsideTheSlotAreaAndBehindTheSlotFront) {
-    StartCardInsertion(window);
+    StartCardInsertion(ui, window);
     Advance(675ms);
     Tick();
     platform::CanvasPtr canvas = platform::CreateCanvas(1618, 1040);
-    DrawSlotCard(canvas.get(), window);
+    DrawSlotCard(ui, canvas.get(), window);
     const platform::Image* image = platform::CanvasImage(canvas.get());
     const PixelRect area = SlotArea({1618, 1040});
     const PixelRect front = SlotFront();
@@ -249,8 +255,8 @@ TEST_F(CardInsertionTest, TheSlotCardIsDrawnOnlyInsideTheSlotAreaAndBehindTheSlo
     EXPECT_EQ(outside, 0);
     // The slot front covers the card where they meet.
     platform::CanvasPtr frontOnly = platform::CreateCanvas(1618, 1040);
-    cardInsertion.currentY = -5000.0;  // the card far above, out of the slot area
-    DrawSlotCard(frontOnly.get(), window);
+    ui.cardInsertion.currentY = -5000.0;  // the card far above, out of the slot area
+    DrawSlotCard(ui, frontOnly.get(), window);
     const platform::Image* f = platform::CanvasImage(frontOnly.get());
     int opaqueFront = 0, coveredWrongly = 0;
     for (int y = front.top; y < front.bottom; ++y) {
@@ -264,9 +270,9 @@ TEST_F(CardInsertionTest, TheSlotCardIsDrawnOnlyInsideTheSlotAreaAndBehindTheSlo
     EXPECT_GT(opaqueFront, 1000);
     EXPECT_EQ(coveredWrongly, 0);
 
-    ResetCardInsertion();
+    FreshInsertion();
     platform::CanvasPtr empty = platform::CreateCanvas(1618, 1040);
-    DrawSlotCard(empty.get(), window);
+    DrawSlotCard(ui, empty.get(), window);
     EXPECT_EQ(InkedPixels(platform::CanvasImage(empty.get()), {0, 0, 1618, 1040}), 0);
 }
 

@@ -38,20 +38,20 @@ class CardMenuTest : public OverlayTest {
 protected:
     void SetUp() override {
         OverlayTest::SetUp();
-        LoadCardBank(cardBank);
-        cardMenuOpen = true;
+        LoadCardBank(machine.cardBank);
+        ui.cardMenuOpen = true;
     }
     static std::string CardFile(std::size_t slot) { return TempFolder::Read(CardFilePath(kCardFolder, slot)); }
 };
 
 TEST_F(CardMenuTest, ArrowsStepThroughTheTenSlotsAndWrapBothWays) {
     const CardMenuRects r = Menu();
-    EXPECT_TRUE(HandleOverlayClick(window, r.previous.left, r.previous.top));
-    EXPECT_EQ(cardBank.selectedCard, 9u);
-    EXPECT_TRUE(HandleOverlayClick(window, r.next.right - 1, r.next.bottom - 1));
-    EXPECT_EQ(cardBank.selectedCard, 0u);
+    EXPECT_TRUE(HandleOverlayClick(ui, window, r.previous.left, r.previous.top));
+    EXPECT_EQ(machine.cardBank.selectedCard, 9u);
+    EXPECT_TRUE(HandleOverlayClick(ui, window, r.next.right - 1, r.next.bottom - 1));
+    EXPECT_EQ(machine.cardBank.selectedCard, 0u);
     EXPECT_EQ(headless::InvalidatedRects(window).back(), r.panel);
-    EXPECT_TRUE(cardMenuOpen);
+    EXPECT_TRUE(ui.cardMenuOpen);
 }
 
 TEST_F(CardMenuTest, APressInsideThePanelIsSwallowedAndOneOutsideReachesTheFrontPanel) {
@@ -68,9 +68,9 @@ TEST_F(CardMenuTest, APressInsideThePanelIsSwallowedAndOneOutsideReachesTheFront
         {"below the panel", r.panel.left + 100, r.panel.bottom, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HandleOverlayClick(window, c.x, c.y), c.taken) << c.what;
-        EXPECT_TRUE(cardMenuOpen) << c.what;
-        EXPECT_EQ(cardBank.selectedCard, 0u) << c.what;
+        EXPECT_EQ(HandleOverlayClick(ui, window, c.x, c.y), c.taken) << c.what;
+        EXPECT_TRUE(ui.cardMenuOpen) << c.what;
+        EXPECT_EQ(machine.cardBank.selectedCard, 0u) << c.what;
     }
     // A step key under the panel stays unpunched; beside the panel the cabinet still moves
     // the window.
@@ -82,34 +82,34 @@ TEST_F(CardMenuTest, APressInsideThePanelIsSwallowedAndOneOutsideReachesTheFront
     ASSERT_GE(keyInside, 0);
     const PixelRect k = ElementClientRect(window, keyInside, 0);
     Press(k.left + 1, k.top + 1);
-    EXPECT_EQ(livePattern, Pattern{});
+    EXPECT_EQ(transport.livePattern, Pattern{});
 
     ASSERT_FALSE(RectContains(r.panel, 10, 500));
     headless::DeliverEvent(window, platform::LeftPressEvent{10, 500});
-    EXPECT_TRUE(windowDrag.windowDragActive);
+    EXPECT_TRUE(machine.windowDrag.windowDragActive);
     headless::DeliverEvent(window, platform::LeftReleaseEvent{10, 500});
 }
 
 TEST_F(CardMenuTest, SaveMakesTheSlotPresentAndWritesThePanelIntoItsFile) {
-    cardBank.selectedCard = 4;
-    livePattern[2][3] = true;
-    tempoBpm = 120.0;
+    machine.cardBank.selectedCard = 4;
+    transport.livePattern[2][3] = true;
+    sequencer.panel.tempoBpm = 120.0;
     PressIn(Menu().save);
 
-    const PunchCard& card = cardBank.slots[4];
+    const PunchCard& card = machine.cardBank.slots[4];
     EXPECT_TRUE(card.present);
     EXPECT_TRUE(card.settings.hasSettings);
     EXPECT_TRUE(card.grid[2][3]);
     EXPECT_EQ(CardFile(4), CardFileText(card, 4));
     EXPECT_EQ(CardFile(4).rfind("_PERCUSSOMATIC_CARD_V4\n", 0), 0u);
-    EXPECT_TRUE(cardMenuOpen);
+    EXPECT_TRUE(ui.cardMenuOpen);
     EXPECT_TRUE(headless::ShownMessageBoxes().empty());
 }
 
 TEST_F(CardMenuTest, AFailedSaveShowsWhyAndLeavesTheOldFileAsItWas) {
     PressIn(Menu().save);
     const std::string old = CardFile(0);
-    livePattern[0][0] = true;
+    transport.livePattern[0][0] = true;
     std::string reason;
     {
         const WriteBlocker blocker(CardFilePath(kCardFolder, 0));
@@ -120,7 +120,7 @@ TEST_F(CardMenuTest, AFailedSaveShowsWhyAndLeavesTheOldFileAsItWas) {
     }
     ASSERT_FALSE(reason.empty());
     EXPECT_EQ(CardFile(0), old);
-    EXPECT_TRUE(cardBank.slots[0].grid[0][0]) << "the card in memory takes the change";
+    EXPECT_TRUE(machine.cardBank.slots[0].grid[0][0]) << "the card in memory takes the change";
     const auto boxes = headless::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, window);
@@ -142,21 +142,21 @@ TEST_F(CardMenuTest, TitleAsksWithTheShownTitleAndStoresTheCleanedAnswer) {
     EXPECT_EQ(asked[0].label, u"Punch Card title:");
     EXPECT_EQ(asked[0].text, u"PUNCH CARD 01");
     EXPECT_EQ(asked[0].maxCharacters, 32u);
-    EXPECT_EQ(cardBank.slots[0].title, u"Samba\tNight");
+    EXPECT_EQ(machine.cardBank.slots[0].title, u"Samba\tNight");
     EXPECT_NE(CardFile(0).find("\nTITLE=Samba\tNight\n"), std::string::npos);
 
     // Cancelled or closed: nothing changes.
     headless::QueueTextPromptReply({false, u"ignored"});
     PressIn(Menu().title);
-    EXPECT_EQ(cardBank.slots[0].title, u"Samba\tNight");
+    EXPECT_EQ(machine.cardBank.slots[0].title, u"Samba\tNight");
     EXPECT_EQ(headless::AskedPrompts().back().text, u"Samba\tNight");
 }
 
 TEST_F(CardMenuTest, RetitlingAnEmptySlotWritesNothing) {
     headless::QueueTextPromptReply({true, u"Bolero"});
     PressIn(Menu().title);
-    EXPECT_EQ(cardBank.slots[0].title, u"Bolero");
-    EXPECT_FALSE(cardBank.slots[0].present);
+    EXPECT_EQ(machine.cardBank.slots[0].title, u"Bolero");
+    EXPECT_FALSE(machine.cardBank.slots[0].present);
     EXPECT_FALSE(std::filesystem::exists(CardFilePath(kCardFolder, 0)));
 }
 
@@ -164,24 +164,24 @@ TEST_F(CardMenuTest, TheMenuUnderTheTitleDialogTakesNoPresses) {
     const CardMenuRects r = Menu();
     bool menuTook = false;
     headless::SetDuringTextPrompt([&] {
-        menuTook = HandleOverlayClick(window, r.next.left, r.next.top);
+        menuTook = HandleOverlayClick(ui, window, r.next.left, r.next.top);
         PressIn(r.cancel);
     });
     headless::QueueTextPromptReply({false, {}});
     PressIn(r.title);
     EXPECT_TRUE(menuTook) << "taken, so it reaches nothing under the menu either";
-    EXPECT_EQ(cardBank.selectedCard, 0u);
-    EXPECT_TRUE(cardMenuOpen);
+    EXPECT_EQ(machine.cardBank.selectedCard, 0u);
+    EXPECT_TRUE(ui.cardMenuOpen);
 }
 
 TEST_F(CardMenuTest, LoadOfAnEmptySlotDoesNothingAndCancelCloses) {
     PressIn(Menu().load);
-    EXPECT_TRUE(cardMenuOpen);
-    EXPECT_FALSE(cardInsertion.insertionRunning);
-    EXPECT_FALSE(patternView);
+    EXPECT_TRUE(ui.cardMenuOpen);
+    EXPECT_FALSE(ui.cardInsertion.insertionRunning);
+    EXPECT_FALSE(transport.patternView);
 
     PressIn(Menu().cancel);
-    EXPECT_FALSE(cardMenuOpen);
+    EXPECT_FALSE(ui.cardMenuOpen);
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
 #include "panel/TopBarLayout.h"
+#include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMidiInput.h"
 #include "platform/headless/HeadlessToolWindow.h"
 #include "sequencer/AppMessages.h"
-#include "tests/midi/MidiSideReset.h"
+#include "tests/files/TempFolder.h"
 #include "tests/ui/OverlayFixture.h"
 #include "ui/MidiDeviceWindow.h"
 
@@ -24,29 +25,45 @@ namespace {
 using platform::ControlKind;
 using platform::PixelRect;
 
+// What the MIDI side saves goes into a folder of the test's own while it lives.
+class ProgramFolder {
+public:
+    ProgramFolder() { platform::SetProgramDirectoryOverride(folder_.Path()); }
+    ~ProgramFolder() { platform::SetProgramDirectoryOverride(""); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+private:
+    TempFolder folder_;
+};
+
 class MidiWindowTest : public OverlayTest {
 protected:
     void SetUp() override {
         OverlayTest::SetUp();
-        midi.emplace(window);
+        headless::ResetHeadlessMidi();
         headless::SetHeadlessMidiPorts({{3, "JACK: pad:out"}, {7, "JACK: keys:out"}});
     }
     void TearDown() override {
-        DestroyMidiDeviceWindow();
-        midi.reset();
+        DestroyMidiDeviceWindow(ui);
+        // Closed while the program folder is still the test's: the machine goes after it.
+        CloseMidiInput(machine.midi);
+        headless::ResetHeadlessMidi();
         headless::TakePostedMessages();
         OverlayTest::TearDown();
     }
     platform::WindowHandle Open() {
         PressIn(TopBarLayout(platform::ClientSize(window).width).midi);
-        return MidiDeviceWindow();
+        return MidiDeviceWindow(ui);
     }
     // Runs what the window posted to the main window, as its message loop would.
     void Pump() { headless::PumpPostedMessages(); }
-    std::u16string Text(int32_t id) const { return platform::ControlText(MidiDeviceWindow(), id); }
-    std::vector<std::u16string> Entries() const { return platform::ListItemTexts(MidiDeviceWindow(), kMidiDeviceListId); }
+    std::u16string Text(int32_t id) const { return platform::ControlText(MidiDeviceWindow(ui), id); }
+    std::vector<std::u16string> Entries() const {
+        return platform::ListItemTexts(MidiDeviceWindow(ui), kMidiDeviceListId);
+    }
 
-    std::optional<MidiSideScope> midi;
+    ProgramFolder programFolder;
 };
 
 constexpr PixelRect Box(int32_t x, int32_t y, int32_t width, int32_t height) { return {x, y, x + width, y + height}; }
@@ -100,7 +117,7 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
 
     headless::SetHeadlessMidiPorts({});
     PressIn(TopBarLayout(platform::ClientSize(window).width).midi);
-    EXPECT_EQ(MidiDeviceWindow(), w) << "one window however often pressed";
+    EXPECT_EQ(MidiDeviceWindow(ui), w) << "one window however often pressed";
     EXPECT_EQ(headless::ToolWindowShowCount(w), 2);
     EXPECT_EQ(Entries(), std::vector<std::u16string>{kNoMidiDeviceEntry});
 }
@@ -124,7 +141,7 @@ TEST_F(MidiWindowTest, ConnectingFromTheListNamesTheDeviceAndRepaintsTheMidiLabe
     EXPECT_EQ(headless::OpenHeadlessMidiPort(), 7u);
     EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: JACK: keys:out");
     EXPECT_TRUE(Text(kMidiStatusLabelId) == u"Connected - no profile found. Press LEARN.");
-    EXPECT_TRUE(midiPort.open);
+    EXPECT_TRUE(machine.midi.midiPort.open);
     EXPECT_TRUE(repaintedMidiLabel());
 
     headless::ClickControl(w, kMidiRescanId);
@@ -135,7 +152,7 @@ TEST_F(MidiWindowTest, ConnectingFromTheListNamesTheDeviceAndRepaintsTheMidiLabe
     EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
     EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: no devices");
     EXPECT_TRUE(Text(kMidiStatusLabelId) == u"No MIDI device connected");
-    EXPECT_FALSE(midiPort.open);
+    EXPECT_FALSE(machine.midi.midiPort.open);
     EXPECT_TRUE(repaintedMidiLabel());
 }
 
@@ -149,7 +166,7 @@ TEST_F(MidiWindowTest, ADeviceThatVanishedOrRefusesLeavesThePortClosedWithItsSta
     headless::SetHeadlessMidiPorts({{7, "JACK: keys:out"}});  // id 3 went away meanwhile
     headless::ClickControl(w, kMidiConnectId);
     Pump();
-    EXPECT_FALSE(midiPort.open);
+    EXPECT_FALSE(machine.midi.midiPort.open);
     EXPECT_TRUE(Text(kMidiStatusLabelId) == u"No MIDI device connected");
 
     headless::FailHeadlessMidiOpen(7);
@@ -157,7 +174,7 @@ TEST_F(MidiWindowTest, ADeviceThatVanishedOrRefusesLeavesThePortClosedWithItsSta
     headless::ClickListItem(w, kMidiDeviceListId, 0);
     headless::ClickControl(w, kMidiConnectId);
     Pump();
-    EXPECT_FALSE(midiPort.open);
+    EXPECT_FALSE(machine.midi.midiPort.open);
     EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: no devices");
 }
 
@@ -191,14 +208,14 @@ TEST_F(MidiWindowTest, LearnClearAndTheClockButtonsPostTheirCodesAndTheLinesFoll
     Pump();
     EXPECT_TRUE(Text(kMidiStatusLabelId) == u"All MIDI mappings cleared");
 
-    midiPort.ownerWindow = nullptr;
+    machine.midi.midiPort.ownerWindow = nullptr;
     headless::ClickControl(w, kMidiLearnId);
     EXPECT_TRUE(headless::TakePostedMessages().empty()) << "no owner: no post";
 }
 
 TEST_F(MidiWindowTest, CloseAndTheCloseBoxOnlyHideItAndItsLinesStay) {
     platform::WindowHandle w = Open();
-    SetMidiStatus(u"Saved MIDI device not connected: Gone");
+    SetMidiStatus(machine.midi, u"Saved MIDI device not connected: Gone");
     for (const bool closeBox : {false, true}) {
         if (closeBox) {
             headless::PressCloseBox(w);
@@ -207,7 +224,7 @@ TEST_F(MidiWindowTest, CloseAndTheCloseBoxOnlyHideItAndItsLinesStay) {
         }
         EXPECT_FALSE(platform::ToolWindowVisible(w));
         EXPECT_FALSE(headless::WasDestroyed(w));
-        SetMidiStatus(u"kept while hidden");
+        SetMidiStatus(machine.midi, u"kept while hidden");
         EXPECT_EQ(Open(), w);
         EXPECT_TRUE(platform::ToolWindowVisible(w));
         EXPECT_TRUE(Text(kMidiStatusLabelId) == u"kept while hidden");

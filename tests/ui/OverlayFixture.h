@@ -1,10 +1,11 @@
 #pragma once
-// The main window of the usual size with the card bank, the card menu and the slot card at
-// their start state, the card pictures decoded, and a fake clock for the slide.
+// The main window of the usual size on a fresh machine, whose card bank, card menu and slot
+// card are at their start state, the card pictures decoded, and a fake clock for the slide.
 
 #include <chrono>
 #include <cstdint>
 
+#include "app/Machine.h"
 #include "cards/CardBank.h"
 #include "platform/headless/HeadlessMainWindow.h"
 #include "platform/headless/HeadlessMessageBox.h"
@@ -16,10 +17,12 @@
 #include "ui/CardInsertion.h"
 #include "ui/CardMenu.h"
 #include "ui/EffectsToolWindow.h"
+#include "ui/RendererControlPictures.h"
 
 namespace quillmark::testing {
 
-// Time for the slide, moved by the test.
+// Time for the slide, moved by the test. The insertion clock is a plain function, so the
+// time it reads cannot live in the machine.
 inline std::chrono::steady_clock::time_point fakeNow{};
 inline std::chrono::steady_clock::time_point FakeNow() { return fakeNow; }
 
@@ -29,27 +32,15 @@ protected:
         MainWindowTest::SetUp();
         headless::ResetMessageBoxes();
         headless::ResetTextPrompts();
-        cardMenuOpen = false;
-        ResetCardInsertion();
-        cardBank = {};
-        midiClockSync = false;
-        audioEngine.SetReverbEnabled(false);
         fakeNow = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-        SetInsertionClock(&FakeNow);
-        SetSlotCardEjector(&EjectSlotCard);
+        SetInsertionClock(ui.cardInsertion, &FakeNow);
         LoadCardPictures();
     }
 
     void TearDown() override {
-        // A top bar press may have opened them; the next test's main window is another.
-        DestroyEffectsWindow();
-        DestroyAboutWindow();
-        SetInsertionClock(nullptr);
-        SetSlotCardEjector(nullptr);
+        // The scaled copies are known by the card pictures, so they go first.
+        ReleaseControlPictures(ui.renderer.controlPictures);
         ReleaseCardPictures();
-        cardMenuOpen = false;
-        ResetCardInsertion();
-        midiClockSync = false;
         MainWindowTest::TearDown();
     }
 
@@ -67,6 +58,10 @@ protected:
 
     void Advance(std::chrono::milliseconds by) { fakeNow += by; }
     void Tick() { headless::DeliverEvent(window, platform::TimerEvent{kCardInsertionTimerId}); }
+
+    UiPart& ui = machine.ui;
+    SequencerPart& sequencer = machine.sequencer;
+    Transport& transport = machine.sequencer.transport;
 };
 
 }  // namespace quillmark::testing

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "audio/EffectsWindow.h"
 #include "platform/headless/HeadlessToolWindow.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/StepPlayback.h"
@@ -23,10 +22,6 @@ using platform::PixelRect;
 
 class TopBarRoutesTest : public OverlayTest {
 protected:
-    void SetUp() override {
-        OverlayTest::SetUp();
-        AttachEngine(effectsWindow, &audioEngine);
-    }
     TopBarRects Bar() const { return TopBarLayout(platform::ClientSize(window).width); }
 };
 
@@ -35,12 +30,12 @@ TEST_F(TopBarRoutesTest, InfoAndEffectsOpenOneWindowEachHoweverOftenPressed) {
     PressIn(Bar().info);
     PressIn(Bar().effects);
     PressIn(Bar().effects);
-    ASSERT_NE(AboutWindow(), nullptr);
-    ASSERT_NE(EffectsToolWindow(), nullptr);
+    ASSERT_NE(AboutWindow(ui), nullptr);
+    ASSERT_NE(EffectsToolWindow(ui), nullptr);
     EXPECT_EQ(headless::LiveToolWindows().size(), 2u);
-    EXPECT_EQ(headless::ToolWindowShowCount(AboutWindow()), 2);
-    EXPECT_EQ(headless::ToolWindowShowCount(EffectsToolWindow()), 2);
-    EXPECT_EQ(headless::ToolWindowOwner(EffectsToolWindow()), window);
+    EXPECT_EQ(headless::ToolWindowShowCount(AboutWindow(ui)), 2);
+    EXPECT_EQ(headless::ToolWindowShowCount(EffectsToolWindow(ui)), 2);
+    EXPECT_EQ(headless::ToolWindowOwner(EffectsToolWindow(ui)), window);
 }
 
 TEST_F(TopBarRoutesTest, TheTempoBoxSetsWhatTheDialogConfirmsAndNothingElse) {
@@ -54,23 +49,23 @@ TEST_F(TopBarRoutesTest, TheTempoBoxSetsWhatTheDialogConfirmsAndNothingElse) {
         {"cancelled", u"90", platform::kKeyEscape, 133.0},
         {"refused, then closed", u"241", platform::kKeyEnter, 133.0},
     };
-    tempoBpm = 120.0;
+    sequencer.panel.tempoBpm = 120.0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         headless::SetModalScript([&](platform::WindowHandle dialog) {
             headless::TypeText(dialog, kBpmEditId, c.typed);
             headless::PressToolKey(dialog, c.key);
         });
-        EXPECT_TRUE(HandleOverlayClick(window, 450, 20));
-        EXPECT_EQ(tempoBpm, c.expected);
+        EXPECT_TRUE(HandleOverlayClick(ui, window, 450, 20));
+        EXPECT_EQ(sequencer.panel.tempoBpm, c.expected);
     }
     EXPECT_EQ(headless::ModalRunCount(), 3);
-    EXPECT_NEAR(tempoKnob.value, (133.0 - 40.0) / 200.0, 1e-9);
+    EXPECT_NEAR(sequencer.panel.tempoKnob.value, (133.0 - 40.0) / 200.0, 1e-9);
 }
 
 TEST_F(TopBarRoutesTest, UnderTheExternalClockNoDialogOpens) {
-    midiClockSync = true;
-    EXPECT_TRUE(HandleOverlayClick(window, 450, 20));
+    transport.midiClockSync = true;
+    EXPECT_TRUE(HandleOverlayClick(ui, window, 450, 20));
     EXPECT_EQ(headless::ModalRunCount(), 0);
     EXPECT_EQ(headless::ShownMessageBoxes().size(), 1u);
 }
@@ -78,13 +73,13 @@ TEST_F(TopBarRoutesTest, UnderTheExternalClockNoDialogOpens) {
 TEST_F(TopBarRoutesTest, TheEffectsLabelTurnsGreenWhenTheWindowSwitchesTheReverbOn) {
     PressIn(Bar().effects);
     headless::ClearWindowRecords(window);
-    ASSERT_TRUE(headless::ClickControl(EffectsToolWindow(), kEffectsEnableId));
+    ASSERT_TRUE(headless::ClickControl(EffectsToolWindow(ui), kEffectsEnableId));
     const auto rects = headless::InvalidatedRects(window);
     EXPECT_NE(std::find(rects.begin(), rects.end(), GrowRect(Bar().effects, 2)), rects.end());
 
     platform::CanvasPtr canvas = platform::CreateCanvas(1618, 60);
     platform::ClearCanvas(canvas.get(), 0xFF000000u);
-    DrawTopBar(canvas.get(), window);
+    DrawTopBar(ui, canvas.get(), window);
     const PixelRect box = Bar().effects;
     int green = 0;
     for (int y = box.top; y < box.bottom; ++y) {

@@ -47,20 +47,20 @@ TEST_F(OverlayTest, PressesOnTheTopBarAreTakenAndTheirRightAndBottomEdgesAreOuts
         {800, 500, false},  // with the menu closed, the panel's
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HandleOverlayClick(window, c.x, c.y), c.taken) << c.x << ", " << c.y;
-        cardMenuOpen = false;  // CARDS opened it
+        EXPECT_EQ(HandleOverlayClick(ui, window, c.x, c.y), c.taken) << c.x << ", " << c.y;
+        ui.cardMenuOpen = false;  // CARDS opened it
     }
     EXPECT_TRUE(headless::ShownMessageBoxes().empty());
 }
 
 TEST_F(OverlayTest, UnderTheExternalClockTheTempoOnlyExplainsWhyItCannotBeSet) {
-    midiClockSync = true;
-    tempoBpm = 133.0;
+    transport.midiClockSync = true;
+    sequencer.panel.tempoBpm = 133.0;
     // So narrow that EFFECTS lies over the tempo box: the tempo is tested first and wins.
     headless::SetClientSize(window, {700, 500});
     ASSERT_TRUE(RectContains(TopBarLayout(700).effects, 450, 20));
 
-    EXPECT_TRUE(HandleOverlayClick(window, 450, 20));
+    EXPECT_TRUE(HandleOverlayClick(ui, window, 450, 20));
 
     const auto boxes = headless::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -68,29 +68,29 @@ TEST_F(OverlayTest, UnderTheExternalClockTheTempoOnlyExplainsWhyItCannotBeSet) {
     EXPECT_EQ(boxes[0].text, u"Tempo is currently controlled by external MIDI Clock.");
     EXPECT_EQ(boxes[0].caption, u"Set Tempo");
     EXPECT_EQ(boxes[0].icon, platform::MessageBoxIcon::Information);
-    EXPECT_EQ(tempoBpm, 133.0);
+    EXPECT_EQ(sequencer.panel.tempoBpm, 133.0);
 }
 
 TEST_F(OverlayTest, CardsOpensAndClosesTheMenuAndOpeningTakesTheRestingCardOut) {
-    cardInsertion.slotCardShown = true;
+    ui.cardInsertion.slotCardShown = true;
     const PixelRect cards = TopBarLayout(1618).cards;
 
-    EXPECT_TRUE(HandleOverlayClick(window, cards.left, cards.top));
-    EXPECT_TRUE(cardMenuOpen);
-    EXPECT_FALSE(cardInsertion.slotCardShown);
+    EXPECT_TRUE(HandleOverlayClick(ui, window, cards.left, cards.top));
+    EXPECT_TRUE(ui.cardMenuOpen);
+    EXPECT_FALSE(ui.cardInsertion.slotCardShown);
     EXPECT_GE(headless::WholeClientInvalidations(window), 1);
     EXPECT_GE(headless::PaintNowCount(window), 1);
 
-    cardInsertion.slotCardShown = true;  // closing leaves the slot alone
-    EXPECT_TRUE(HandleOverlayClick(window, cards.left, cards.top));
-    EXPECT_FALSE(cardMenuOpen);
-    EXPECT_TRUE(cardInsertion.slotCardShown);
+    ui.cardInsertion.slotCardShown = true;  // closing leaves the slot alone
+    EXPECT_TRUE(HandleOverlayClick(ui, window, cards.left, cards.top));
+    EXPECT_FALSE(ui.cardMenuOpen);
+    EXPECT_TRUE(ui.cardInsertion.slotCardShown);
 }
 
 TEST_F(OverlayTest, EscapeClosesTheOpenMenuFirstAndEndsTheProgramNext) {
-    cardMenuOpen = true;
+    ui.cardMenuOpen = true;
     EXPECT_TRUE(Key(platform::kKeyEscape, false));
-    EXPECT_FALSE(cardMenuOpen);
+    EXPECT_FALSE(ui.cardMenuOpen);
     EXPECT_FALSE(headless::WasDestroyed(window));
 
     EXPECT_TRUE(Key(platform::kKeyEscape, false));
@@ -102,11 +102,11 @@ TEST_F(OverlayTest, ATempoChangeAndACardsSettingsRepaintTheTempoBoxOfTheCurrentW
     headless::ClearWindowRecords(window);
     const PixelRect box = GrowRect(TopBarLayout(1000).tempo, 2);
 
-    SetTempoBpm(window, 90.0);
+    SetTempoBpm(sequencer, window, 90.0);
     PunchCard card;
     card.present = true;
     card.settings.hasSettings = true;
-    ApplyCardSettings(window, card);
+    ApplyCardSettings(sequencer, window, card);
 
     const auto rects = headless::InvalidatedRects(window);
     EXPECT_EQ(std::count(rects.begin(), rects.end(), box), 2);
@@ -146,12 +146,12 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
                        {"external clock, reverb on, a MIDI device open", true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        midiClockSync = c.externalClock;
-        midiPort.open = c.midiOpen;
-        audioEngine.SetReverbEnabled(c.reverb);
+        transport.midiClockSync = c.externalClock;
+        machine.midi.midiPort.open = c.midiOpen;
+        machine.sound.audioEngine.SetReverbEnabled(c.reverb);
         platform::CanvasPtr canvas = platform::CreateCanvas(1618, 60);
         platform::ClearCanvas(canvas.get(), 0xFF000000u);
-        DrawTopBar(canvas.get(), window);
+        DrawTopBar(ui, canvas.get(), window);
         const platform::Image* image = platform::CanvasImage(canvas.get());
         const TopBarRects bar = TopBarLayout(1618);
 
@@ -171,7 +171,7 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
         EXPECT_NEAR(Blue(fill), 12, 2);
         EXPECT_NEAR(Red(platform::ReadPixel(image, bar.info.left, bar.info.top + 14)), 126, 3);  // the border over the fill
     }
-    midiPort.open = false;
+    machine.midi.midiPort.open = false;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 class AboutWindowTest : public WindowsTest {};
 
 TEST_F(AboutWindowTest, ASecondRequestRaisesTheOneWindow) {
-    ShowAboutWindow(owner);
-    const platform::WindowHandle w = AboutWindow();
+    ShowAboutWindow(ui, owner);
+    const platform::WindowHandle w = AboutWindow(ui);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(headless::ToolWindowTitle(w), u"Information");
     EXPECT_EQ(headless::ToolWindowOwner(w), owner);
@@ -26,27 +26,27 @@ TEST_F(AboutWindowTest, ASecondRequestRaisesTheOneWindow) {
     EXPECT_EQ(exit->rect, (platform::PixelRect{224, 468, 378, 502}));
 
     headless::ClearWindowRecords(w);
-    ShowAboutWindow(owner);
-    EXPECT_EQ(AboutWindow(), w);
+    ShowAboutWindow(ui, owner);
+    EXPECT_EQ(AboutWindow(ui), w);
     EXPECT_EQ(headless::LiveToolWindows().size(), 1u);
     EXPECT_EQ(headless::ToolWindowShowCount(w), 2);
     EXPECT_EQ(headless::WholeClientInvalidations(w), 1);
 }
 
 TEST_F(AboutWindowTest, ExitAndTheCloseBoxDestroyItAndTheNextRequestBuildsAFreshOne) {
-    ShowAboutWindow(owner);
-    const platform::WindowHandle first = AboutWindow();
+    ShowAboutWindow(ui, owner);
+    const platform::WindowHandle first = AboutWindow(ui);
     ASSERT_TRUE(headless::ClickControl(first, kAboutExitId));
     EXPECT_FALSE(platform::WindowExists(first));
-    EXPECT_EQ(AboutWindow(), nullptr);
+    EXPECT_EQ(AboutWindow(ui), nullptr);
 
-    ShowAboutWindow(owner);
-    const platform::WindowHandle second = AboutWindow();
+    ShowAboutWindow(ui, owner);
+    const platform::WindowHandle second = AboutWindow(ui);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     ASSERT_TRUE(headless::PressCloseBox(second));
     EXPECT_FALSE(platform::WindowExists(second));
-    EXPECT_EQ(AboutWindow(), nullptr);
+    EXPECT_EQ(AboutWindow(ui), nullptr);
     EXPECT_TRUE(headless::LiveToolWindows().empty());
 }
 
@@ -108,9 +108,9 @@ TEST_F(AboutWindowTest, TheCreditsPanelKeepsItsPlaceWhateverTheClientSize) {
 }
 
 TEST_F(AboutWindowTest, TheWindowPaintsThroughTheSamePainter) {
-    ShowAboutWindow(owner);
-    const platform::CanvasPtr shown = headless::PaintToolWindow(AboutWindow());
-    const platform::CanvasPtr direct = Painted(platform::ClientSize(AboutWindow()));
+    ShowAboutWindow(ui, owner);
+    const platform::CanvasPtr shown = headless::PaintToolWindow(AboutWindow(ui));
+    const platform::CanvasPtr direct = Painted(platform::ClientSize(AboutWindow(ui)));
     EXPECT_EQ(platform::ReadPixels(platform::CanvasImage(shown.get())), platform::ReadPixels(platform::CanvasImage(direct.get())));
 }
 

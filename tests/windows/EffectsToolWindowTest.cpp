@@ -15,8 +15,8 @@ using platform::PixelRect;
 class EffectsWindowTest : public WindowsTest {
 protected:
     platform::WindowHandle Open() {
-        ShowEffectsWindow(owner);
-        return EffectsToolWindow();
+        ShowEffectsWindow(ui, owner);
+        return EffectsToolWindow(ui);
     }
 
     std::array<int32_t, 5> ParameterSliders(platform::WindowHandle w) const {
@@ -101,9 +101,9 @@ TEST_F(EffectsWindowTest, EverySliderStepReachesTheEngineAtOnce) {
     // A drag of the bass drum's send: every notification on the way applies.
     for (int32_t p = 0; p <= 73; p += 7) {
         ASSERT_TRUE(headless::MoveSlider(w, kEffectsSendSliderId + 11, p));
-        EXPECT_FLOAT_EQ(audioEngine.GetSend(11), p / 100.0f) << p;
+        EXPECT_FLOAT_EQ(engine.GetSend(11), p / 100.0f) << p;
     }
-    EXPECT_FLOAT_EQ(audioEngine.GetSend(10), 0.0f);
+    EXPECT_FLOAT_EQ(engine.GetSend(10), 0.0f);
 
     struct Row {
         int32_t row;
@@ -120,7 +120,7 @@ TEST_F(EffectsWindowTest, EverySliderStepReachesTheEngineAtOnce) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
         ASSERT_TRUE(headless::MoveSlider(w, kEffectsParameterSliderId + r.row, r.position));
-        EXPECT_FLOAT_EQ((audioEngine.*r.getter)(), r.expected);
+        EXPECT_FLOAT_EQ((engine.*r.getter)(), r.expected);
     }
 }
 
@@ -128,19 +128,19 @@ TEST_F(EffectsWindowTest, ToolkitValuesOutsideTheRangeAreClamped) {
     const platform::WindowHandle w = Open();
     headless::MoveSlider(w, kEffectsSendSliderId + 2, 250);
     EXPECT_EQ(platform::SliderPosition(w, kEffectsSendSliderId + 2), 100);
-    EXPECT_FLOAT_EQ(audioEngine.GetSend(2), 1.0f);
+    EXPECT_FLOAT_EQ(engine.GetSend(2), 1.0f);
     headless::MoveSlider(w, kEffectsParameterSliderId + 4, -40);
-    EXPECT_FLOAT_EQ(audioEngine.GetPreDelay(), 0.0f);
+    EXPECT_FLOAT_EQ(engine.GetPreDelay(), 0.0f);
 }
 
 TEST_F(EffectsWindowTest, TheCheckBoxSwitchesTheReverbAndTellsTheOwner) {
     const platform::WindowHandle w = Open();
     headless::ClearWindowRecords(owner);
     ASSERT_TRUE(headless::ClickControl(w, kEffectsEnableId));
-    EXPECT_TRUE(audioEngine.IsReverbEnabled());
+    EXPECT_TRUE(engine.IsReverbEnabled());
     EXPECT_GT(headless::InvalidatedRects(owner).size() + headless::WholeClientInvalidations(owner), 0u);
     headless::ClickControl(w, kEffectsEnableId);
-    EXPECT_FALSE(audioEngine.IsReverbEnabled());
+    EXPECT_FALSE(engine.IsReverbEnabled());
 }
 
 TEST_F(EffectsWindowTest, SliderMovesDoNotRepaintTheOwner) {
@@ -157,13 +157,13 @@ TEST_F(EffectsWindowTest, APresetButtonMovesTheParametersAndTheHighlightOnly) {
     headless::MoveSlider(w, kEffectsSendSliderId + 11, 64);
 
     ASSERT_TRUE(headless::ClickControl(w, kEffectsPresetButtonId + 2));  // CONCERT HALL
-    EXPECT_EQ(CurrentPreset(effectsWindow), 2);
+    EXPECT_EQ(CurrentPreset(effects), 2);
     EXPECT_EQ(ParameterSliders(w), (std::array<int32_t, 5>{34, 92, 42, 100, 13}));
     EXPECT_EQ(platform::ControlText(w, kEffectsParameterCaptionId + 1), u"Hall Size");
     EXPECT_EQ(platform::ControlText(w, kEffectsDescriptionId), u"A large hall with a long tail and an open stereo image.");
     EXPECT_TRUE(platform::IsChecked(w, kEffectsEnableId));
     EXPECT_EQ(platform::SliderPosition(w, kEffectsSendSliderId + 11), 64);
-    EXPECT_FLOAT_EQ(audioEngine.GetSend(11), 0.64f);
+    EXPECT_FLOAT_EQ(engine.GetSend(11), 0.64f);
 
     // The current preset is amber with its light border, the others dark, a pressed one lighter.
     const platform::CanvasPtr picture = headless::PaintToolWindow(w, kEffectsPresetButtonId + 1);
@@ -183,18 +183,18 @@ TEST_F(EffectsWindowTest, APresetButtonMovesTheParametersAndTheHighlightOnly) {
 TEST_F(EffectsWindowTest, PositionsSetByTheProgramTriggerNothing) {
     const platform::WindowHandle w = Open();
     // Values between slider steps: a sync that acted as a user's move would round them.
-    audioEngine.SetReturn(0.346f);
-    audioEngine.SetPreDelay(75.0f);
-    audioEngine.SetSend(3, 0.344f);
-    audioEngine.SetReverbEnabled(true);
-    SyncFromEngine(effectsWindow);
+    engine.SetReturn(0.346f);
+    engine.SetPreDelay(75.0f);
+    engine.SetSend(3, 0.344f);
+    engine.SetReverbEnabled(true);
+    SyncFromEngine(effects);
     EXPECT_EQ(platform::SliderPosition(w, kEffectsParameterSliderId + 0), 35);
     EXPECT_EQ(platform::SliderPosition(w, kEffectsParameterSliderId + 4), 37);
     EXPECT_EQ(platform::SliderPosition(w, kEffectsSendSliderId + 3), 34);
     EXPECT_TRUE(platform::IsChecked(w, kEffectsEnableId));
-    EXPECT_FLOAT_EQ(audioEngine.GetReturn(), 0.346f);
-    EXPECT_FLOAT_EQ(audioEngine.GetPreDelay(), 75.0f);
-    EXPECT_FLOAT_EQ(audioEngine.GetSend(3), 0.344f);
+    EXPECT_FLOAT_EQ(engine.GetReturn(), 0.346f);
+    EXPECT_FLOAT_EQ(engine.GetPreDelay(), 75.0f);
+    EXPECT_FLOAT_EQ(engine.GetSend(3), 0.344f);
 }
 
 TEST_F(EffectsWindowTest, ClosingHidesAndTheNextRequestShowsTheSameWindowUpToDate) {
@@ -205,10 +205,10 @@ TEST_F(EffectsWindowTest, ClosingHidesAndTheNextRequestShowsTheSameWindowUpToDat
     EXPECT_TRUE(platform::WindowExists(w));
 
     // A card applied meanwhile changes the preset and a send behind the hidden window.
-    SelectPreset(effectsWindow, 3);
-    audioEngine.SetSend(0, 0.5f);
-    ShowEffectsWindow(owner);
-    EXPECT_EQ(EffectsToolWindow(), w);
+    SelectPreset(effects, 3);
+    engine.SetSend(0, 0.5f);
+    ShowEffectsWindow(ui, owner);
+    EXPECT_EQ(EffectsToolWindow(ui), w);
     EXPECT_EQ(headless::LiveToolWindows().size(), 1u);
     EXPECT_TRUE(platform::ToolWindowVisible(w));
     EXPECT_EQ(ParameterSliders(w), (std::array<int32_t, 5>{38, 97, 58, 88, 16}));
@@ -217,15 +217,15 @@ TEST_F(EffectsWindowTest, ClosingHidesAndTheNextRequestShowsTheSameWindowUpToDat
     EXPECT_TRUE(Near(Pixel(picture, 520 + 4, 56 + 4), 0xFFD6912D));
 
     // A second request while it is open raises it, still one window.
-    ShowEffectsWindow(owner);
+    ShowEffectsWindow(ui, owner);
     EXPECT_EQ(headless::LiveToolWindows().size(), 1u);
     EXPECT_EQ(headless::ToolWindowShowCount(w), 3);
 }
 
 TEST_F(EffectsWindowTest, ADestroyedWindowIsBuiltAnewOnTheNextRequest) {
     const platform::WindowHandle first = Open();
-    DestroyEffectsWindow();
-    EXPECT_EQ(EffectsToolWindow(), nullptr);
+    DestroyEffectsWindow(ui);
+    EXPECT_EQ(EffectsToolWindow(ui), nullptr);
     const platform::WindowHandle second = Open();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
@@ -234,14 +234,14 @@ TEST_F(EffectsWindowTest, ADestroyedWindowIsBuiltAnewOnTheNextRequest) {
 
 TEST_F(EffectsWindowTest, WithoutAnEngineTheControlsChangeNothing) {
     const platform::WindowHandle w = Open();
-    AttachEngine(effectsWindow, nullptr);
+    AttachEngine(effects, nullptr);
     headless::MoveSlider(w, kEffectsSendSliderId + 1, 80);
     headless::ClickControl(w, kEffectsEnableId);
     headless::MoveSlider(w, kEffectsParameterSliderId + 0, 90);
-    AttachEngine(effectsWindow, &audioEngine);
-    EXPECT_FLOAT_EQ(audioEngine.GetSend(1), 0.0f);
-    EXPECT_FALSE(audioEngine.IsReverbEnabled());
-    EXPECT_FLOAT_EQ(audioEngine.GetReturn(), 0.20f);
+    AttachEngine(effects, &engine);
+    EXPECT_FLOAT_EQ(engine.GetSend(1), 0.0f);
+    EXPECT_FALSE(engine.IsReverbEnabled());
+    EXPECT_FLOAT_EQ(engine.GetReturn(), 0.20f);
 }
 
 }  // namespace

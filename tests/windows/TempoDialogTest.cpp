@@ -39,7 +39,7 @@ protected:
             ownerTookInput = headless::WindowTakesInput(owner);
             if (user) user(dialog);
         });
-        return ShowBpmEditDialog(owner, current);
+        return ShowBpmEditDialog(ui, owner, current);
     }
 
     WindowHandle dialog = nullptr;
@@ -159,7 +159,7 @@ TEST_F(TempoDialogTest, TheFieldTakesSixDigitsAtMostAndNoTypedLetters) {
 }
 
 TEST_F(TempoDialogTest, AProgramEndingDuringTheDialogLeavesNoDialog) {
-    const auto result = Run(120.0, [](WindowHandle) { CancelBpmEditDialog(); });
+    const auto result = Run(120.0, [this](WindowHandle) { CancelBpmEditDialog(ui); });
     EXPECT_EQ(result, std::nullopt);
     EXPECT_FALSE(platform::WindowExists(dialog));
     EXPECT_TRUE(headless::LiveToolWindows().empty());

@@ -1,5 +1,5 @@
 #pragma once
-// An owner window on a fresh headless platform, with the program's engine and Effects
+// An owner window on a fresh headless platform and a fresh machine, its engine and Effects
 // controller as start-up leaves them (preset 0, reverb off, sends 0), and whatever tool
 // windows a test opened gone again afterwards.
 
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/Machine.h"
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
 #include "audio/Instruments.h"
@@ -28,16 +29,16 @@ protected:
     void SetUp() override {
         headless::ResetHeadlessWindows();
         owner = headless::CreateHeadlessWindow(kOwnerRect);
-        AttachEngine(effectsWindow, &audioEngine);
-        SelectPreset(effectsWindow, 0);
-        audioEngine.SetReverbEnabled(false);
-        for (uint32_t i = 0; i < kInstrumentCount; ++i) audioEngine.SetSend(i, 0.0f);
-        SyncFromEngine(effectsWindow);
+        SelectPreset(effects, 0);
+        engine.SetReverbEnabled(false);
+        for (uint32_t i = 0; i < kInstrumentCount; ++i) engine.SetSend(i, 0.0f);
+        SyncFromEngine(effects);
     }
 
     void TearDown() override {
-        DestroyEffectsWindow();
-        DestroyAboutWindow();
+        // While the platform still knows them; the machine itself goes after the test.
+        DestroyEffectsWindow(ui);
+        DestroyAboutWindow(ui);
         headless::ResetHeadlessWindows();
     }
 
@@ -47,6 +48,10 @@ protected:
 
     static constexpr platform::PixelRect kOwnerRect{151, 20, 151 + 1618, 20 + 1040};
     platform::WindowHandle owner = nullptr;
+    Machine machine;
+    UiPart& ui = machine.ui;
+    AudioEngine& engine = machine.sound.audioEngine;
+    EffectsWindow& effects = machine.sound.effectsWindow;
 };
 
 }  // namespace quillmark::testing

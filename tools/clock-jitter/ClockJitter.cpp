@@ -8,12 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "audio/SoundPart.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepClock.h"
-#include "sequencer/StepPlayback.h"
 
 namespace {
 
@@ -37,19 +38,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    ResetPanelState();
-    ResetSequencerState();
+    const auto sound = std::make_unique<SoundPart>();
+    const auto sequencer = std::make_unique<SequencerPart>(*sound);
     const auto window = headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-    tempoBpm = bpm;
-    running = true;
-    SyncStepClock(window);
+    sequencer->panel.tempoBpm = bpm;
+    sequencer->transport.running = true;
+    SyncStepClock(*sequencer, window);
     const auto period = StepPeriod(bpm);
     const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(period * (steps + 10)) +
                           std::chrono::seconds(10);
     // One message more than intervals: the first opens the measurement.
     const bool complete = headless::WaitForPostedMessages(static_cast<std::size_t>(steps) + 1, patience);
-    StopStepClock();
-    QuitStepClock();
+    StopStepClock(sequencer->stepClock);
+    QuitStepClock(sequencer->stepClock);
     if (!complete) {
         std::fprintf(stderr, "clock-jitter: the clock posted too few steps\n");
         return 1;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
+#include "audio/SoundPart.h"
 #include "panel/AssetDirectory.h"
 #include "platform/AudioOutput.h"
 
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines appear as they happen, even in a pipe
     const Clock::time_point opened = Clock::now();
+    // On the heap: the engine's voices and accumulators are large.
+    const auto sound = std::make_unique<SoundPart>();
+    AudioEngine& audioEngine = sound->audioEngine;
     const bool open = audioEngine.OpenOutput();
     if (open) {
         std::printf("output: %s, period %u frames\n", std::string(audioEngine.OutputSystemName()).c_str(),
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
         std::printf("output: none, running silently\n");
     }
     audioEngine.SetAutoStop(true, 0.00001f, 100, 50);
-    LoadInstruments();
+    LoadInstruments(*sound);
 
     const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
     const auto waitUntil = [&](double at) {

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/Machine.h"
 #include "panel/ElementImages.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -32,10 +34,10 @@ std::string WithSuffix(const std::string& path, const std::string& suffix) {
     return path + suffix;
 }
 
-bool PaintTo(platform::WindowHandle window, platform::PixelSize size, const std::string& path) {
+bool PaintTo(UiPart& ui, platform::WindowHandle window, platform::PixelSize size, const std::string& path) {
     platform::CanvasPtr target = platform::CreateCanvas(size.width, size.height);
     if (target == nullptr) return false;
-    PaintPanel(window, {0, 0, size.width, size.height}, target.get());
+    PaintPanel(ui, window, {0, 0, size.width, size.height}, target.get());
     return platform::WritePng(platform::CanvasImage(target.get()), path);
 }
 
@@ -54,12 +56,13 @@ int main(int argc, char** argv) {
     platform::headless::ResetHeadlessWindows();
     const platform::WindowHandle window = platform::headless::CreateHeadlessWindow(size);
 
-    snapshot::SetStartState();
-    bool ok = PaintTo(window, size, out);
-    snapshot::SetWorkedState();
-    ok = PaintTo(window, size, worked) && ok;
+    // A fresh machine shows the start state.
+    const auto machine = std::make_unique<Machine>();
+    bool ok = PaintTo(machine->ui, window, size, out);
+    snapshot::SetWorkedState(machine->sequencer);
+    ok = PaintTo(machine->ui, window, size, worked) && ok;
 
-    ReleaseStaticBackground();
+    ReleaseStaticBackground(machine->ui);
     ReleaseElementImages();
     if (!ok) {
         std::fprintf(stderr, "could not write %s or %s\n", out.c_str(), worked.c_str());

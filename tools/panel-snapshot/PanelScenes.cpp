@@ -1,49 +1,43 @@
 #include "tools/panel-snapshot/PanelScenes.h"
 
 #include "panel/LayoutRoles.h"
-#include "sequencer/HeldButtons.h"
-#include "sequencer/PanelState.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/SequencerPart.h"
 
 namespace quillmark::snapshot {
 
 namespace {
 
-void SwitchOn(const char* name) {
+void SwitchOn(PanelState& panel, const char* name) {
     const int row = FindElementRow(name);
-    if (row >= 0) toggleBits.set(static_cast<std::size_t>(row));
+    if (row >= 0) panel.toggleBits.set(static_cast<std::size_t>(row));
 }
 
-void SetFader(const char* name, int32_t offset) {
+void SetFader(PanelState& panel, const char* name, int32_t offset) {
     const int row = FindElementRow(name);
-    if (row >= 0) sliderOffsets[static_cast<std::size_t>(row)] = offset;
+    if (row >= 0) panel.sliderOffsets[static_cast<std::size_t>(row)] = offset;
 }
 
 }  // namespace
 
-void SetStartState() {
-    ResetSequencerState();
-    ResetPanelState();
-    ResetHeldButtons();
-}
-
-void SetWorkedState() {
-    SetStartState();
+void SetWorkedState(SequencerPart& sequencer) {
+    PanelState& panel = sequencer.panel;
+    Transport& transport = sequencer.transport;
+    Pattern& livePattern = transport.livePattern;
     for (int step = 0; step < kPatternSteps; step += 4) livePattern[0][step] = true;  // kick
     livePattern[1][4] = livePattern[1][12] = true;                                    // snare
     for (int step = 0; step < kPatternSteps; step += 2) livePattern[2][step] = true;  // hats
     livePattern[4][3] = livePattern[4][11] = livePattern[4][14] = true;
-    for (const char* name : {"sw_001", "sw_002", "sw_003", "sw_028", "sw_022", "sw_014"}) SwitchOn(name);
-    SetFader("slider_001", 650);
-    SetFader("slider_002", 480);
-    SetFader("slider_003", 325);
-    SetFader("slider_005", 120);
-    tempoKnob.value = 0.75;
-    volumeKnob.value = 0.5;
-    sequenceLength = 12;
-    currentStep = 3;
-    running = true;
-    patternView = true;
+    for (const char* name : {"sw_001", "sw_002", "sw_003", "sw_028", "sw_022", "sw_014"}) SwitchOn(panel, name);
+    SetFader(panel, "slider_001", 650);
+    SetFader(panel, "slider_002", 480);
+    SetFader(panel, "slider_003", 325);
+    SetFader(panel, "slider_005", 120);
+    panel.tempoKnob.value = 0.75;
+    panel.volumeKnob.value = 0.5;
+    transport.sequenceLength = 12;
+    transport.currentStep = 3;
+    transport.running = true;
+    transport.patternView = true;
 }
 
 }  // namespace quillmark::snapshot

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ const char* Reason(platform::FileStatus status) {
     return "unknown error";
 }
 
-bool AllInstrumentsLoaded() {
-    for (const auto& line : LineSampleTable) {
+bool AllInstrumentsLoaded(const LineSamples& lineSamples) {
+    for (const auto& line : lineSamples) {
         if (line[kSideA] < 0 || line[kSideB] < 0) return false;
     }
     return true;
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
 
     // The card goes into a bank slot the way start-up reads one.
     constexpr std::size_t kSlot = 0;
+    CardBank cardBank;
     if (request.cardPath.empty()) {
         auto demo = ParseCardFile(render::kDemoCardText);
         if (!demo) return Fail("the built-in demo card does not read");
@@ -74,12 +76,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    LoadInstruments();
-    if (!AllInstrumentsLoaded()) return Fail("the built-in instruments could not be decoded");
+    // On the heap: the engine's voices and accumulators are large.
+    const auto machine = std::make_unique<render::RenderMachine>();
+    LoadInstruments(machine->sound);
+    if (!AllInstrumentsLoaded(machine->sound.LineSampleTable)) {
+        return Fail("the built-in instruments could not be decoded");
+    }
 
-    render::StartMachineWithCard(cardBank.slots[kSlot]);
+    render::StartMachineWithCard(*machine, cardBank.slots[kSlot]);
     const auto frames = static_cast<uint64_t>(std::ceil(request.seconds * kOutputRate));
-    const std::vector<int16_t> samples = render::RenderRunningMachine(frames);
+    const std::vector<int16_t> samples = render::RenderRunningMachine(*machine, frames);
 
     const platform::FileStatus written =
         platform::WriteFileReplacing(request.outputPath, render::EncodeWav16Stereo(samples, kOutputRate));

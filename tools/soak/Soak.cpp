@@ -17,15 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/PanelState.h"
+#include "audio/SoundPart.h"
+#include "sequencer/SequencerPart.h"
 #include "sequencer/StepClock.h"
-#include "sequencer/StepPlayback.h"
 #include "tools/soak/AllocationCounter.h"
 
 namespace quillmark {
@@ -47,38 +48,38 @@ double ResidentMiB() {
 
 // Every line's both instruments on, its fader at the top, every hole punched, the reverb on
 // with every instrument sent to it.
-bool PrepareMachine(platform::WindowHandle& window) {
+bool PrepareMachine(SequencerPart& sequencer, platform::WindowHandle& window) {
+    AudioEngine& audioEngine = sequencer.sound.audioEngine;
+    PanelState& panel = sequencer.panel;
     headless::ResetHeadlessWindows();
     headless::ResetHeadlessAudio();
     headless::SetHeadlessAudioPeriod(kPeriodFrames);
     window = headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-    ResetPanelState();
-    ResetSequencerState();
     if (!audioEngine.OpenOutput()) {
         std::fprintf(stderr, "the headless output did not open\n");
         return false;
     }
-    LoadInstruments();
+    LoadInstruments(sequencer.sound);
     for (int line = 0; line < kPatternLines; ++line) {
-        const auto side = LineSampleTable[static_cast<std::size_t>(line)];
+        const auto side = sequencer.sound.LineSampleTable[static_cast<std::size_t>(line)];
         if (side[0] < 0 || side[1] < 0) {
             std::fprintf(stderr, "the instruments of line %d did not load\n", line);
             return false;
         }
         const LineControlRows& rows = LineControls(line);
-        sliderOffsets[static_cast<std::size_t>(rows.slider)] = kFaderTravel;
-        toggleBits.set(static_cast<std::size_t>(rows.switchA));
-        toggleBits.set(static_cast<std::size_t>(rows.switchB));
-        livePattern[static_cast<std::size_t>(line)].fill(true);
+        panel.sliderOffsets[static_cast<std::size_t>(rows.slider)] = kFaderTravel;
+        panel.toggleBits.set(static_cast<std::size_t>(rows.switchA));
+        panel.toggleBits.set(static_cast<std::size_t>(rows.switchB));
+        sequencer.transport.livePattern[static_cast<std::size_t>(line)].fill(true);
     }
     audioEngine.SetReverbEnabled(true);
     audioEngine.SetReturn(0.5f);
     for (uint32_t instrument = 0; instrument < kInstrumentCount; ++instrument) {
         audioEngine.SetSend(instrument, 0.5f);
     }
-    tempoBpm = kTempoBpm;
-    sequenceLength = kPatternSteps;
-    running = true;
+    panel.tempoBpm = kTempoBpm;
+    sequencer.transport.sequenceLength = kPatternSteps;
+    sequencer.transport.running = true;
     return true;
 }
 
@@ -112,7 +113,10 @@ int main(int argc, char** argv) {
 
     const double setupStartMiB = ResidentMiB();
     platform::WindowHandle window = nullptr;
-    if (!PrepareMachine(window)) return 1;
+    // On the heap: the engine's voices and accumulators are large.
+    const auto sound = std::make_unique<SoundPart>();
+    const auto sequencer = std::make_unique<SequencerPart>(*sound);
+    if (!PrepareMachine(*sequencer, window)) return 1;
 
     // Simulated time: the audio frames played so far. The step clock's own arithmetic decides
     // when each step is due, as its thread would against the real clock.
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
         const ClockTime now = origin + std::chrono::nanoseconds(
             static_cast<int64_t>(static_cast<double>(p) * kPeriodFrames * 1e9 / kOutputRate));
         while (now >= deadline) {
-            AdvanceStep(window);
+            AdvanceStep(*sequencer, window);
             ++m.steps;
             deadline = NextStepBase(deadline, now, period) + period;
             // The headless window keeps every invalidation for tests to read; forget them, or
@@ -167,7 +171,7 @@ int main(int argc, char** argv) {
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
     const double endMiB = ResidentMiB();
     const uint64_t allAllocations = soak::AllocationCount() - allocationsAtStart;
-    audioEngine.CloseOutput();
+    sound->audioEngine.CloseOutput();
 
     const uint64_t measured = m.periods - warmUpPeriods;
     const double budgetUs = 1e6 * kPeriodFrames / kOutputRate;

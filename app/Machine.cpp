@@ -1,0 +1,22 @@
+#include "app/Machine.h"
+
+#include "midi/MidiPort.h"
+#include "sequencer/StepClock.h"
+
+namespace quillmark {
+
+void StopMachine(Machine& machine) {
+    StopStepClock(machine.sequencer.stepClock);
+    CloseMidiInput(machine.midi);
+    QuitStepClock(machine.sequencer.stepClock);
+    machine.sound.audioEngine.CloseOutput();
+}
+
+Machine::~Machine() {
+    // A window left open would hand its events to a machine that is gone; its destroy event
+    // closes down what it showed, in the window's own order.
+    if (mainWindow != nullptr && platform::WindowExists(mainWindow)) platform::DestroyWindowNow(mainWindow);
+    StopMachine(*this);
+}
+
+}  // namespace quillmark

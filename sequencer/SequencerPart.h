@@ -1,0 +1,40 @@
+#pragma once
+// The sequencer floor's share of one machine: the panel model, the transport and the live
+// pattern, what the mouse holds and drags, the step clock and its lateness figures. It
+// plays through the machine's sound part, which the machine owns beside it. GUI thread only,
+// except the step clock's worker.
+
+#include <functional>
+
+#include "audio/SoundPart.h"
+#include "platform/Window.h"
+#include "sequencer/ControlDrag.h"
+#include "sequencer/HeldButtons.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/StepClock.h"
+#include "sequencer/StepLateness.h"
+#include "sequencer/StepPlayback.h"
+
+namespace quillmark {
+
+struct SequencerPart {
+    explicit SequencerPart(SoundPart& soundPart) : sound(soundPart) {}
+    SequencerPart(const SequencerPart&) = delete;
+    SequencerPart& operator=(const SequencerPart&) = delete;
+
+    SoundPart& sound;
+    PanelState panel;
+    Transport transport;
+    HeldButtons held;
+    ControlDrag controlDrag;
+    StepLateness stepLateness;
+    // The power switch was pressed; the program is about to end.
+    bool powerOffPending = false;
+    // Editing the pattern takes the resting card out of the slot picture, which is drawn a
+    // floor above this one: the machine passes the eject in; none set, none called.
+    std::function<void(platform::WindowHandle window)> slotCardEjector;
+    // Last, so its thread is joined before anything else of the part goes.
+    StepClock stepClock;
+};
+
+}  // namespace quillmark
