@@ -91,14 +91,19 @@ class LauncherSession(harness.Session):
         self.data = os.path.join(self.data_home, "percussomatic")
         self.cwd = os.path.join(self.workdir, "started-from")
         self.tmp = os.path.join(self.workdir, "tmp")  # the launcher's TMPDIR
+        # A desktop session's runtime folder: without one the sound libraries keep theirs in
+        # TMPDIR, and what the launcher leaves there could not be told apart from it.
+        self.runtime = os.path.join(self.workdir, "runtime")
         os.makedirs(self.cwd)
         os.makedirs(self.tmp)
+        os.makedirs(self.runtime, mode=0o700)
 
     def start_launcher(self, data_home=None):
         """Starts the launcher from a folder of its own, as a desktop would (from home)."""
         env = self.env()
         env["XDG_DATA_HOME"] = self.data_home if data_home is None else data_home
         env["TMPDIR"] = self.tmp
+        env["XDG_RUNTIME_DIR"] = self.runtime
         self.started_at = time.monotonic()
         self.program = subprocess.Popen([self.program_path], cwd=self.cwd, env=env,
                                         stdout=self._log("program-out"), stderr=self._log("program"))
