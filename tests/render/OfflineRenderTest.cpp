@@ -140,13 +140,13 @@ TEST(TwoMachinesTest, RenderOnTwoThreadsAtOnceExactlyAsEachAlone) {
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->settings.effectEnabled && second->settings.effectEnabled);
     ASSERT_NE(first->settings.tempoNormalized, second->settings.tempoNormalized);
-    const uint64_t frames = 3 * kOutputRate;
+    constexpr uint64_t kFrames = 3 * kOutputRate;
 
-    const auto renderAlone = [frames](const PunchCard& card) {
+    const auto renderAlone = [](const PunchCard& card) {
         const auto machine = std::make_unique<render::RenderMachine>();
         LoadInstruments(machine->sound);
         render::StartMachineWithCard(*machine, card);
-        return render::RenderRunningMachine(*machine, frames);
+        return render::RenderRunningMachine(*machine, kFrames);
     };
     const std::vector<int16_t> firstAlone = renderAlone(*first);
     const std::vector<int16_t> secondAlone = renderAlone(*second);
