@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <set>
 
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "tests/drawing/PixelHelpers.h"
 #include "tests/ui/OverlayFixture.h"
+#include "ui/RendererOverlay.h"
 
 namespace quillmark::testing {
 namespace {
@@ -233,6 +238,183 @@ TEST_F(CardInsertionTest, TheCardPictureShowsItsHolesOnlyWhereTheGridHasThem) {
     }
     EXPECT_GT(differing, 10);
     EXPECT_EQ(differingElsewhere, 0);
+}
+
+// The step keys whose repaint rectangles were marked, by line and step.
+std::set<std::pair<int, int>> RepaintedKeys(platform::WindowHandle window) {
+    const auto rects = headless::InvalidatedRects(window);
+    std::set<std::pair<int, int>> keys;
+    for (int row = 0; row < kLayoutRowCount; ++row) {
+        if (!LayoutTable[row].visible || !IsStepKey(row)) continue;
+        const PixelRect key = GrowRect(ElementClientRect(window, row, 0), 2);
+        if (std::find(rects.begin(), rects.end(), key) == rects.end()) continue;
+        const StepKeyPlace place = StepKeyPosition(LayoutTable[row].name);
+        keys.insert({place.line, place.step});
+    }
+    return keys;
+}
+
+TEST_F(CardInsertionTest, LoadRepaintsEveryStepKeyAndEachArrivingColumnItsPunchedKeys) {
+    transport.livePattern[3][9] = true;  // lit now, gone once the pattern is emptied
+    StartCardInsertion(ui, window);
+    std::set<std::pair<int, int>> all;
+    for (int line = 0; line < kPatternLines; ++line) {
+        for (int step = 0; step < kPatternSteps; ++step) all.insert({line, step});
+    }
+    EXPECT_EQ(RepaintedKeys(window), all) << "the 96 keys go dark at LOAD";
+
+    // Each tick repaints the keys of the columns just copied, where the card has a hole.
+    const auto start = fakeNow;
+    struct Stage {
+        std::chrono::milliseconds at;
+        std::set<std::pair<int, int>> keys;
+    } const stages[] = {
+        {135ms, {}},                                   // no column yet
+        {405ms, {{0, 0}, {5, 0}, {1, 1}, {2, 2}}},     // columns 0..2
+        {675ms, {{3, 3}, {4, 4}, {5, 5}, {0, 6}, {1, 7}}},  // columns 3..7
+        {1350ms, {{2, 8}, {3, 9}, {4, 10}, {5, 11}, {0, 12}, {1, 13}, {2, 14}, {3, 15}}},  // the rest
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.at.count());
+        headless::ClearWindowRecords(window);
+        fakeNow = start + stage.at;
+        Tick();
+        EXPECT_EQ(RepaintedKeys(window), stage.keys);
+    }
+    EXPECT_FALSE(ui.cardInsertion.insertionRunning);
+}
+
+// The box of a card picture's pixels that differ from another drawing of the same size.
+InkBox Difference(const platform::Image* a, const platform::Image* b, const PixelRect& r) {
+    InkBox box;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (platform::ReadPixel(a, x, y) == platform::ReadPixel(b, x, y)) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+TEST_F(CardInsertionTest, LinesRunLeftToRightAndStepsUpFromTheBottomOfTheCard) {
+    // A card picture 230 x 661: 0.2002 pixels per unit across, 0.2001 down.
+    const PixelRect rect{0, 0, 230, 661};
+    PunchCard blank = GrooveCard();
+    blank.grid = {};
+    machine.cardBank.slots[3] = blank;
+    platform::CanvasPtr unpunched = platform::CreateCanvas(230, 661);
+    DrawCardImage(ui, unpunched.get(), rect, 3);
+
+    // Hole centres at 456 + 107 x line units across and 3078 - 154 x step units down.
+    struct Hole {
+        int line, step;
+        double x, y;
+    } const holes[] = {
+        {0, 0, 91.3, 616.0},   {5, 0, 198.4, 616.0},  {0, 15, 91.3, 153.7},
+        {5, 15, 198.4, 153.7}, {2, 9, 134.1, 338.5},  {4, 3, 176.9, 523.5},
+    };
+    for (const Hole& h : holes) {
+        SCOPED_TRACE(::testing::Message() << "line " << h.line << ", step " << h.step);
+        machine.cardBank.slots[3].grid = {};
+        machine.cardBank.slots[3].grid[static_cast<std::size_t>(h.line)][static_cast<std::size_t>(h.step)] = true;
+        platform::CanvasPtr punched = platform::CreateCanvas(230, 661);
+        DrawCardImage(ui, punched.get(), rect, 3);
+        const InkBox hole = Difference(platform::CanvasImage(unpunched.get()), platform::CanvasImage(punched.get()), rect);
+        ASSERT_FALSE(hole.Empty());
+        EXPECT_NEAR((hole.left + hole.right + 1) / 2.0, h.x, 2.0);
+        EXPECT_NEAR((hole.top + hole.bottom + 1) / 2.0, h.y, 2.0);
+        EXPECT_LE(hole.right - hole.left + 1, 12) << "one hole of 11 x 11";
+        EXPECT_LE(hole.bottom - hole.top + 1, 12) << "one hole of 11 x 11";
+    }
+}
+
+TEST_F(CardInsertionTest, TheCardPictureCarriesItsTitleInRedCentredAcrossItsTop) {
+    // 230 x 661: a title box from x 16 to 214, y 7 to 41, letters of 19.25 px.
+    const PixelRect rect{0, 0, 230, 661};
+    const auto draw = [&](std::u16string title) {
+        machine.cardBank.slots[3] = GrooveCard();
+        machine.cardBank.slots[3].title = std::move(title);
+        platform::CanvasPtr canvas = platform::CreateCanvas(230, 661);
+        DrawCardImage(ui, canvas.get(), rect, 3);
+        return canvas;
+    };
+    // A blank title prints nothing: the bare card with its holes.
+    const platform::CanvasPtr bare = draw(u" ");
+    struct Case {
+        std::u16string title;
+        int minWidth, maxWidth;
+    } const cases[] = {
+        {u"GO", 15, 40},
+        {u"Groove", 50, 90},
+        {u"A title far too long for the card", 170, 199},  // cut short with an ellipsis
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title.begin(), c.title.end()));
+        const platform::CanvasPtr titled = draw(c.title);
+        const platform::Image* image = platform::CanvasImage(titled.get());
+        const InkBox title = Difference(platform::CanvasImage(bare.get()), image, rect);
+        ASSERT_FALSE(title.Empty()) << "the title is printed";
+        int red = 0;
+        for (int y = title.top; y <= title.bottom; ++y) {
+            for (int x = title.left; x <= title.right; ++x) {
+                const uint32_t p = platform::ReadPixel(image, x, y);
+                red += Red(p) > 170 && Green(p) < 60 && Blue(p) < 60;
+            }
+        }
+        EXPECT_GT(red, 20) << "in red";
+        EXPECT_GE(title.top, 7);
+        EXPECT_LE(title.bottom, 41);
+        EXPECT_GE(title.left, 16);
+        EXPECT_LE(title.right, 214);
+        EXPECT_NEAR((title.left + title.right + 1) / 2.0, 115.0, 3.0);
+        EXPECT_NEAR((title.top + title.bottom + 1) / 2.0, 24.0, 5.0);
+        const int width = title.right - title.left + 1;
+        EXPECT_GE(width, c.minWidth);
+        EXPECT_LE(width, c.maxWidth);
+    }
+}
+
+TEST_F(CardInsertionTest, TheSlotCardCoversTheOpenMenu) {
+    StartCardInsertion(ui, window);
+    Advance(2s);
+    Tick();
+    ASSERT_TRUE(ui.cardInsertion.slotCardShown);
+    const auto draw = [&](auto how) {
+        platform::CanvasPtr canvas = platform::CreateCanvas(1618, 1040);
+        platform::ClearCanvas(canvas.get(), 0xFF808080u);
+        how(canvas.get());
+        return canvas;
+    };
+    const platform::CanvasPtr slotAlone = draw([&](platform::Canvas* c) { DrawSlotCard(ui, c, window); });
+    platform::CanvasPtr slotOnBlack = platform::CreateCanvas(1618, 1040);
+    platform::ClearCanvas(slotOnBlack.get(), 0xFF000000u);
+    DrawSlotCard(ui, slotOnBlack.get(), window);
+    ui.cardMenuOpen = true;  // as if opened without taking the card out
+    const platform::CanvasPtr overlay =
+        draw([&](platform::Canvas* c) { DrawOverlay(ui, c, window, {0, 0, 1618, 1040}); });
+    const platform::CanvasPtr menuAlone = draw([&](platform::Canvas* c) { DrawCardMenu(ui, c, window); });
+
+    // Where the card or the slot front is opaque over the menu's panel (the same over grey as
+    // over black), the overlay shows them.
+    const PixelRect panel = Menu().panel;
+    const platform::Image* slot = platform::CanvasImage(slotAlone.get());
+    const platform::Image* black = platform::CanvasImage(slotOnBlack.get());
+    const platform::Image* all = platform::CanvasImage(overlay.get());
+    const platform::Image* menu = platform::CanvasImage(menuAlone.get());
+    int compared = 0, menuOnTop = 0;
+    for (int y = panel.top; y < panel.bottom; ++y) {
+        for (int x = panel.left; x < panel.right; ++x) {
+            const uint32_t card = platform::ReadPixel(slot, x, y);
+            if (card != platform::ReadPixel(black, x, y) || card == platform::ReadPixel(menu, x, y)) continue;
+            ++compared;
+            menuOnTop += platform::ReadPixel(all, x, y) != card;
+        }
+    }
+    EXPECT_GT(compared, 2000);
+    EXPECT_EQ(menuOnTop, 0);
 }
 
 TEST_F(CardInsertionTest, TheSlotCardIsDrawnOnlyInsideTheSlotAreaAndBehindTheSlotFront) {

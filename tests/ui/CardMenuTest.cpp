@@ -1,14 +1,17 @@
-// The card menu: its layout for any client, where a press inside it goes, and what TITLE,
-// SAVE, LOAD and CANCEL do to the bank and its files.
+// The card menu: its layout for any client, how it looks, where a press inside it goes, and
+// what TITLE, SAVE, LOAD and CANCEL do to the bank and its files.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cards/CardFile.h"
 #include "sequencer/Switches.h"
 #include "platform/Files.h"
 #include "platform/common/Utf16Text.h"
+#include "tests/drawing/PixelHelpers.h"
 #include "tests/files/WriteBlocker.h"
 #include "tests/ui/OverlayFixture.h"
 #include "ui/OverlayClick.h"
@@ -172,6 +175,160 @@ TEST_F(CardMenuTest, TheMenuUnderTheTitleDialogTakesNoPresses) {
     EXPECT_TRUE(menuTook) << "taken, so it reaches nothing under the menu either";
     EXPECT_EQ(machine.cardBank.selectedCard, 0u);
     EXPECT_TRUE(ui.cardMenuOpen);
+}
+
+// --- how the menu looks, measured in the drawn picture ---
+
+// What lies under the menu: a grey that is neither the menu's colours nor its shadow's.
+constexpr uint32_t kBackdrop = 0xFF808080u;
+constexpr uint32_t kMenuFill = 0xFF5C6C6Eu;
+
+int ColourDistance(uint32_t a, uint32_t b) {
+    return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
+}
+
+// The pixels of r that pass a test, and the box holding them.
+struct Ink {
+    int count = 0;
+    InkBox box;
+    int Width() const { return box.Empty() ? 0 : box.right - box.left + 1; }
+};
+
+template <typename Test>
+Ink InkIn(const platform::Image* image, const PixelRect& r, Test test) {
+    Ink ink;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if (!test(platform::ReadPixel(image, x, y))) continue;
+            ++ink.count;
+            ink.box.left = std::min(ink.box.left, x);
+            ink.box.right = std::max(ink.box.right, x);
+            ink.box.top = std::min(ink.box.top, y);
+            ink.box.bottom = std::max(ink.box.bottom, y);
+        }
+    }
+    return ink;
+}
+
+// Lettering of the cream the title and arrows are drawn in.
+bool Cream(uint32_t p) { return ColourDistance(p, 0xFFF4E2B8u) < 60; }
+// The white of a label that is not dimmed.
+bool Bright(uint32_t p) { return Red(p) > 200 && Green(p) > 200 && Blue(p) > 200; }
+
+// Rows of ink in column x of r.
+int InkedRowsInColumn(const platform::Image* image, const PixelRect& r, int x) {
+    int rows = 0;
+    for (int y = r.top; y < r.bottom; ++y) rows += Cream(platform::ReadPixel(image, x, y));
+    return rows;
+}
+
+class CardMenuPictureTest : public CardMenuTest {
+protected:
+    const platform::Image* Draw() {
+        canvas_ = platform::CreateCanvas(1618, 1040);
+        platform::ClearCanvas(canvas_.get(), kBackdrop);
+        DrawCardMenu(ui, canvas_.get(), window);
+        return platform::CanvasImage(canvas_.get());
+    }
+    // A present card of slot 4 that keeps the empty slot's default title.
+    void FillSlot4() {
+        machine.cardBank.slots[4].present = true;
+        machine.cardBank.slots[4].title.clear();
+    }
+    platform::CanvasPtr canvas_;
+};
+
+TEST_F(CardMenuPictureTest, ThePanelIsFilledAndBorderedAndCastsItsShadowDownAndRight) {
+    const CardMenuRects r = Menu();
+    const platform::Image* image = Draw();
+    // Grey under the shadow's black at 0xBE: 0x80 x (255 - 190) / 255.
+    constexpr uint32_t kShadowed = 0xFF212121u;
+    const int32_t cy = (r.panel.top + r.panel.bottom) / 2;
+    struct Point {
+        const char* what;
+        int32_t x, y;
+        uint32_t expected;
+    } const points[] = {
+        {"inside, below the title band", r.panel.left + 10, r.panel.top + 60, kMenuFill},
+        {"inside, above the buttons", r.panel.right - 10, r.panel.bottom - 50, kMenuFill},
+        {"left border", r.panel.left, cy, 0xFF232D2Fu},
+        {"bottom border", (r.panel.left + r.panel.right) / 2, r.panel.bottom - 1, 0xFF232D2Fu},
+        {"shadow right of the panel", r.panel.right + 3, cy, kShadowed},
+        {"shadow below the panel", r.panel.left + 100, r.panel.bottom + 3, kShadowed},
+        {"shadow's own corner", r.panel.right + 5, r.panel.bottom + 5, kShadowed},
+        {"right of the panel's top: the shadow starts lower", r.panel.right + 3, r.panel.top + 3, kBackdrop},
+        {"below the panel's left: the shadow starts further right", r.panel.left + 3, r.panel.bottom + 3, kBackdrop},
+        {"past the shadow", r.panel.right + 6, cy, kBackdrop},
+        {"left of the panel", r.panel.left - 1, cy, kBackdrop},
+    };
+    for (const Point& p : points) {
+        EXPECT_TRUE(Near(platform::ReadPixel(image, p.x, p.y), p.expected, 2))
+            << p.what << ": " << std::hex << platform::ReadPixel(image, p.x, p.y);
+    }
+}
+
+TEST_F(CardMenuPictureTest, AnEmptySlotsTitleSaysEmptyAndItsLoadIsDimmed) {
+    machine.cardBank.selectedCard = 4;
+    const CardMenuRects r = Menu();
+    const auto lightInside = [](const PixelRect& box) {
+        return PixelRect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+    };
+    const platform::Image* emptyImage = Draw();
+    const Ink emptyTitle = InkIn(emptyImage, r.titleBand, Cream);
+    const Ink emptyLoad = InkIn(emptyImage, lightInside(r.load), Bright);
+    // The dimmed label is still there, grey on the dark button (about 0x31373A under it).
+    const Ink dimmedLoad = InkIn(emptyImage, lightInside(r.load), [](uint32_t p) {
+        return ColourDistance(p, 0xFF616364u) < 30;
+    });
+    const Ink emptySave = InkIn(emptyImage, lightInside(r.save), Bright);
+
+    FillSlot4();
+    const platform::Image* presentImage = Draw();
+    const Ink presentTitle = InkIn(presentImage, r.titleBand, Cream);
+    const Ink presentLoad = InkIn(presentImage, lightInside(r.load), Bright);
+
+    // "PUNCH CARD 05" alone, centred; " - EMPTY" widens it by about two thirds.
+    ASSERT_GT(presentTitle.count, 100);
+    EXPECT_GT(emptyTitle.Width(), presentTitle.Width() * 3 / 2) << emptyTitle.Width() << " against "
+                                                                << presentTitle.Width();
+    EXPECT_LT(emptyTitle.box.left, presentTitle.box.left - 20);
+    EXPECT_GT(emptyTitle.box.right, presentTitle.box.right + 20);
+    const int32_t bandMiddle = (r.titleBand.left + r.titleBand.right) / 2;
+    EXPECT_NEAR((presentTitle.box.left + presentTitle.box.right) / 2, bandMiddle, 3);
+    EXPECT_NEAR((emptyTitle.box.left + emptyTitle.box.right) / 2, bandMiddle, 3);
+
+    EXPECT_GT(presentLoad.count, 20) << "LOAD of a present card";
+    EXPECT_EQ(emptyLoad.count, 0) << "LOAD of an empty slot";
+    EXPECT_GT(dimmedLoad.count, 20) << "LOAD of an empty slot";
+    EXPECT_GT(emptySave.count, 20) << "SAVE is never dimmed";
+}
+
+TEST_F(CardMenuPictureTest, TheArrowsPointTheWayTheyStep) {
+    const CardMenuRects r = Menu();
+    const platform::Image* image = Draw();
+    struct Arrow {
+        const char* what;
+        PixelRect rect;
+        bool pointsLeft;
+    } const arrows[] = {{"previous", r.previous, true}, {"next", r.next, false}};
+    for (const Arrow& a : arrows) {
+        SCOPED_TRACE(a.what);
+        const Ink ink = InkIn(image, a.rect, Cream);
+        ASSERT_GT(ink.count, 150) << "a 34 px triangle";
+        EXPECT_GT(ink.box.bottom - ink.box.top, 12);
+        // A triangle is tall at its base and thin at its tip.
+        const int quarter = ink.Width() / 4;
+        const int nearLeft = InkedRowsInColumn(image, a.rect, ink.box.left + quarter);
+        const int nearRight = InkedRowsInColumn(image, a.rect, ink.box.right - quarter);
+        if (a.pointsLeft) {
+            EXPECT_LT(nearLeft * 3, nearRight * 2) << nearLeft << " against " << nearRight;
+        } else {
+            EXPECT_LT(nearRight * 3, nearLeft * 2) << nearRight << " against " << nearLeft;
+        }
+    }
+    // Nothing else in the panel's side margins is cream.
+    const PixelRect betweenArrowAndCard{r.previous.right + 2, r.previous.top, r.card.left - 2, r.previous.bottom};
+    EXPECT_EQ(InkIn(image, betweenArrowAndCard, Cream).count, 0);
 }
 
 TEST_F(CardMenuTest, LoadOfAnEmptySlotDoesNothingAndCancelCloses) {

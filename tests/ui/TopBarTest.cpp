@@ -143,7 +143,10 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
         bool reverb;
         bool midiOpen;
     } const cases[] = {{"own clock, reverb off, no MIDI device", false, false, false},
-                       {"external clock, reverb on, a MIDI device open", true, true, true}};
+                       {"external clock, reverb on, a MIDI device open", true, true, true},
+                       {"reverb on alone", false, true, false},
+                       {"a MIDI device open alone", false, false, true},
+                       {"external clock alone", true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         transport.midiClockSync = c.externalClock;

@@ -2,6 +2,7 @@
 // engine, the presets, and its life of hiding and showing.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "tests/windows/WindowsFixture.h"
@@ -94,6 +95,49 @@ TEST_F(EffectsWindowTest, IsBuiltAsLaidOutAndPlacedBesideTheOwner) {
     EXPECT_NE(texts.find(u"INSTRUMENT SENDS|"), std::u16string::npos);
     EXPECT_NE(texts.find(u"REVERB PARAMETERS|"), std::u16string::npos);
     EXPECT_EQ(texts.find(u"PERCUSOMATIC"), std::u16string::npos);
+}
+
+// The caption a slider is read by: the static text on its left in the same row.
+std::optional<headless::RecordedControl> CaptionBeside(platform::WindowHandle w, const PixelRect& slider) {
+    std::optional<headless::RecordedControl> nearest;
+    for (const auto& c : headless::Controls(w)) {
+        if (c.kind != ControlKind::staticText || c.rect.right > slider.left) continue;
+        const int32_t rowMiddle = (c.rect.top + c.rect.bottom) / 2;
+        if (rowMiddle < slider.top || rowMiddle >= slider.bottom) continue;
+        if (!nearest || c.rect.right > nearest->rect.right) nearest = c;
+    }
+    return nearest;
+}
+
+TEST_F(EffectsWindowTest, EachSliderIsCaptionedByWhatItMoves) {
+    const platform::WindowHandle w = Open();
+    // Sends in instrument-number order: line by line, each line's first instrument first.
+    struct Row {
+        int32_t slider;
+        std::u16string caption;
+    } const rows[] = {
+        {kEffectsSendSliderId + 0, u"Rolling Snare"},   {kEffectsSendSliderId + 1, u"Cymbal 1"},
+        {kEffectsSendSliderId + 2, u"Cymbal 2"},        {kEffectsSendSliderId + 3, u"Snare"},
+        {kEffectsSendSliderId + 4, u"Timbal 2"},        {kEffectsSendSliderId + 5, u"Charleston"},
+        {kEffectsSendSliderId + 6, u"Triangle"},        {kEffectsSendSliderId + 7, u"Clave"},
+        {kEffectsSendSliderId + 8, u"Block 2"},         {kEffectsSendSliderId + 9, u"Timbal 1"},
+        {kEffectsSendSliderId + 10, u"Block 1"},        {kEffectsSendSliderId + 11, u"Bass Drum"},
+        {kEffectsParameterSliderId + 0, u"Return"},     {kEffectsParameterSliderId + 1, u"Room Size"},
+        {kEffectsParameterSliderId + 2, u"Damping"},    {kEffectsParameterSliderId + 3, u"Stereo Width"},
+        {kEffectsParameterSliderId + 4, u"Pre-Delay"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.slider);
+        const auto slider = headless::FindControl(w, r.slider);
+        ASSERT_TRUE(slider.has_value());
+        const auto caption = CaptionBeside(w, slider->rect);
+        ASSERT_TRUE(caption.has_value()) << "no caption on the slider's left";
+        EXPECT_EQ(caption->text, r.caption);
+        EXPECT_LT(slider->rect.left - caption->rect.right, 20) << "close beside it";
+    }
+    // And the slider beside a name moves that instrument's send, no other.
+    ASSERT_TRUE(headless::MoveSlider(w, kEffectsSendSliderId + 7, 40));
+    for (uint32_t i = 0; i < kInstrumentCount; ++i) EXPECT_FLOAT_EQ(engine.GetSend(i), i == 7 ? 0.4f : 0.0f) << i;
 }
 
 TEST_F(EffectsWindowTest, EverySliderStepReachesTheEngineAtOnce) {
