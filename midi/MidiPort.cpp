@@ -16,8 +16,25 @@
 
 namespace quillmark {
 
+namespace {
+
+// Named, so a part going unhooks only itself (a fresh part may have hooked in meanwhile).
+struct SyncLineHook {
+    MidiPart* midi;
+    void operator()() const { UpdateSyncDisplay(*midi); }
+};
+
+}  // namespace
+
+MidiPart::MidiPart(SequencerPart& sequencerPart) : sequencer(sequencerPart) {
+    sequencer.tempoChanged = SyncLineHook{this};
+}
+
 // No closed notification and no views: the UI that would take them has gone by now.
 MidiPart::~MidiPart() {
+    if (const SyncLineHook* hook = sequencer.tempoChanged.target<SyncLineHook>(); hook != nullptr && hook->midi == this) {
+        sequencer.tempoChanged = nullptr;
+    }
     if (midiPort.open) platform::CloseMidiInputPort(midiPort.input);
 }
 

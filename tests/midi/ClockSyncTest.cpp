@@ -5,8 +5,17 @@
 #include <cmath>
 #include <utility>
 
+#include <cstdio>
+#include <functional>
+
+#include "cards/PunchCard.h"
 #include "midi/ClockTempoSpread.h"
 #include "panel/TopBarLayout.h"
+#include "sequencer/AppMessages.h"
+#include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/ControlGlide.h"
+#include "sequencer/Knobs.h"
+#include "sequencer/Tempo.h"
 #include "tests/midi/MidiFixture.h"
 
 namespace quillmark::midi_test {
@@ -273,6 +282,68 @@ TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheStepClock) {
     }
     transport.running = false;
     StopStepClock(sequencer.stepClock);
+}
+
+using PanelTempo = MidiTest;
+
+// Every road by which the panel's tempo moves brings the sync line along.
+TEST_F(PanelTempo, EveryTempoChangeOfThePanelReachesTheSyncLine) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a drag of the tempo knob",
+         [&] {
+             const Point knob = Centre("rotary_002");
+             ASSERT_TRUE(Press(knob));
+             KnobDrag(sequencer, window_, knob.y - 37);
+             Release();
+         }},
+        {"a wheel notch on the tempo knob",
+         [&] {
+             const platform::PixelRect outer = platform::WindowScreenRect(window_);
+             const Point knob = Centre("rotary_002");
+             ASSERT_TRUE(KnobWheel(sequencer, window_, kWheelNotch, 0, outer.left + knob.x, outer.top + knob.y));
+         }},
+        {"a tempo typed in the dialog", [&] { SetTempoBpm(sequencer, window_, 93.25); }},
+        {"a card's tempo",
+         [&] {
+             PunchCard card;
+             card.present = true;
+             card.settings.hasSettings = true;
+             card.settings.tempoNormalized = 0.15f;
+             ApplyCardSettings(sequencer, window_, card);
+         }},
+        {"a learnt controller's glide",
+         [&] {
+             Learn("rotary_002", 0, 21);
+             ControlChange(0, 21, 127);
+             for (int tick = 0; tick < 1000 && headless::TimerPeriod(window_, kControlGlideTimerId); ++tick) {
+                 ControlGlideTick(sequencer, window_);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SetTempoBpm(sequencer, window_, 120.0);
+        UpdateSyncDisplay(midi());
+        ASSERT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00") << c.what;
+        c.change();
+        ASSERT_NE(panel.tempoBpm, 120.0) << c.what;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "SYNC: INTERNAL BPM: %.2f", panel.tempoBpm);
+        EXPECT_EQ(SyncLine(), expected) << c.what;
+    }
+}
+
+TEST_F(PanelTempo, APartThatWentNoLongerHearsTheTempoAndLeavesItsSuccessorHooked) {
+    RenewMidiPart();  // the new part is made while the old, hooked one still lives
+    SetTempoBpm(sequencer, window_, 77.0);
+    EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 77.00");
+    {
+        const MidiPart gone(sequencer);
+    }
+    EXPECT_FALSE(sequencer.tempoChanged) << "nothing calls into a part that has gone";
 }
 
 }  // namespace
