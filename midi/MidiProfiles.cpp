@@ -1,6 +1,7 @@
 #include "midi/MidiProfiles.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "midi/LegacyMap.h"
@@ -119,7 +120,7 @@ void RestoreLastMidiDevice(MidiPart& midi) {
         const std::u16string name = StoredDeviceName(device.name);
         if (std::equal(name.begin(), name.end(), saved->begin(), saved->end(),
                        [&](char16_t a, char16_t b) { return fold(a) == fold(b); })) {
-            OpenMidiInput(midi, device.id);
+            OpenMidiInput(midi, device);
             return;
         }
     }
@@ -131,7 +132,8 @@ void OnMidiConnectionChanged(MidiPart& midi, platform::WindowHandle window, bool
     if (!opened) {
         midi.lastDeviceName.clear();
         midi.midiMappings.clear();
-        SetMidiStatus(midi, u"No MIDI device connected");
+        std::u16string missing = std::exchange(midi.midiPort.missingDevice, {});
+        SetMidiStatus(midi, missing.empty() ? std::u16string(u"No MIDI device connected") : MissingDeviceText(missing));
     } else {
         midi.lastDeviceName = midi.midiPort.deviceName;
         const bool saved = SaveLastDeviceName(midi);
