@@ -64,8 +64,11 @@ std::u16string MappingValue(const MidiMapping& m) {
 std::u16string ProfileSectionName(const MidiPart& midi) {
     std::u16string section = u"DEVICE:" + midi.lastDeviceName;
     for (char16_t& c : section) {
-        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n') c = u'_';
+        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n' || c == u'\0') c = u'_';
     }
+    // The store trims a header, so blanks ending it would never read back. The front is
+    // "DEVICE:", so only the end needs them.
+    for (auto c = section.rbegin(); c != section.rend() && (*c == u' ' || *c == u'\t'); ++c) *c = u'_';
     return section;
 }
 

@@ -65,6 +65,46 @@ TEST_F(SettingsFile, ANameWithBracketsOrLineBreaksGetsAnUnderscoredSectionAndSti
     EXPECT_EQ(midi().midiPort.deviceId, 1);
 }
 
+TEST_F(SettingsFile, EveryDeviceNameKeepsItsMappingsAcrossARestart) {
+    struct Case {
+        std::string name;
+        std::u16string section;
+        bool restored;  // a name of blanks only is remembered as nothing
+    };
+    const Case cases[] = {
+        {" X ", u"DEVICE: X_", true},
+        {"X ", u"DEVICE:X_", true},
+        {" X", u"DEVICE: X", true},
+        {"\tX \t", u"DEVICE:\tX__", true},
+        {"  ", u"DEVICE:__", false},
+        {std::string("X\0Y ", 4), u"DEVICE:X_Y_", true},
+        // Names the store always kept map as they did.
+        {"JACK: pad:out", u"DEVICE:JACK: pad:out", true},
+        {"a [b] c", u"DEVICE:a _b_ c", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        std::filesystem::remove(settingsFolder_ / kSettingsFileName);
+        headless::SetHeadlessMidiPorts({{4, c.name}});
+        Connect(4);
+        Learn("rotary_002", 0, 7);
+        EXPECT_EQ(ProfileSectionName(midi()), c.section);
+        EXPECT_EQ(Status(), "Mapped rotary_002 to CC 7 / CH 1") << "nothing refused by the store";
+
+        RenewMidiPart();
+        headless::SetHeadlessMidiPorts({{4, c.name}});
+        if (c.restored) {
+            RestoreLastMidiDevice(midi());
+            ASSERT_TRUE(midi().midiPort.open);
+            OnMidiConnectionChanged(midi(), window_, true);
+        } else {
+            Connect(4);
+        }
+        EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
+        CloseMidiInput(midi());
+    }
+}
+
 TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
     TempFolder::Write(settingsFolder_ / kSettingsFileName,
                       "[device:jack: PAD:out]\r\nrotary_001=0,7\r\nsw_007=16,1\r\nsw_008=0,128\r\nsw_009=-1,5\r\n"
