@@ -105,6 +105,15 @@ TEST_F(SettingsFile, EveryDeviceNameKeepsItsMappingsAcrossARestart) {
     }
 }
 
+TEST_F(SettingsFile, AFileSavedWithAByteOrderMarkStillNamesTheDeviceAndItsMappings) {
+    TempFolder::Write(settingsFolder_ / kSettingsFileName,
+                      "\xEF\xBB\xBF[GENERAL]\r\nLastMidiDevice=JACK: pad:out\r\n[DEVICE:JACK: pad:out]\r\nrotary_002=0,7\r\n");
+    RestoreLastMidiDevice(midi());
+    ASSERT_EQ(midi().midiPort.deviceId, 0);
+    OnMidiConnectionChanged(midi(), window_, true);
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
+}
+
 TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
     TempFolder::Write(settingsFolder_ / kSettingsFileName,
                       "[device:jack: PAD:out]\r\nrotary_001=0,7\r\nsw_007=16,1\r\nsw_008=0,128\r\nsw_009=-1,5\r\n"
