@@ -114,6 +114,52 @@ TEST_F(SettingsFile, AFileSavedWithAByteOrderMarkStillNamesTheDeviceAndItsMappin
     EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
 }
 
+TEST_F(SettingsFile, TheRememberedDeviceIsFoundWithASCIICaseIgnoredAndNothingElse) {
+    struct Case {
+        std::string saved;
+        std::vector<platform::MidiInputInfo> ports;
+        std::optional<int32_t> opens;
+    };
+    const Case cases[] = {
+        {"JACK: pad:out", {{0, "JACK: pad:out"}}, 0},
+        {"jack: PAD:OUT", {{0, "JACK: pad:out"}}, 0},
+        {"JACK: Pad:Out", {{0, "JACK: pad:outer"}, {1, "JACK: PAD:OUT"}, {2, "JACK: pad:out"}}, 1},
+        {"X", {{3, " x "}}, 3},                       // the listed name as it was stored
+        {"JACK: pad:ou", {{0, "JACK: pad:out"}}, std::nullopt},
+        {"JACK: pad:out", {{0, "JACK: pad:ou"}}, std::nullopt},
+        {"JACK: pad[out", {{0, "JACK: pad{out"}}, std::nullopt},  // '[' and '{' differ by 0x20 too
+        {"JACK: pad@out", {{0, "JACK: pad`out"}}, std::nullopt},
+        {"JACK: pad_out", {{0, "JACK: pad\x7fout"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        CloseMidiInput(midi());
+        headless::SetHeadlessMidiPorts(c.ports);
+        TempFolder::Write(settingsFolder_ / kSettingsFileName, "[GENERAL]\nLastMidiDevice=" + c.saved + "\n");
+        midi().midiPort.statusText.clear();
+        RestoreLastMidiDevice(midi());
+        if (c.opens) {
+            EXPECT_EQ(midi().midiPort.deviceId, *c.opens);
+        } else {
+            EXPECT_FALSE(midi().midiPort.open);
+            EXPECT_EQ(Status(), "Saved MIDI device not connected: " + c.saved);
+        }
+    }
+}
+
+TEST(StoredDeviceName, LineBreaksAndNulBecomeUnderscoresAndBlanksAtTheEndsGo) {
+    const struct {
+        std::u16string name, stored;
+    } cases[] = {
+        {u"JACK: pad:out", u"JACK: pad:out"}, {u" X ", u"X"},         {u"\tX\t", u"X"},
+        {u"  X  Y  ", u"X  Y"},              {u"   ", u""},           {u"", u""},
+        {u"a\r\nb", u"a__b"},               {std::u16string(u"X\0", 2), u"X_"}, {u" [x] ", u"[x]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StoredDeviceName(c.name), c.stored) << ::testing::PrintToString(c.name);
+    }
+}
+
 TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
     TempFolder::Write(settingsFolder_ / kSettingsFileName,
                       "[device:jack: PAD:out]\r\nrotary_001=0,7\r\nsw_007=16,1\r\nsw_008=0,128\r\nsw_009=-1,5\r\n"
