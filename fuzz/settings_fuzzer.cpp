@@ -1,6 +1,7 @@
 // The settings file's reader. Properties: any bytes parse; writing the parse back gives the
 // same bytes (a missing last line end added), so no line is ever lost; after a section is
-// replaced it holds exactly the new keys and values, while the other sections read as before.
+// replaced it holds exactly the new keys and values, while the other sections read as before;
+// a byte-order mark in front is kept and reads as nothing.
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@ void Check(bool holds) {
 }
 
 constexpr std::u16string_view kReplaced = u"DEVICE:Fuzz Pad";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -33,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::vector<std::u16string>> generalKeys = FindProfileKeys(text, u"general");
     for (const std::u16string& key : generalKeys.value_or(std::vector<std::u16string>{})) {
         Check(FindProfileValue(text, u"GENERAL", key).has_value());
+    }
+
+    // A byte-order mark in front (one only: a second is text) is written back and changes
+    // nothing that is read.
+    if (!bytes.starts_with(kByteOrderMark)) {
+        std::string markedBytes = std::string(kByteOrderMark) + std::string(bytes);
+        const ProfileText marked = ParseProfileText(markedBytes);
+        if (markedBytes.back() != '\n') markedBytes += '\n';
+        Check(ProfileTextBytes(marked) == markedBytes);
+        Check(FindProfileValue(marked, u"GENERAL", u"LastMidiDevice") == device);
+        Check(FindProfileKeys(marked, u"GENERAL") == generalKeys);
     }
 
     const std::vector<ProfileEntry> entries{{u"rotary_002", u"0,7"}, {u"SW_007", u"15,127"}};

@@ -20,10 +20,12 @@ namespace quillmark {
 // measured and the steady clock as counter, learn idle, no mappings, every last controller
 // value 0 and no device connected.
 struct MidiPart {
-    explicit MidiPart(SequencerPart& sequencerPart) : sequencer(sequencerPart) {}
+    // Hooks itself into the sequencer's tempo changes, so the sync line follows the panel.
+    explicit MidiPart(SequencerPart& sequencerPart);
     MidiPart(const MidiPart&) = delete;
     MidiPart& operator=(const MidiPart&) = delete;
-    // Closes the input first, so the MIDI thread never posts for a machine that has gone.
+    // Closes the input first, so the MIDI thread never posts for a machine that has gone,
+    // and unhooks from the sequencer, which outlives it.
     ~MidiPart();
 
     SequencerPart& sequencer;

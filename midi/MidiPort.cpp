@@ -16,8 +16,25 @@
 
 namespace quillmark {
 
+namespace {
+
+// Named, so a part going unhooks only itself (a fresh part may have hooked in meanwhile).
+struct SyncLineHook {
+    MidiPart* midi;
+    void operator()() const { UpdateSyncDisplay(*midi); }
+};
+
+}  // namespace
+
+MidiPart::MidiPart(SequencerPart& sequencerPart) : sequencer(sequencerPart) {
+    sequencer.tempoChanged = SyncLineHook{this};
+}
+
 // No closed notification and no views: the UI that would take them has gone by now.
 MidiPart::~MidiPart() {
+    if (const SyncLineHook* hook = sequencer.tempoChanged.target<SyncLineHook>(); hook != nullptr && hook->midi == this) {
+        sequencer.tempoChanged = nullptr;
+    }
     if (midiPort.open) platform::CloseMidiInputPort(midiPort.input);
 }
 
@@ -39,6 +56,11 @@ void ResetMidiPort(MidiPort& port) {
     port.deviceId = -1;
     port.deviceName.clear();
     port.statusText = u"Learn status: idle";
+    port.missingDevice.clear();
+}
+
+std::u16string MissingDeviceText(std::u16string_view name) {
+    return u"MIDI device no longer connected: " + std::u16string(name);
 }
 
 namespace {
@@ -65,22 +87,47 @@ std::vector<MidiDeviceInfo> EnumerateMidiInputs() {
     return devices;
 }
 
-bool OpenMidiInput(MidiPart& midi, uint32_t id) {
-    CloseMidiInput(midi);
+namespace {
+
+// Opens the listed port; closed, and false, when it refuses.
+bool OpenListed(MidiPart& midi, uint32_t id, std::u16string name) {
     MidiPort& port = midi.midiPort;
-    std::u16string name;
-    for (const platform::MidiInputInfo& info : platform::ListMidiInputPorts()) {
-        if (info.id == id) name = DeviceName(info.name);
-    }
-    if (name.empty()) return false;
     port.input = platform::OpenMidiInputPort(id, MidiInputCallback, &port);
     if (port.input == nullptr) return false;
     port.open = true;
     port.deviceId = static_cast<int32_t>(id);
     port.deviceName = std::move(name);
+    port.missingDevice.clear();
     UpdateConnectedLabel(midi);
     PostConnection(port, true);
     return true;
+}
+
+}  // namespace
+
+bool OpenMidiInput(MidiPart& midi, uint32_t id) {
+    CloseMidiInput(midi);
+    std::u16string name;
+    for (const platform::MidiInputInfo& info : platform::ListMidiInputPorts()) {
+        if (info.id == id) name = DeviceName(info.name);
+    }
+    if (name.empty()) return false;
+    return OpenListed(midi, id, std::move(name));
+}
+
+bool OpenMidiInput(MidiPart& midi, const MidiDeviceInfo& chosen) {
+    CloseMidiInput(midi);
+    std::optional<uint32_t> found;
+    for (const MidiDeviceInfo& device : EnumerateMidiInputs()) {
+        if (device.name != chosen.name) continue;
+        if (!found || device.id == chosen.id) found = device.id;
+    }
+    if (!found) {
+        if (midi.midiPort.ownerWindow.load() != nullptr) midi.midiPort.missingDevice = chosen.name;
+        SetMidiStatus(midi, MissingDeviceText(chosen.name));
+        return false;
+    }
+    return OpenListed(midi, *found, chosen.name);
 }
 
 void CloseMidiInput(MidiPart& midi) {

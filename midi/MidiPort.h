@@ -37,6 +37,9 @@ struct MidiPort {
     int32_t deviceId = -1;
     std::u16string deviceName;  // empty when none is open
     std::u16string statusText = u"Learn status: idle";
+    // The device chosen last that was gone when it was to be opened; the closed
+    // notification that follows names it instead of the plain disconnection.
+    std::u16string missingDevice;
 };
 
 struct MidiDeviceInfo {
@@ -53,6 +56,12 @@ std::vector<MidiDeviceInfo> EnumerateMidiInputs();
 // with this id; on success posts the opened notification. False, and closed, when it cannot
 // be opened.
 bool OpenMidiInput(MidiPart& midi, uint32_t id);
+// The same for a device chosen from an earlier listing: ports come and go meanwhile, so it
+// is found again by its name (its id breaking a tie between equal names). A device no longer
+// listed is said in the status line, "MIDI device no longer connected: " and its name.
+bool OpenMidiInput(MidiPart& midi, const MidiDeviceInfo& chosen);
+// The status line when the chosen device is gone.
+std::u16string MissingDeviceText(std::u16string_view name);
 void CloseMidiInput(MidiPart& midi);
 
 // The MIDI thread's entry: a complete short message is posted to the owner window as it

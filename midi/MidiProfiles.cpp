@@ -1,6 +1,7 @@
 #include "midi/MidiProfiles.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "midi/LegacyMap.h"
@@ -63,8 +64,11 @@ std::u16string MappingValue(const MidiMapping& m) {
 std::u16string ProfileSectionName(const MidiPart& midi) {
     std::u16string section = u"DEVICE:" + midi.lastDeviceName;
     for (char16_t& c : section) {
-        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n') c = u'_';
+        if (c == u'[' || c == u']' || c == u'\r' || c == u'\n' || c == u'\0') c = u'_';
     }
+    // The store trims a header, so blanks ending it would never read back. The front is
+    // "DEVICE:", so only the end needs them.
+    for (auto c = section.rbegin(); c != section.rend() && (*c == u' ' || *c == u'\t'); ++c) *c = u'_';
     return section;
 }
 
@@ -119,7 +123,7 @@ void RestoreLastMidiDevice(MidiPart& midi) {
         const std::u16string name = StoredDeviceName(device.name);
         if (std::equal(name.begin(), name.end(), saved->begin(), saved->end(),
                        [&](char16_t a, char16_t b) { return fold(a) == fold(b); })) {
-            OpenMidiInput(midi, device.id);
+            OpenMidiInput(midi, device);
             return;
         }
     }
@@ -131,7 +135,8 @@ void OnMidiConnectionChanged(MidiPart& midi, platform::WindowHandle window, bool
     if (!opened) {
         midi.lastDeviceName.clear();
         midi.midiMappings.clear();
-        SetMidiStatus(midi, u"No MIDI device connected");
+        std::u16string missing = std::exchange(midi.midiPort.missingDevice, {});
+        SetMidiStatus(midi, missing.empty() ? std::u16string(u"No MIDI device connected") : MissingDeviceText(missing));
     } else {
         midi.lastDeviceName = midi.midiPort.deviceName;
         const bool saved = SaveLastDeviceName(midi);

@@ -15,7 +15,8 @@ struct MidiPart;
 // The connected device is the MIDI part's lastDeviceName; while it is empty (no device),
 // profiles do nothing.
 
-// "DEVICE:" + the device name with every '[', ']', CR and LF made '_'.
+// "DEVICE:" + the device name with every '[', ']', CR, LF and NUL made '_', and so are the
+// blanks that end it, which the store cannot keep.
 std::u16string ProfileSectionName(const MidiPart& midi);
 // Whether the connected device has a stored profile (even an empty one).
 bool ProfileExists(const MidiPart& midi);

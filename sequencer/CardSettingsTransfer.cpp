@@ -120,6 +120,7 @@ void ApplyCardSettings(SequencerPart& sequencer, platform::WindowHandle window, 
     engine.SetMasterVolume(MasterGainForKnob(panel.volumeKnob.value));
     SetKnob(panel.tempoKnob, settings.tempoNormalized);
     panel.tempoBpm = TempoForKnob(panel.tempoKnob.value);
+    if (sequencer.tempoChanged) sequencer.tempoChanged();
     InvalidateTempoReadout(window);
     for (int row = 0; row < kLayoutRowCount; ++row) {
         if (IsKnob(row)) InvalidateElement(window, row, 0, false);

@@ -33,6 +33,9 @@ struct SequencerPart {
     // Editing the pattern takes the resting card out of the slot picture, which is drawn a
     // floor above this one: the machine passes the eject in; none set, none called.
     std::function<void(platform::WindowHandle window)> slotCardEjector;
+    // The MIDI device window's sync line shows the panel tempo; the MIDI part, a floor
+    // above, sets this while it lives and every tempo change of the panel calls it.
+    std::function<void()> tempoChanged;
     // Last, so its thread is joined before anything else of the part goes.
     StepClock stepClock;
 };

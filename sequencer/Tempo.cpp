@@ -18,6 +18,7 @@ void InvalidateTempoReadout(platform::WindowHandle window) {
 void ChangeTempo(SequencerPart& sequencer, platform::WindowHandle window, double bpm) {
     sequencer.panel.tempoBpm = bpm;
     SetStepClockTempo(sequencer, bpm);
+    if (sequencer.tempoChanged) sequencer.tempoChanged();
     if (!platform::WindowExists(window)) return;
     InvalidateTempoReadout(window);
     platform::PaintWindowNow(window);

@@ -79,7 +79,14 @@ void ConnectSelected(UiPart& ui, WindowHandle window) {
     if (index < 0) return;
     const std::optional<int64_t> id = platform::ListItemData(window, kMidiDeviceListId, index);
     if (!id || *id < 0 || *id > INT32_MAX) return;
-    OpenMidiInput(ui.midi, static_cast<uint32_t>(*id));
+    const std::vector<std::u16string> entries = platform::ListItemTexts(window, kMidiDeviceListId);
+    const bool placeholder = entries.size() == 1 && entries[0] == kNoMidiDeviceEntry;
+    if (placeholder || static_cast<std::size_t>(index) >= entries.size()) {
+        OpenMidiInput(ui.midi, static_cast<uint32_t>(*id));
+        return;
+    }
+    // The ports may have moved since the list was filled: the entry is its name.
+    OpenMidiInput(ui.midi, MidiDeviceInfo{static_cast<uint32_t>(*id), entries[static_cast<std::size_t>(index)]});
 }
 
 void Post(const UiPart& ui, uintptr_t code) {
@@ -164,10 +171,14 @@ void FillDeviceList(UiPart& ui) {
         platform::AddListItem(window, kMidiDeviceListId, kNoMidiDeviceEntry, 0);
         return;
     }
+    // The open device by its name, as ids may have moved; its id only tells equal names apart.
     int32_t open = -1;
+    bool sameId = false;
     for (const MidiDeviceInfo& device : devices) {
         const int32_t index = platform::AddListItem(window, kMidiDeviceListId, device.name, device.id);
-        if (port.deviceId >= 0 && device.id == static_cast<uint32_t>(port.deviceId)) open = index;
+        if (!port.open || device.name != port.deviceName || sameId) continue;
+        sameId = port.deviceId >= 0 && device.id == static_cast<uint32_t>(port.deviceId);
+        if (open < 0 || sameId) open = index;
     }
     if (open >= 0) platform::SelectListItem(window, kMidiDeviceListId, open);
 }

@@ -40,7 +40,8 @@ void ShowMidiDeviceWindow(UiPart& ui, platform::WindowHandle owner);
 // The window, null while there is none.
 platform::WindowHandle MidiDeviceWindow(const UiPart& ui);
 
-// Refills the device list, selecting the open device's entry (the MIDI part's port).
+// Refills the device list, selecting the open device's entry (the MIDI part's port), found
+// by its name.
 void FillDeviceList(UiPart& ui);
 
 // Destroys the window if there is one (the end of the program).

@@ -8,6 +8,7 @@ namespace quillmark::platform {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -129,6 +130,12 @@ ProfileText ParseProfileText(std::string_view bytes) {
     ProfileText text;
     text.sections.emplace_back();
     bool first = true;
+    if (bytes.starts_with(kByteOrderMark)) {
+        text.byteOrderMark = kByteOrderMark;
+        bytes.remove_prefix(kByteOrderMark.size());
+        // A mark alone still ends in a line, as the bytes it stood in did.
+        if (bytes.empty()) text.sections.back().lines.push_back(ParseLine({}));
+    }
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
         const std::string_view raw = bytes.substr(0, end);
@@ -145,7 +152,7 @@ ProfileText ParseProfileText(std::string_view bytes) {
 }
 
 std::string ProfileTextBytes(const ProfileText& text) {
-    std::string bytes;
+    std::string bytes = text.byteOrderMark;
     for (const ProfileSection& section : text.sections) {
         if (&section != &text.sections.front()) bytes += section.header + "\n";
         for (const ProfileLine& line : section.lines) bytes += line.raw + "\n";

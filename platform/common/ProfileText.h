@@ -27,6 +27,9 @@ struct ProfileSection {
 };
 
 struct ProfileText {
+    // A UTF-8 byte-order mark the file starts with (Windows editors write one): not part of
+    // the first line, and written back in front.
+    std::string byteOrderMark;
     std::vector<ProfileSection> sections;  // the first holds whatever precedes any header
     std::string lineEnd = "\n";            // new lines follow the file's own ending
 };

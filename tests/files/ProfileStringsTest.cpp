@@ -30,6 +30,35 @@ protected:
     }
 };
 
+// Windows editors save the file with a byte-order mark in front.
+TEST_F(ProfileStrings, AByteOrderMarkInFrontIsSkippedAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string file;
+        std::u16string device;  // "LastMidiDevice" as read
+    };
+    const Case cases[] = {
+        {mark + "[GENERAL]\r\nLastMidiDevice=Pad\r\n", u"Pad"},
+        {mark + "[GENERAL]\nLastMidiDevice=Pad", u"Pad"},
+        {mark + "  [GENERAL]\nLastMidiDevice=Pad\n", u"Pad"},
+        {mark + mark + "[GENERAL]\nLastMidiDevice=Pad\n", u"<none>"},  // a second mark is text
+        {mark, u"<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.file));
+        Given(c.file);
+        EXPECT_EQ(Value(u"GENERAL", u"LastMidiDevice"), c.device);
+        ASSERT_EQ(WriteProfileString(path, u"DEVICE:Pad", u"rotary_001", u"0,7").status, platform::FileStatus::ok);
+        EXPECT_EQ(File().rfind(c.file, 0), 0u) << "the file, mark and all, stays in front";
+        EXPECT_EQ(Value(u"GENERAL", u"LastMidiDevice"), c.device);
+        EXPECT_EQ(Value(u"DEVICE:Pad", u"rotary_001"), u"0,7");
+    }
+    Given(mark + "[GENERAL]\r\nLastMidiDevice=Pad\r\n");
+    const std::vector<ProfileEntry> entries{{u"LastMidiDevice", u"Keys"}};
+    ASSERT_EQ(WriteProfileSection(path, u"general", entries).status, platform::FileStatus::ok);
+    EXPECT_EQ(File(), mark + "[general]\r\nLastMidiDevice=Keys\r\n") << "a replaced first section keeps the mark";
+}
+
 TEST_F(ProfileStrings, SectionsAndKeysMatchWithoutCaseAndTheFirstCopyWins) {
     Given("[General]\nlastmididevice = Pad One \n[DEVICE:pad]\nrotary_001=0,7\nRotary_001=1,1\nsw_007=2,3\n"
           "[general]\nLastMidiDevice=Other\n");

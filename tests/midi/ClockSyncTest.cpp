@@ -5,8 +5,17 @@
 #include <cmath>
 #include <utility>
 
+#include <cstdio>
+#include <functional>
+
+#include "cards/PunchCard.h"
 #include "midi/ClockTempoSpread.h"
 #include "panel/TopBarLayout.h"
+#include "sequencer/AppMessages.h"
+#include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/ControlGlide.h"
+#include "sequencer/Knobs.h"
+#include "sequencer/Tempo.h"
 #include "tests/midi/MidiFixture.h"
 
 namespace quillmark::midi_test {
@@ -273,6 +282,136 @@ TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheStepClock) {
     }
     transport.running = false;
     StopStepClock(sequencer.stepClock);
+}
+
+// In pattern view the keys show the pattern, not the playing step, and the mixer is muted.
+TEST_F(ClockSync, InPatternViewTheTransportBytesNeitherSoundNorRedrawAStep) {
+    struct Case {
+        bool patternView;
+        std::vector<uint8_t> bytes;  // the last is the one watched; the step is then 2
+        int triggers;
+        bool columnRedrawn;
+    };
+    const Case cases[] = {
+        {false, {0xFA}, 1, true},
+        {true, {0xFA}, 0, false},
+        {false, {0xFC, 0xFB}, 0, true},
+        {true, {0xFC, 0xFB}, 0, false},
+        {false, {0xFB, 0xFC}, 0, true},
+        {true, {0xFB, 0xFC}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.patternView ? "pattern view, byte " : "byte ") + std::to_string(c.bytes.back()));
+        transport.running = false;
+        transport.patternView = c.patternView;
+        transport.currentStep = 2;
+        for (std::size_t i = 0; i + 1 < c.bytes.size(); ++i) Message(c.bytes[i]);
+        SilenceEngine();
+        ClearRecords();
+        Message(c.bytes.back());
+        EXPECT_EQ(static_cast<int>(Triggers().size()), c.triggers);
+        const uint64_t step = transport.currentStep;
+        EXPECT_EQ(Invalidated(RepaintOf(KeyRow(0, static_cast<int>(step)))), c.columnRedrawn) << "step " << step;
+        EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007")))) << "the run switch shows either way";
+    }
+    transport.patternView = false;
+    transport.running = false;
+}
+
+TEST_F(ClockSync, ChoosingEitherClockForgetsTheMeasurement) {
+    using Select = void (*)(MidiPart&, WindowHandle);
+    for (const Select select : {Select{&SelectInternalClock}, Select{&SelectMidiClock}}) {
+        SelectMidiClock(midi(), window_);
+        Message(0xFA);
+        Clocks(4, 1.0 / 48);
+        ASSERT_GT(midi().midiClock.midiBpm, 0.0);
+        select(midi(), window_);
+        const MidiClockState& clock = midi().midiClock;
+        EXPECT_EQ(clock.midiBpm, 0.0);
+        EXPECT_FALSE(clock.clockSeen);
+        EXPECT_EQ(clock.lastClockTime, 0);
+        EXPECT_EQ(clock.clockTicks, 0u);
+        Clocks(1, 1.0 / 48);
+        EXPECT_EQ(clock.midiBpm, 0.0) << "the first byte after the choice only records its time";
+        transport.running = false;
+        StopStepClock(sequencer.stepClock);
+    }
+}
+
+// The connection resets the measurement, and the sync line shows it at once.
+TEST_F(ClockSync, AConnectionChangeBringsTheSyncLineUpToDate) {
+    headless::SetHeadlessMidiPorts({{0, "JACK: pad:out"}});
+    for (const bool opened : {true, false}) {
+        Clocks(2, 1.0 / 48);
+        ASSERT_EQ(SyncLine(), "SYNC: MIDI CLOCK BPM: 120.00");
+        if (opened) {
+            ASSERT_TRUE(OpenMidiInput(midi(), 0));
+        }
+        OnMidiConnectionChanged(midi(), window_, opened);
+        EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...") << opened;
+    }
+}
+
+using PanelTempo = MidiTest;
+
+// Every road by which the panel's tempo moves brings the sync line along.
+TEST_F(PanelTempo, EveryTempoChangeOfThePanelReachesTheSyncLine) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a drag of the tempo knob",
+         [&] {
+             const Point knob = Centre("rotary_002");
+             ASSERT_TRUE(Press(knob));
+             KnobDrag(sequencer, window_, knob.y - 37);
+             Release();
+         }},
+        {"a wheel notch on the tempo knob",
+         [&] {
+             const platform::PixelRect outer = platform::WindowScreenRect(window_);
+             const Point knob = Centre("rotary_002");
+             ASSERT_TRUE(KnobWheel(sequencer, window_, kWheelNotch, 0, outer.left + knob.x, outer.top + knob.y));
+         }},
+        {"a tempo typed in the dialog", [&] { SetTempoBpm(sequencer, window_, 93.25); }},
+        {"a card's tempo",
+         [&] {
+             PunchCard card;
+             card.present = true;
+             card.settings.hasSettings = true;
+             card.settings.tempoNormalized = 0.15f;
+             ApplyCardSettings(sequencer, window_, card);
+         }},
+        {"a learnt controller's glide",
+         [&] {
+             Learn("rotary_002", 0, 21);
+             ControlChange(0, 21, 127);
+             for (int tick = 0; tick < 1000 && headless::TimerPeriod(window_, kControlGlideTimerId); ++tick) {
+                 ControlGlideTick(sequencer, window_);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SetTempoBpm(sequencer, window_, 120.0);
+        UpdateSyncDisplay(midi());
+        ASSERT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00") << c.what;
+        c.change();
+        ASSERT_NE(panel.tempoBpm, 120.0) << c.what;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "SYNC: INTERNAL BPM: %.2f", panel.tempoBpm);
+        EXPECT_EQ(SyncLine(), expected) << c.what;
+    }
+}
+
+TEST_F(PanelTempo, APartThatWentNoLongerHearsTheTempoAndLeavesItsSuccessorHooked) {
+    RenewMidiPart();  // the new part is made while the old, hooked one still lives
+    SetTempoBpm(sequencer, window_, 77.0);
+    EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 77.00");
+    {
+        const MidiPart gone(sequencer);
+    }
+    EXPECT_FALSE(sequencer.tempoChanged) << "nothing calls into a part that has gone";
 }
 
 }  // namespace

@@ -66,6 +66,31 @@ TEST_F(Learning, EveryKindOfControlIsLearnableWhereItIsDrawn) {
     EXPECT_NE(LearnHitTest(panel, window_, resting.x, resting.y), fader);
 }
 
+// Left and top edges belong to the element, right and bottom ones do not.
+TEST_F(Learning, TheLearnHitTestTakesTheLeftAndTopEdgesOnly) {
+    const int fader = LineControls(4).slider;
+    panel.sliderOffsets[static_cast<std::size_t>(fader)] = 200;
+    for (const int row : {Row("rotary_002"), Row("rotary_001"), fader, Row("sw_007"), Row("sw_029"), Row("pw_001"),
+                          KeyRow(2, 15)}) {
+        SCOPED_TRACE(LayoutTable[static_cast<std::size_t>(row)].name);
+        const int32_t extra = IsFader(row) ? panel.sliderOffsets[static_cast<std::size_t>(row)] : 0;
+        const PixelRect r = ElementClientRect(window_, row, extra);
+        const int32_t midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+        const struct {
+            int32_t x, y;
+            bool hits;
+        } points[] = {
+            {r.left, midY, true},       {r.right - 1, midY, true}, {r.right, midY, false},
+            {midX, r.top, true},        {midX, r.bottom - 1, true}, {midX, r.bottom, false},
+            {r.left - 1, midY, false},  {midX, r.top - 1, false},  {r.right - 1, r.bottom - 1, true},
+            {r.right, r.bottom, false},
+        };
+        for (const auto& p : points) {
+            EXPECT_EQ(LearnHitTest(panel, window_, p.x, p.y) == row, p.hits) << p.x - r.left << ", " << p.y - r.top;
+        }
+    }
+}
+
 TEST_F(Learning, LearnAgainOrClearLeavesTheStateTheyName) {
     OnLearnPressed(midi());
     const Point knob = Centre("rotary_001");

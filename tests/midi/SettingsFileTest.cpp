@@ -65,6 +65,101 @@ TEST_F(SettingsFile, ANameWithBracketsOrLineBreaksGetsAnUnderscoredSectionAndSti
     EXPECT_EQ(midi().midiPort.deviceId, 1);
 }
 
+TEST_F(SettingsFile, EveryDeviceNameKeepsItsMappingsAcrossARestart) {
+    struct Case {
+        std::string name;
+        std::u16string section;
+        bool restored;  // a name of blanks only is remembered as nothing
+    };
+    const Case cases[] = {
+        {" X ", u"DEVICE: X_", true},
+        {"X ", u"DEVICE:X_", true},
+        {" X", u"DEVICE: X", true},
+        {"\tX \t", u"DEVICE:\tX__", true},
+        {"  ", u"DEVICE:__", false},
+        {std::string("X\0Y ", 4), u"DEVICE:X_Y_", true},
+        // Names the store always kept map as they did.
+        {"JACK: pad:out", u"DEVICE:JACK: pad:out", true},
+        {"a [b] c", u"DEVICE:a _b_ c", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        std::filesystem::remove(settingsFolder_ / kSettingsFileName);
+        headless::SetHeadlessMidiPorts({{4, c.name}});
+        Connect(4);
+        Learn("rotary_002", 0, 7);
+        EXPECT_EQ(ProfileSectionName(midi()), c.section);
+        EXPECT_EQ(Status(), "Mapped rotary_002 to CC 7 / CH 1") << "nothing refused by the store";
+
+        RenewMidiPart();
+        headless::SetHeadlessMidiPorts({{4, c.name}});
+        if (c.restored) {
+            RestoreLastMidiDevice(midi());
+            ASSERT_TRUE(midi().midiPort.open);
+            OnMidiConnectionChanged(midi(), window_, true);
+        } else {
+            Connect(4);
+        }
+        EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
+        CloseMidiInput(midi());
+    }
+}
+
+TEST_F(SettingsFile, AFileSavedWithAByteOrderMarkStillNamesTheDeviceAndItsMappings) {
+    TempFolder::Write(settingsFolder_ / kSettingsFileName,
+                      "\xEF\xBB\xBF[GENERAL]\r\nLastMidiDevice=JACK: pad:out\r\n[DEVICE:JACK: pad:out]\r\nrotary_002=0,7\r\n");
+    RestoreLastMidiDevice(midi());
+    ASSERT_EQ(midi().midiPort.deviceId, 0);
+    OnMidiConnectionChanged(midi(), window_, true);
+    EXPECT_EQ(midi().midiMappings, (std::vector<MidiMapping>{{"rotary_002", 0, 7}}));
+}
+
+TEST_F(SettingsFile, TheRememberedDeviceIsFoundWithASCIICaseIgnoredAndNothingElse) {
+    struct Case {
+        std::string saved;
+        std::vector<platform::MidiInputInfo> ports;
+        std::optional<int32_t> opens;
+    };
+    const Case cases[] = {
+        {"JACK: pad:out", {{0, "JACK: pad:out"}}, 0},
+        {"jack: PAD:OUT", {{0, "JACK: pad:out"}}, 0},
+        {"JACK: Pad:Out", {{0, "JACK: pad:outer"}, {1, "JACK: PAD:OUT"}, {2, "JACK: pad:out"}}, 1},
+        {"X", {{3, " x "}}, 3},                       // the listed name as it was stored
+        {"JACK: pad:ou", {{0, "JACK: pad:out"}}, std::nullopt},
+        {"JACK: pad:out", {{0, "JACK: pad:ou"}}, std::nullopt},
+        {"JACK: pad[out", {{0, "JACK: pad{out"}}, std::nullopt},  // '[' and '{' differ by 0x20 too
+        {"JACK: pad@out", {{0, "JACK: pad`out"}}, std::nullopt},
+        {"JACK: pad_out", {{0, "JACK: pad\x7fout"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        CloseMidiInput(midi());
+        headless::SetHeadlessMidiPorts(c.ports);
+        TempFolder::Write(settingsFolder_ / kSettingsFileName, "[GENERAL]\nLastMidiDevice=" + c.saved + "\n");
+        midi().midiPort.statusText.clear();
+        RestoreLastMidiDevice(midi());
+        if (c.opens) {
+            EXPECT_EQ(midi().midiPort.deviceId, *c.opens);
+        } else {
+            EXPECT_FALSE(midi().midiPort.open);
+            EXPECT_EQ(Status(), "Saved MIDI device not connected: " + c.saved);
+        }
+    }
+}
+
+TEST(StoredDeviceName, LineBreaksAndNulBecomeUnderscoresAndBlanksAtTheEndsGo) {
+    const struct {
+        std::u16string name, stored;
+    } cases[] = {
+        {u"JACK: pad:out", u"JACK: pad:out"}, {u" X ", u"X"},         {u"\tX\t", u"X"},
+        {u"  X  Y  ", u"X  Y"},              {u"   ", u""},           {u"", u""},
+        {u"a\r\nb", u"a__b"},               {std::u16string(u"X\0", 2), u"X_"}, {u" [x] ", u"[x]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StoredDeviceName(c.name), c.stored) << ::testing::PrintToString(c.name);
+    }
+}
+
 TEST_F(SettingsFile, ValuesOutOfRangeOrUnreadableAreDroppedOnLoading) {
     TempFolder::Write(settingsFolder_ / kSettingsFileName,
                       "[device:jack: PAD:out]\r\nrotary_001=0,7\r\nsw_007=16,1\r\nsw_008=0,128\r\nsw_009=-1,5\r\n"

@@ -167,7 +167,7 @@ TEST_F(MidiWindowTest, ADeviceThatVanishedOrRefusesLeavesThePortClosedWithItsSta
     headless::ClickControl(w, kMidiConnectId);
     Pump();
     EXPECT_FALSE(machine.midi.midiPort.open);
-    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"No MIDI device connected");
+    EXPECT_TRUE(Text(kMidiStatusLabelId) == u"MIDI device no longer connected: JACK: pad:out");
 
     headless::FailHeadlessMidiOpen(7);
     headless::ClickControl(w, kMidiRescanId);
@@ -176,6 +176,61 @@ TEST_F(MidiWindowTest, ADeviceThatVanishedOrRefusesLeavesThePortClosedWithItsSta
     Pump();
     EXPECT_FALSE(machine.midi.midiPort.open);
     EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: no devices");
+}
+
+const std::vector<platform::MidiInputInfo> kThree = {{0, "JACK: A:out"}, {1, "JACK: B:out"}, {2, "JACK: C:out"}};
+
+struct PortsCase {
+    const char* what;
+    std::vector<platform::MidiInputInfo> after;  // the ports once A has left, or more
+    std::optional<uint32_t> opens;               // the id that opens as B; none when B is gone
+    int32_t selected;                            // B's entry after RESCAN, -1 for none
+};
+
+// A/B/C listed, B chosen, then the ports change: renumbered by position (as a system's
+// numbers do), kept, B gone too, or two ports named B.
+const PortsCase kPortsCases[] = {
+    {"A left, the others renumbered", {{0, "JACK: B:out"}, {1, "JACK: C:out"}}, 0, 0},
+    {"A left, ids kept", {{1, "JACK: B:out"}, {2, "JACK: C:out"}}, 1, 0},
+    {"B left too", {{0, "JACK: C:out"}}, std::nullopt, -1},
+    {"A left and another B came first", {{0, "JACK: B:out"}, {1, "JACK: B:out"}, {2, "JACK: C:out"}}, 1, 1},
+};
+
+TEST_F(MidiWindowTest, TheChosenEntryOpensByItsNameWhenPortsComeAndGo) {
+    for (const PortsCase& c : kPortsCases) {
+        SCOPED_TRACE(c.what);
+        headless::SetHeadlessMidiPorts(kThree);
+        const platform::WindowHandle w = Open();
+        CloseMidiInput(machine.midi);
+        Pump();
+        headless::ClickListItem(w, kMidiDeviceListId, 1);
+        headless::SetHeadlessMidiPorts(c.after);
+        headless::ClickControl(w, kMidiConnectId);
+        Pump();
+        if (c.opens) {
+            EXPECT_EQ(headless::OpenHeadlessMidiPort(), c.opens);
+            EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: JACK: B:out");
+            EXPECT_EQ(machine.midi.lastDeviceName, u"JACK: B:out");
+        } else {
+            EXPECT_FALSE(headless::OpenHeadlessMidiPort().has_value());
+            EXPECT_TRUE(Text(kMidiConnectedLabelId) == u"Connected to: no devices");
+            EXPECT_TRUE(Text(kMidiStatusLabelId) == u"MIDI device no longer connected: JACK: B:out");
+        }
+    }
+}
+
+TEST_F(MidiWindowTest, RescanSelectsTheConnectedDeviceAgainByItsName) {
+    for (const PortsCase& c : kPortsCases) {
+        SCOPED_TRACE(c.what);
+        headless::SetHeadlessMidiPorts(kThree);
+        const platform::WindowHandle w = Open();
+        ASSERT_TRUE(headless::DoubleClickListItem(w, kMidiDeviceListId, 1));
+        Pump();
+        ASSERT_EQ(machine.midi.midiPort.deviceName, u"JACK: B:out");
+        headless::SetHeadlessMidiPorts(c.after);
+        headless::ClickControl(w, kMidiRescanId);
+        EXPECT_EQ(platform::SelectedListItem(w, kMidiDeviceListId), c.selected);
+    }
 }
 
 TEST_F(MidiWindowTest, LearnClearAndTheClockButtonsPostTheirCodesAndTheLinesFollow) {
