@@ -54,8 +54,8 @@ public:
     BoundedWriter(render::WavWriter& writer, const RecordingBytes& file, AudioEngine& engine)
         : writer_(writer), file_(file), engine_(engine) {}
     bool Take(std::span<const int16_t> interleaved) override {
+        aheadOk = aheadOk && engine_.RenderedFrameCount() - taken <= kBlockFrames;
         taken += interleaved.size() / 2;
-        aheadOk = aheadOk && engine_.RenderedFrameCount() - taken < kBlockFrames;
         const bool ok = writer_.Take(interleaved);
         const uint64_t given = render::kWavHeaderBytes + 4 * taken;
         heldOk = heldOk && given - file_.appended <= render::WavWriter::kBufferBytes;
