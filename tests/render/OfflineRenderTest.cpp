@@ -140,9 +140,9 @@ TEST(TwoMachinesTest, RenderOnTwoThreadsAtOnceExactlyAsEachAlone) {
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(first->settings.effectEnabled && second->settings.effectEnabled);
     ASSERT_NE(first->settings.tempoNormalized, second->settings.tempoNormalized);
-    const uint64_t frames = 3 * kOutputRate;
+    static constexpr uint64_t frames = 3 * kOutputRate;
 
-    const auto renderAlone = [frames](const PunchCard& card) {
+    const auto renderAlone = [](const PunchCard& card) {
         const auto machine = std::make_unique<render::RenderMachine>();
         LoadInstruments(machine->sound);
         render::StartMachineWithCard(*machine, card);
