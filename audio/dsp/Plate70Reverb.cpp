@@ -82,63 +82,80 @@ void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
 
 }  // namespace
 
-// Runs four combs side by side over one block, adding each frame's outputs into sum[] in comb
-// order. A comb longer than the block reads only values written before the block, so its
-// reads and writes walk straight through the buffer and can be taken four frames at a time;
-// only the wrap splits the walk.
-void Plate70Reverb::RunCombs(CombFilter* combs, const float* x, float* sum, uint32_t frames) const {
+// Runs every comb over one block, four side by side in each vector and the groups of four
+// interleaved, so the groups' filter chains overlap their latency. Each frame's outputs are
+// added into the group's sum[] in comb order, the groups sharing a sum in group order. A comb
+// longer than the block reads only values written before the block, so its reads and writes
+// walk straight through the buffer and can be taken four frames at a time; only the wraps
+// split the walk.
+void Plate70Reverb::RunCombs(CombFilter* const (&groups)[kCombGroups], const float* x,
+                             float* const (&sums)[kCombGroups], uint32_t frames) const {
     static_assert(kCombsPerRun == 4, "one comb per vector lane");
-    float* buffer[4];
-    float* end[4];
-    for (int c = 0; c < 4; ++c) {
-        buffer[c] = combs[c].buffer.data() + combs[c].index;
-        end[c] = combs[c].buffer.data() + combs[c].buffer.size();
+    constexpr int G = kCombGroups;
+    float* buffer[G][4];
+    float* end[G][4];
+    Lanes store[G];
+    for (int g = 0; g < G; ++g) {
+        for (int c = 0; c < 4; ++c) {
+            buffer[g][c] = groups[g][c].buffer.data() + groups[g][c].index;
+            end[g][c] = groups[g][c].buffer.data() + groups[g][c].buffer.size();
+        }
+        store[g] = Lanes{groups[g][0].filterStore, groups[g][1].filterStore, groups[g][2].filterStore,
+                         groups[g][3].filterStore};
     }
-    Lanes store = {combs[0].filterStore, combs[1].filterStore, combs[2].filterStore,
-                   combs[3].filterStore};
     const Lanes damp = Broadcast(damp_), damp1 = Broadcast(damp1_), feedback = Broadcast(feedback_);
 
-    // One frame of the four filters; y holds this frame's output of each comb.
-    auto stepFrame = [&](Lanes y, float input) {
-        store = FlushDenormals(y * damp1 + store * damp);
-        return FlushDenormals(input + store * feedback);
+    // One frame of a group's four filters; y holds this frame's output of each comb.
+    auto stepFrame = [&](Lanes& groupStore, Lanes y, float input) {
+        groupStore = FlushDenormals(y * damp1 + groupStore * damp);
+        return FlushDenormals(input + groupStore * feedback);
     };
 
     uint32_t f = 0;
     while (f < frames) {
         uint32_t run = frames - f;
-        for (int c = 0; c < 4; ++c) run = std::min(run, static_cast<uint32_t>(end[c] - buffer[c]));
+        for (int g = 0; g < G; ++g) {
+            for (int c = 0; c < 4; ++c) run = std::min(run, static_cast<uint32_t>(end[g][c] - buffer[g][c]));
+        }
         uint32_t k = 0;
         for (; k + 4 <= run; k += 4) {
-            Lanes y0 = LoadLanes(buffer[0] + k), y1 = LoadLanes(buffer[1] + k);
-            Lanes y2 = LoadLanes(buffer[2] + k), y3 = LoadLanes(buffer[3] + k);
-            StoreLanes(sum + f + k, (((LoadLanes(sum + f + k) + y0) + y1) + y2) + y3);
-            Transpose(y0, y1, y2, y3);  // now one frame per vector
-            Lanes v0 = stepFrame(y0, x[f + k]);
-            Lanes v1 = stepFrame(y1, x[f + k + 1]);
-            Lanes v2 = stepFrame(y2, x[f + k + 2]);
-            Lanes v3 = stepFrame(y3, x[f + k + 3]);
-            Transpose(v0, v1, v2, v3);  // back to one comb per vector
-            StoreLanes(buffer[0] + k, v0);
-            StoreLanes(buffer[1] + k, v1);
-            StoreLanes(buffer[2] + k, v2);
-            StoreLanes(buffer[3] + k, v3);
+            Lanes y[G][4];
+            for (int g = 0; g < G; ++g) {
+                for (int c = 0; c < 4; ++c) y[g][c] = LoadLanes(buffer[g][c] + k);
+                float* const sum = sums[g] + f + k;
+                StoreLanes(sum, (((LoadLanes(sum) + y[g][0]) + y[g][1]) + y[g][2]) + y[g][3]);
+                Transpose(y[g][0], y[g][1], y[g][2], y[g][3]);  // now one frame per vector
+            }
+            for (int i = 0; i < 4; ++i) {
+                for (int g = 0; g < G; ++g) y[g][i] = stepFrame(store[g], y[g][i], x[f + k + i]);
+            }
+            for (int g = 0; g < G; ++g) {
+                Transpose(y[g][0], y[g][1], y[g][2], y[g][3]);  // back to one comb per vector
+                for (int c = 0; c < 4; ++c) StoreLanes(buffer[g][c] + k, y[g][c]);
+            }
         }
         for (; k < run; ++k) {
-            const Lanes y = {buffer[0][k], buffer[1][k], buffer[2][k], buffer[3][k]};
-            sum[f + k] = (((sum[f + k] + y[0]) + y[1]) + y[2]) + y[3];
-            const Lanes v = stepFrame(y, x[f + k]);
-            for (int c = 0; c < 4; ++c) buffer[c][k] = v[c];
+            for (int g = 0; g < G; ++g) {
+                const Lanes y = {buffer[g][0][k], buffer[g][1][k], buffer[g][2][k], buffer[g][3][k]};
+                float& sum = sums[g][f + k];
+                sum = (((sum + y[0]) + y[1]) + y[2]) + y[3];
+                const Lanes v = stepFrame(store[g], y, x[f + k]);
+                for (int c = 0; c < 4; ++c) buffer[g][c][k] = v[c];
+            }
         }
-        for (int c = 0; c < 4; ++c) {
-            buffer[c] += run;
-            if (buffer[c] == end[c]) buffer[c] = combs[c].buffer.data();
+        for (int g = 0; g < G; ++g) {
+            for (int c = 0; c < 4; ++c) {
+                buffer[g][c] += run;
+                if (buffer[g][c] == end[g][c]) buffer[g][c] = groups[g][c].buffer.data();
+            }
         }
         f += run;
     }
-    for (int c = 0; c < 4; ++c) {
-        combs[c].index = static_cast<uint32_t>(buffer[c] - combs[c].buffer.data());
-        combs[c].filterStore = store[c];
+    for (int g = 0; g < G; ++g) {
+        for (int c = 0; c < 4; ++c) {
+            groups[g][c].index = static_cast<uint32_t>(buffer[g][c] - groups[g][c].buffer.data());
+            groups[g][c].filterStore = store[g][c];
+        }
     }
 }
 
@@ -206,11 +223,16 @@ void Plate70Reverb::ProcessBlock(const float* inLeft, const float* inRight, floa
     preDelayWrite_ = write;
 
     float sum[2][kMaxBlockFrames];
+    CombFilter* groups[kCombGroups];
+    float* sums[kCombGroups];
+    for (int g = 0; g < kCombGroups; ++g) {
+        const int ch = g * kCombsPerRun / tuning::kCombCount;
+        groups[g] = &combs_[ch][g * kCombsPerRun % tuning::kCombCount];
+        sums[g] = sum[ch];
+    }
+    for (int ch = 0; ch < 2; ++ch) std::fill_n(sum[ch], frames, 0.0f);
+    RunCombs(groups, x, sums, frames);
     for (int ch = 0; ch < 2; ++ch) {
-        std::fill_n(sum[ch], frames, 0.0f);
-        for (int c = 0; c < tuning::kCombCount; c += kCombsPerRun) {
-            RunCombs(&combs_[ch][c], x, sum[ch], frames);
-        }
         for (AllpassFilter& allpass : allpasses_[ch]) RunAllpass(allpass, sum[ch], frames);
     }
     for (uint32_t f = 0; f < frames; ++f) {

@@ -109,7 +109,9 @@ private:
     void Recompute();
     uint32_t PreDelayFrames() const;
     uint32_t ShortestComb() const;
-    void RunCombs(CombFilter* combs, const float* x, float* sum, uint32_t frames) const;
+    static constexpr int kCombGroups = 2 * tuning::kCombCount / kCombsPerRun;
+    void RunCombs(CombFilter* const (&groups)[kCombGroups], const float* x, float* const (&sums)[kCombGroups],
+                  uint32_t frames) const;
     static void RunAllpass(AllpassFilter& allpass, float* v, uint32_t frames);
 
     StereoFrame Step(float inLeft, float inRight) {

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "DemoCard.h"
+#include "RenderArguments.h"
+#include "WavFile.h"
 #include "cards/CardFile.h"
+#include "platform/Files.h"
 #include "tests/files/TempFolder.h"
 #include "tests/render/RenderProcess.h"
 #include "tests/render/StepGrid.h"
@@ -128,7 +131,7 @@ TEST_F(RenderToolTest, EveryFailureIsOneLineAndExitTwoWithNoFileLeft) {
         {"seconds with a unit", {"--seconds", "8s", out}, "8s"},
         {"zero seconds", {"--seconds", "0", out}, "--seconds"},
         {"negative seconds", {"--seconds", "-1", out}, "--seconds"},
-        {"too many seconds", {"--seconds", "601", out}, "--seconds"},
+        {"more seconds than a WAV file holds", {"--seconds", "22370", out}, "22369"},
         {"seconds not finite", {"--seconds", "inf", out}, "--seconds"},
         {"seconds twice", {"--seconds", "1", "--seconds", "2", out}, "twice"},
         {"card without a value", {out, "--card"}, "--card"},
@@ -137,8 +140,6 @@ TEST_F(RenderToolTest, EveryFailureIsOneLineAndExitTwoWithNoFileLeft) {
         {"missing card", {"--card", work / "missing.zelcard", out}, "no such file"},
         {"card that is a folder", {"--card", work.Path(), out}, "not a regular file"},
         {"invalid card", {"--card", work / "garbage.zelcard", out}, "not a valid card"},
-        {"output in a missing folder", {"--seconds", "0.1", work / "no/such/out.wav"}, "cannot write"},
-        {"output that is a folder", {"--seconds", "0.1", work.Path()}, "cannot write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,12 +152,56 @@ TEST_F(RenderToolTest, EveryFailureIsOneLineAndExitTwoWithNoFileLeft) {
     }
 }
 
+TEST_F(RenderToolTest, AnOutputThatCannotBeWrittenIsExitOneWithTheSystemsReasonAndNoHalfFile) {
+    TempFolder::Write(work / "out.wav", "earlier render");
+    ASSERT_EQ(platform::MakeDirectories(work / "folder"), platform::FileStatus::ok);
+    const struct {
+        const char* what;
+        std::vector<std::string> command;
+        const char* reason;
+    } cases[] = {
+        {"output in a missing folder", {PERCUSSOMATIC_RENDER_TOOL, "--seconds", "0.1", work / "no/such/out.wav"},
+         "No such file or directory"},
+        {"output that is a folder", {PERCUSSOMATIC_RENDER_TOOL, "--seconds", "0.1", work / "folder"}, "Is a directory"},
+#ifndef _WIN32
+        // A file size limit fails a write half way through, as a full disk does.
+        {"the disk fills up", {"/bin/sh", "-c", "ulimit -f 64; trap '' XFSZ; exec \"$0\" \"$@\"", PERCUSSOMATIC_RENDER_TOOL,
+          work / "out.wav"}, "File too large"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = testing::RunProcess(c.command, scratch / "stderr.txt");
+        const std::string error = TempFolder::Read(scratch / "stderr.txt");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_TRUE(error.starts_with("percussomatic-render: cannot write")) << error;
+#ifndef _WIN32  // the system's words differ there
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+#endif
+        EXPECT_GT(error.size(), error.find("': ") + 4) << "no reason given: " << error;
+        EXPECT_EQ(work.Listing(), "folder\nout.wav\n");
+        EXPECT_EQ(TempFolder::Read(work / "out.wav"), "earlier render");
+    }
+}
+
 TEST_F(RenderToolTest, AFailedRunLeavesAnEarlierOutputAsItWas) {
     TempFolder::Write(work / "out.wav", "earlier render");
     TempFolder::Write(work / "bad.zelcard", "_PERCUSSOMATIC_CARD_V4\nTITLE=cut short\n");
     const auto run = RunRenderTool({"--card", work / "bad.zelcard", work / "out.wav"}, scratch);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(TempFolder::Read(work / "out.wav"), "earlier render");
+}
+
+// Streamed, a render is bounded only by the 32-bit sizes of the WAV header.
+TEST(RenderArgumentsTest, SecondsUpToWhatAWavFileHolds) {
+    const auto parsed = render::ParseRenderArguments({"--seconds", "22369", "out.wav"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.request.seconds, 22369.0);
+    const uint64_t frames = 22369ull * 48000;
+    EXPECT_LE(4 * frames, render::kMaxWavDataBytes);
+    EXPECT_GT(4 * (frames + 48000), render::kMaxWavDataBytes) << "the limit could be a second longer";
+    EXPECT_FALSE(render::ParseRenderArguments({"--seconds", "22369.01", "out.wav"}).ok);
 }
 
 TEST_F(RenderToolTest, HelpPrintsTheUsageAndRendersNothing) {

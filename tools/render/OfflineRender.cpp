@@ -5,16 +5,37 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
-#include "audio/Instruments.h"
+#include "panel/AssetDirectory.h"
 #include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/PanelState.h"
 #include "sequencer/StepClock.h"
 
 namespace quillmark::render {
+namespace {
 
-void StartMachineWithCard(RenderMachine& machine, const PunchCard& card) {
+// A 96 kHz 16-bit stereo WAV file of one silent frame.
+constexpr uint8_t kSilentFrameWav[] = {
+    'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0,
+    0x00, 0x77, 0x01, 0x00, 0x00, 0xDC, 0x05, 0x00, 4, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 0, 0, 0, 0,
+};
+
+class VectorSink : public SampleSink {
+public:
+    explicit VectorSink(std::vector<int16_t>& samples) : samples_(samples) {}
+    bool Take(std::span<const int16_t> interleaved) override {
+        samples_.insert(samples_.end(), interleaved.begin(), interleaved.end());
+        return true;
+    }
+
+private:
+    std::vector<int16_t>& samples_;
+};
+
+}  // namespace
+
+void InsertCard(RenderMachine& machine, const PunchCard& card) {
     AudioEngine& audioEngine = machine.sound.audioEngine;
     EffectsWindow& effectsWindow = machine.sound.effectsWindow;
-    Transport& transport = machine.sequencer.transport;
 
     // What opening the output does to the engine.
     audioEngine.SetOutputRate(kOutputRate);
@@ -28,19 +49,61 @@ void StartMachineWithCard(RenderMachine& machine, const PunchCard& card) {
     audioEngine.SetMasterVolume(MasterGainForKnob(machine.sequencer.panel.volumeKnob.value));
 
     // The insertion, without its animation: the holes, then the panel settings.
-    transport.livePattern = card.grid;
+    machine.sequencer.transport.livePattern = card.grid;
     ApplyCardSettings(machine.sequencer, nullptr, card);
+}
 
+void PressRun(RenderMachine& machine) {
     // The run switch, pressed at the simulated clock's zero: the next frame rendered plays
     // at that time, and the steps run on the same schedule as the live program's.
-    audioEngine.AnchorOutputClock(StepDueTime{});
+    Transport& transport = machine.sequencer.transport;
+    machine.sound.audioEngine.AnchorOutputClock(StepDueTime{});
     transport.running = true;
     transport.currentStep = 0;
     TriggerStep(machine.sequencer, 0, StepDueTime{});
 }
 
-std::vector<int16_t> RenderRunningMachine(RenderMachine& machine, uint64_t frames) {
-    std::vector<int16_t> samples(2 * frames);
+void StartMachineWithCard(RenderMachine& machine, const PunchCard& card) {
+    InsertCard(machine, card);
+    PressRun(machine);
+}
+
+std::array<bool, kInstrumentCount> InstrumentsInUse(const RenderMachine& machine) {
+    // The rule TriggerStep sounds by, over every step of the pattern.
+    const PanelState& panel = machine.sequencer.panel;
+    std::array<bool, kInstrumentCount> inUse{};
+    for (int line = 0; line < kInstrumentLineCount; ++line) {
+        const auto& holes = machine.sequencer.transport.livePattern[static_cast<std::size_t>(line)];
+        const LineControlRows& controls = LineControls(line);
+        if (std::none_of(holes.begin(), holes.end(), [](bool hole) { return hole; })) continue;
+        if (!(FaderVolume(panel, controls.slider) > 0.0f)) continue;
+        const auto on = [&panel](int row) { return row >= 0 && panel.toggleBits.test(static_cast<std::size_t>(row)); };
+        inUse[static_cast<std::size_t>(InstrumentNumber(line, kSideA))] = on(controls.switchA);
+        inUse[static_cast<std::size_t>(InstrumentNumber(line, kSideB))] = on(controls.switchB);
+    }
+    return inUse;
+}
+
+bool LoadInstrumentsInUse(RenderMachine& machine, const std::array<bool, kInstrumentCount>& inUse) {
+    std::vector<AudioEngine::SampleBlock> blocks;
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const EmbeddedAsset* asset = inUse[static_cast<std::size_t>(number)] ? FindAsset(InstrumentFileName(number)) : nullptr;
+        if (inUse[static_cast<std::size_t>(number)] && (asset == nullptr || asset->size < 0)) return false;
+        blocks.push_back(asset != nullptr ? AudioEngine::SampleBlock{asset->bytes, static_cast<std::size_t>(asset->size)}
+                                          : AudioEngine::SampleBlock{kSilentFrameWav, sizeof kSilentFrameWav});
+    }
+    const std::vector<int32_t> indexes = machine.sound.audioEngine.LoadSamples(blocks);
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        // The store was empty: a complete load gives every instrument its own number.
+        if (indexes[static_cast<std::size_t>(number)] != number) return false;
+        machine.sound.LineSampleTable[static_cast<std::size_t>(InstrumentLineOf(number))]
+                                     [static_cast<std::size_t>(InstrumentSideOf(number))] = number;
+    }
+    return true;
+}
+
+bool RenderRunningMachine(RenderMachine& machine, uint64_t frames, SampleSink& sink) {
+    std::array<int16_t, 2 * kBlockFrames> block;
     // The step clock's own period, in whole nanoseconds; step k is due k periods after the start.
     const auto period = static_cast<uint64_t>(StepPeriod(machine.sequencer.panel.tempoBpm).count());
     constexpr uint64_t kNanosPerSecond = 1'000'000'000;
@@ -52,8 +115,17 @@ std::vector<int16_t> RenderRunningMachine(RenderMachine& machine, uint64_t frame
             ++nextStep;
         }
         const auto count = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - start));
-        machine.sound.audioEngine.RenderBlock(samples.data() + 2 * start, count);
+        machine.sound.audioEngine.RenderBlock(block.data(), count);
+        if (!sink.Take(std::span<const int16_t>(block.data(), 2 * std::size_t{count}))) return false;
     }
+    return true;
+}
+
+std::vector<int16_t> RenderRunningMachine(RenderMachine& machine, uint64_t frames) {
+    std::vector<int16_t> samples;
+    samples.reserve(2 * frames);
+    VectorSink sink(samples);
+    RenderRunningMachine(machine, frames, sink);
     return samples;
 }
 

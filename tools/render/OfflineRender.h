@@ -3,9 +3,12 @@
 // thread: steps come from a simulated clock at the card's tempo and, as in the running
 // program, sound on the frame they are due plus the engine's constant scheduling latency.
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "audio/Instruments.h"
 #include "audio/SoundPart.h"
 #include "cards/PunchCard.h"
 #include "sequencer/SequencerPart.h"
@@ -20,14 +23,39 @@ struct RenderMachine {
 };
 
 // Prepares the machine's engine as opening the output and start-up would (48 000 Hz, reverb
-// preset 0 and off, sends 0, silence detection on), inserts the card (grid into the live
-// pattern, then its settings) and starts the transport as the run switch does, sounding
-// step 0 at once. The machine is fresh (the panel in its start state) and its instruments
-// are loaded already.
+// preset 0 and off, sends 0, silence detection on) and inserts the card (grid into the live
+// pattern, then its settings). The machine is fresh (the panel in its start state).
+void InsertCard(RenderMachine& machine, const PunchCard& card);
+
+// Starts the transport as the run switch does, sounding step 0 at once. The card is
+// inserted and the instruments are loaded.
+void PressRun(RenderMachine& machine);
+
+// InsertCard, then PressRun.
 void StartMachineWithCard(RenderMachine& machine, const PunchCard& card);
 
+// By instrument number: whether the inserted card can ever sound it, i.e. it is switched on
+// on a line with a hole and its fader up. Nothing changes those while a render runs.
+std::array<bool, kInstrumentCount> InstrumentsInUse(const RenderMachine& machine);
+
+// Decodes the instruments in use into the machine (a one-frame silent stand-in for each
+// other one, so every instrument keeps its number in the store, which the sends go by) and
+// fills its line table. False when one in use does not decode.
+bool LoadInstrumentsInUse(RenderMachine& machine, const std::array<bool, kInstrumentCount>& inUse);
+
+// Where rendered blocks go, in order, as they are rendered. False stops the render.
+class SampleSink {
+public:
+    virtual ~SampleSink() = default;
+    virtual bool Take(std::span<const int16_t> interleaved) = 0;
+};
+
 // Renders frames of interleaved 16-bit stereo from the machine StartMachineWithCard left
-// running, stepping the sequencer on the simulated clock.
+// running, stepping the sequencer on the simulated clock, one block at a time into sink.
+// Holds one block, whatever the length. False when the sink refused a block.
+bool RenderRunningMachine(RenderMachine& machine, uint64_t frames, SampleSink& sink);
+
+// The same render, kept in memory whole.
 std::vector<int16_t> RenderRunningMachine(RenderMachine& machine, uint64_t frames);
 
 }  // namespace quillmark::render

@@ -23,8 +23,11 @@ bool ParseSeconds(const std::string& text, double& seconds) {
 
 const char* RenderUsage() {
     return "usage: percussomatic-render [--card FILE] [--seconds S] OUT.wav\n"
-           "Renders S seconds (default 8) of the card FILE, or of the built-in demo card, as a\n"
-           "48 kHz 16-bit stereo WAV file.\n";
+           "Renders S seconds (default 8, at most 22369) of the card FILE, or of the built-in\n"
+           "demo card, as a 48 kHz 16-bit stereo WAV file. On a terminal, a render that takes\n"
+           "more than a second shows its progress.\n"
+           "Exit status: 0 done; 1 the output could not be written (nothing is left under its\n"
+           "name); 2 bad arguments, an unreadable card or a card that is not valid.\n";
 }
 
 ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments) {
@@ -54,7 +57,7 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments) 
                 secondsGiven = true;
                 if (!ParseSeconds(value, request.seconds) || !(request.seconds > 0.0) ||
                     request.seconds > kMaxSeconds) {
-                    return Refuse("--seconds must be a number above 0 and at most 600, not '" + value + "'");
+                    return Refuse("--seconds must be a number above 0 and at most 22369, not '" + value + "'");
                 }
             }
             continue;

@@ -7,8 +7,9 @@
 namespace quillmark::render {
 
 inline constexpr double kDefaultSeconds = 8.0;
-// Ten minutes of 16-bit stereo is 115 MB held in memory before it is written.
-inline constexpr double kMaxSeconds = 600.0;
+// The render streams to the file, so only the WAV format bounds it: its 32-bit sizes hold
+// 6 h 12 min 49 s of 48 kHz 16-bit stereo.
+inline constexpr double kMaxSeconds = 22369.0;
 
 struct RenderRequest {
     std::string cardPath;  // empty: the built-in demo card

@@ -1,18 +1,27 @@
 // percussomatic-render: plays a punch card offline into a WAV file.
-// Every failure is one line on standard error and exit status 2, with no output file left.
+// Every failure is one line on standard error, with no output file left: exit status 2 for
+// bad arguments and cards, 1 when the output cannot be written.
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "DemoCard.h"
 #include "OfflineRender.h"
+#include "OutputFile.h"
+#include "ProgressLine.h"
 #include "RenderArguments.h"
 #include "WavFile.h"
 #include "audio/AudioEngine.h"
-#include "audio/Instruments.h"
 #include "cards/CardBank.h"
 #include "cards/CardFile.h"
 #include "platform/Files.h"
@@ -21,12 +30,42 @@ namespace {
 
 using namespace quillmark;
 
-constexpr int kFailure = 2;
+constexpr int kBadInput = 2;
+constexpr int kWriteFailed = 1;
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int status = kBadInput) {
     std::fprintf(stderr, "percussomatic-render: %s\n", message.c_str());
-    return kFailure;
+    return status;
 }
+
+bool StandardErrorIsATerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+// Hands the blocks on to the file and keeps the progress line up to date.
+class ProgressSink : public render::SampleSink {
+public:
+    ProgressSink(render::SampleSink& out, render::ProgressLine& line) : out_(out), line_(line) {}
+    bool Take(std::span<const int16_t> interleaved) override {
+        framesDone_ += interleaved.size() / 2;
+        // The clock is read every 64 blocks (0.7 s of sound, a few milliseconds' work).
+        if (++blocks_ % 64 == 0) {
+            const std::string text = line_.At(framesDone_, render::ProgressLine::Clock::now());
+            if (!text.empty()) std::fputs(text.c_str(), stderr);
+        }
+        return out_.Take(interleaved);
+    }
+
+private:
+    render::SampleSink& out_;
+    render::ProgressLine& line_;
+    uint64_t framesDone_ = 0;
+    uint64_t blocks_ = 0;
+};
 
 const char* Reason(platform::FileStatus status) {
     switch (status) {
@@ -38,13 +77,6 @@ const char* Reason(platform::FileStatus status) {
     case platform::FileStatus::ioError: return "input/output error";
     }
     return "unknown error";
-}
-
-bool AllInstrumentsLoaded(const LineSamples& lineSamples) {
-    for (const auto& line : lineSamples) {
-        if (line[kSideA] < 0 || line[kSideB] < 0) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -76,21 +108,30 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Opened first, so an output that cannot be written is told before any work.
+    render::OutputFile file;
+    render::WavWriter writer(file, kOutputRate);
+    const auto cannotWrite = [&](const char* newline) {
+        return Fail(newline + ("cannot write '" + request.outputPath + "': " + file.Reason()), kWriteFailed);
+    };
+    if (!file.Create(request.outputPath) || !writer.Start()) return cannotWrite("");
+
     // On the heap: the engine's voices and accumulators are large.
     const auto machine = std::make_unique<render::RenderMachine>();
-    LoadInstruments(machine->sound);
-    if (!AllInstrumentsLoaded(machine->sound.LineSampleTable)) {
+    render::InsertCard(*machine, cardBank.slots[kSlot]);
+    // Only what the card can sound is decoded: the others cost time and memory for nothing.
+    if (!render::LoadInstrumentsInUse(*machine, render::InstrumentsInUse(*machine))) {
         return Fail("the built-in instruments could not be decoded");
     }
+    render::PressRun(*machine);
 
-    render::StartMachineWithCard(*machine, cardBank.slots[kSlot]);
     const auto frames = static_cast<uint64_t>(std::ceil(request.seconds * kOutputRate));
-    const std::vector<int16_t> samples = render::RenderRunningMachine(*machine, frames);
-
-    const platform::FileStatus written =
-        platform::WriteFileReplacing(request.outputPath, render::EncodeWav16Stereo(samples, kOutputRate));
-    if (written != platform::FileStatus::ok) {
-        return Fail("cannot write '" + request.outputPath + "': " + Reason(written));
-    }
+    render::ProgressLine progress(frames, kOutputRate, render::ProgressLine::Clock::now());
+    ProgressSink withProgress(writer, progress);
+    const bool terminal = StandardErrorIsATerminal();
+    const bool rendered = render::RenderRunningMachine(*machine, frames, terminal ? static_cast<render::SampleSink&>(withProgress)
+                                                                                  : static_cast<render::SampleSink&>(writer));
+    if (!rendered || !writer.Finish() || !file.Commit()) return cannotWrite(progress.Shown() ? "\n" : "");
+    std::fputs(progress.End().c_str(), stderr);
     return 0;
 }
