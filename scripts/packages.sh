@@ -1,13 +1,15 @@
 # Debian packages the project needs, and one way to install the missing ones.
 # Sourced by scripts/run and scripts/test.
 
-# The configure step builds the tests and benchmarks too, so their libraries belong here.
+# The configure step builds the tests and benchmarks too, so their libraries belong here; the
+# program draws its text in the DejaVu faces, and the render tests look at that text.
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev librtaudio-dev librtmidi-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev
   libjack-jackd2-dev
+  fonts-dejavu-core
 )
 TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3

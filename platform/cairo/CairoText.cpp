@@ -6,6 +6,7 @@
 
 #include "platform/Drawing.h"
 #include "platform/cairo/CairoColour.h"
+#include "platform/cairo/CairoFaces.h"
 #include "platform/cairo/CairoHandles.h"
 #include "platform/common/Utf16Text.h"
 
@@ -53,8 +54,8 @@ void DrawTextInBox(Canvas* canvas, std::string_view utf8, DrawRect box, const Te
 
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_new();
-    const std::string family(style.family);
-    pango_font_description_set_family(font, family.c_str());
+    const std::string face = LinuxFace(style.family);
+    pango_font_description_set_family(font, face.c_str());
     pango_font_description_set_absolute_size(font, style.pixelSize * PANGO_SCALE);
     pango_font_description_set_weight(font, static_cast<PangoWeight>(style.weight));
     pango_layout_set_font_description(layout, font);

@@ -1,7 +1,8 @@
 // platform/ToolWindow.h on GTK 3: a fixed-size toplevel transient for its owner, holding a
 // GtkFixed whose own paint is the program's and whose children are the controls. Fonts and
 // colours go to each control through a CSS provider of its own. Sections: records · CSS ·
-// signal handlers · the window · controls · setting and reading · modal runs.
+// lettering that fits · signal handlers · the client · the window · controls · setting and
+// reading · modal runs.
 
 #include <gtk/gtk.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/MainWindow.h"
 #include "platform/ToolWindow.h"
+#include "platform/cairo/CairoFaces.h"
 #include "platform/cairo/CairoHandles.h"
 #include "platform/common/Utf16Text.h"
 #include "platform/gtk/GtkKeyCodes.h"
@@ -39,6 +41,14 @@ struct ToolControl {
     int32_t minimum = 0;
     int32_t maximum = 100;
     bool digitsOnly = false;
+    // The look as asked for, kept so that a new text can be fitted again.
+    std::string fontFamily;
+    ControlFont font;
+    uint32_t textArgb = 0;
+    uint32_t backgroundArgb = 0;
+    PixelSize box;
+    GtkStyleProvider* style = nullptr;  // the provider in use, on the styled widget
+    int pixelSize = 0;                  // the size it sets
 };
 
 struct ToolData {
@@ -97,21 +107,108 @@ std::string CssColour(uint32_t argb) {
     return text;
 }
 
-void ApplyStyle(GtkWidget* widget, const ControlSetup& setup) {
-    // Pango asks fontconfig for the family; the generic sans face catches a family that is
-    // not installed at the same pixel size.
-    std::string css = "* { font-family: \"" + std::string(setup.font.family) + "\", sans-serif; font-size: " +
-                      std::to_string(static_cast<int>(std::lround(setup.font.pixelSize))) +
-                      "px; font-weight: " + std::to_string(setup.font.weight) + "; color: " + CssColour(setup.textArgb) + ";";
-    if (setup.backgroundArgb != 0) {
-        css += " background-image: none; background-color: " + CssColour(setup.backgroundArgb) + ";";
+// Where the look goes: a static's label (not its frame), a list's rows (not their scroller).
+GtkWidget* StyledWidget(const ToolControl* c) {
+    return c->kind == ControlKind::staticText || c->kind == ControlKind::listBox ? c->inner : c->widget;
+}
+
+// The control's look at this pixel size, in place of the one it had. The family is the face
+// we ship for the one named (platform/cairo/CairoFaces.h), the generic sans face only where
+// even that is missing. The selection keeps the theme's colours: painted like the text
+// around it, a selected text could not be told from an unselected one.
+void ApplyStyle(ToolControl* c, int pixelSize) {
+    std::string css = "*:not(selection) { font-family: \"" + LinuxFace(c->fontFamily) + "\", sans-serif; font-size: " +
+                      std::to_string(pixelSize) + "px; font-weight: " + std::to_string(c->font.weight) +
+                      "; color: " + CssColour(c->textArgb) + ";";
+    if (c->backgroundArgb != 0) {
+        css += " background-image: none; background-color: " + CssColour(c->backgroundArgb) + ";";
     }
     css += " }";
+    GtkStyleContext* context = gtk_widget_get_style_context(StyledWidget(c));
+    if (c->style != nullptr) {
+        gtk_style_context_remove_provider(context, c->style);
+        g_object_unref(c->style);
+    }
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
+    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    c->style = GTK_STYLE_PROVIDER(provider);
+    c->pixelSize = pixelSize;
+}
+
+// --- lettering that fits ---
+
+// Our faces are wider than the ones the boxes were measured for: a text that would overflow
+// its box is set a pixel smaller at a time, down to this share of the size asked for.
+constexpr double kSmallestFit = 0.7;
+
+// The room the text has in the box: the box less what the control puts round its text (the
+// mark of a check box, a button's padding, a frame's edge), found as the difference between
+// the control and its label, both measured in the same style.
+PixelSize TextRoom(const ToolControl* c, GtkWidget* label) {
+    if (label == nullptr || label == c->widget) return c->box;
+    gint outer = 0;
+    gint inner = 0;
+    gint unused = 0;
+    gtk_widget_get_preferred_width(c->widget, &unused, &outer);
+    gtk_widget_get_preferred_width(label, &unused, &inner);
+    const int32_t width = c->box.width - std::max(outer - inner, 0);
+    gtk_widget_get_preferred_height(c->widget, &unused, &outer);
+    gtk_widget_get_preferred_height(label, &unused, &inner);
+    return {width, c->box.height - std::max(outer - inner, 0)};
+}
+
+// Pango measures the text in the face, size and weight the style will give it.
+bool TextFits(const ToolControl* c, GtkWidget* label, PixelSize room, int pixelSize) {
+    const std::string text = Utf16ToUtf8(c->text);
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text.c_str());
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, LinuxFace(c->fontFamily).c_str());
+    pango_font_description_set_absolute_size(font, pixelSize * PANGO_SCALE);
+    pango_font_description_set_weight(font, static_cast<PangoWeight>(c->font.weight));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    const bool wraps = c->kind == ControlKind::staticText;
+    if (wraps) {
+        pango_layout_set_width(layout, std::max(room.width, 1) * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    }
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return logical.width <= room.width && (!wraps || logical.height <= room.height);
+}
+
+GtkWidget* LabelOf(const ToolControl* c) {
+    switch (c->kind) {
+        case ControlKind::staticText: return c->inner;
+        case ControlKind::checkBox:
+        case ControlKind::radioButton:
+        case ControlKind::pushButton: return gtk_bin_get_child(GTK_BIN(c->widget));
+        default: return nullptr;
+    }
+}
+
+// The widgets' sizes answer for their style only once the toolkit has worked it out, which
+// it does later: the fit is made again whenever it has (and when the text changes), and a new
+// size is set only when the fit comes out different, which ends the round.
+void FitLettering(ToolControl* c) {
+    GtkWidget* label = LabelOf(c);
+    int size = static_cast<int>(std::lround(c->font.pixelSize));
+    if (label != nullptr && !c->text.empty()) {
+        // Measured without the box's own size request, which would answer for any text.
+        gtk_widget_set_size_request(c->widget, -1, -1);
+        const PixelSize room = TextRoom(c, label);
+        gtk_widget_set_size_request(c->widget, c->box.width, c->box.height);
+        const int smallest = std::max(1, static_cast<int>(std::lround(c->font.pixelSize * kSmallestFit)));
+        while (size > smallest && !TextFits(c, label, room, size)) --size;
+    }
+    if (size != c->pixelSize) ApplyStyle(c, size);
+}
+
+void OnStyleUpdated(GtkWidget*, gpointer data) {
+    auto* c = static_cast<ToolControl*>(data);
+    if (LiveControl(c->window, c->id) == c) FitLettering(c);
 }
 
 // --- signal handlers ---
@@ -156,10 +253,11 @@ void OnToggled(GtkToggleButton*, gpointer data) {
     if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
 }
 
-void OnRadioToggled(GtkToggleButton* button, gpointer data) {
+// A click, not a toggle: a click on the button already selected toggles nothing, and the user
+// still pressed it. The one a click unselects is clicked too; only the selected one reports.
+void OnRadioClicked(GtkButton* button, gpointer data) {
     const auto* c = static_cast<const ToolControl*>(data);
-    // The one unselected by this click toggles too; only the selected one reports.
-    if (gtk_toggle_button_get_active(button) == FALSE) return;
+    if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) == FALSE) return;
     if (LiveControl(c->window, c->id) == c) Deliver(c->window, ControlCommandEvent{c->id});
 }
 
@@ -210,6 +308,43 @@ void OnInsertText(GtkEditable* editable, const gchar* text, gint length, gint*, 
     gtk_widget_error_bell(GTK_WIDGET(editable));
 }
 
+// --- the client ---
+
+// A GtkFixed asks for the room its children would like, and a label that wraps would like
+// the height of its text wrapped at one character: the window would grow with the text.
+// The client asks for its own size and nothing else; each control is still given the room
+// it asks for at its place.
+struct ToolClient {
+    GtkFixed parent;
+};
+struct ToolClientClass {
+    GtkFixedClass parent_class;
+};
+G_DEFINE_TYPE(ToolClient, tool_client, GTK_TYPE_FIXED)
+
+void ToolClientWidth(GtkWidget* widget, gint* minimum, gint* natural) {
+    gint width = 0;
+    gtk_widget_get_size_request(widget, &width, nullptr);
+    *minimum = *natural = std::max(width, 1);
+}
+
+void ToolClientHeight(GtkWidget* widget, gint* minimum, gint* natural) {
+    gint height = 0;
+    gtk_widget_get_size_request(widget, nullptr, &height);
+    *minimum = *natural = std::max(height, 1);
+}
+
+GtkSizeRequestMode ToolClientRequestMode(GtkWidget*) { return GTK_SIZE_REQUEST_CONSTANT_SIZE; }
+
+void tool_client_class_init(ToolClientClass* type) {
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(type);
+    widget->get_preferred_width = ToolClientWidth;
+    widget->get_preferred_height = ToolClientHeight;
+    widget->get_request_mode = ToolClientRequestMode;
+}
+
+void tool_client_init(ToolClient*) {}
+
 }  // namespace
 
 // --- the window ---
@@ -242,7 +377,7 @@ WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
     gtk_window_move(window, setup.left, setup.top);
     gtk_widget_set_app_paintable(toplevel, TRUE);
 
-    w->area = gtk_fixed_new();
+    w->area = GTK_WIDGET(g_object_new(tool_client_get_type(), nullptr));
     gtk_widget_set_size_request(w->area, setup.client.width, setup.client.height);
     gtk_container_add(GTK_CONTAINER(toplevel), w->area);
 
@@ -284,6 +419,11 @@ bool AddControl(WindowHandle window, const ControlSetup& setup) {
     c->minimum = setup.minimum;
     c->maximum = std::max(setup.minimum, setup.maximum);
     c->digitsOnly = setup.digitsOnly;
+    c->fontFamily = std::string(setup.font.family);
+    c->font = setup.font;
+    c->textArgb = setup.textArgb;
+    c->backgroundArgb = setup.backgroundArgb;
+    c->box = {setup.rect.right - setup.rect.left, setup.rect.bottom - setup.rect.top};
     const std::string text = Utf16ToUtf8(setup.text);
 
     switch (setup.kind) {
@@ -311,7 +451,6 @@ bool AddControl(WindowHandle window, const ControlSetup& setup) {
                                                 setup.sunkenEdge ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
             gtk_container_add(GTK_CONTAINER(c->widget), c->inner);
             gtk_widget_show(c->inner);
-            ApplyStyle(c->inner, setup);
             break;
         }
         case ControlKind::radioButton:
@@ -319,7 +458,7 @@ bool AddControl(WindowHandle window, const ControlSetup& setup) {
                 setup.startsGroup || tool->radioGroup == nullptr ? nullptr : GTK_RADIO_BUTTON(tool->radioGroup),
                 text.c_str());
             tool->radioGroup = c->widget;
-            c->notifyHandler = g_signal_connect(c->widget, "toggled", G_CALLBACK(OnRadioToggled), c);
+            c->notifyHandler = g_signal_connect(c->widget, "clicked", G_CALLBACK(OnRadioClicked), c);
             break;
         case ControlKind::checkBox:
             c->widget = gtk_check_button_new_with_label(text.c_str());
@@ -350,9 +489,10 @@ bool AddControl(WindowHandle window, const ControlSetup& setup) {
             break;
     }
     if (c->widget == nullptr) return false;
-    ApplyStyle(c->kind == ControlKind::staticText ? c->inner : c->widget, setup);
-    gtk_widget_set_size_request(c->widget, setup.rect.right - setup.rect.left, setup.rect.bottom - setup.rect.top);
+    gtk_widget_set_size_request(c->widget, c->box.width, c->box.height);
     gtk_fixed_put(GTK_FIXED(window->area), c->widget, setup.rect.left, setup.rect.top);
+    FitLettering(c);
+    if (LabelOf(c) != nullptr) g_signal_connect(StyledWidget(c), "style-updated", G_CALLBACK(OnStyleUpdated), c);
     gtk_widget_show(c->widget);
     tool->controls.push_back(std::move(control));
     return true;
@@ -392,6 +532,7 @@ void SetControlText(WindowHandle window, int32_t id, std::u16string_view text) {
         case ControlKind::slider:
         case ControlKind::listBox: break;
     }
+    FitLettering(c);
 }
 
 std::u16string ControlText(WindowHandle window, int32_t id) {

@@ -67,7 +67,8 @@ std::optional<RecordedControl> FindControl(WindowHandle window, int32_t id);
 
 // --- the user's actions; each answers false when the window or control is not there ---
 
-// A button's click, a check box ticked or unticked, or a radio button selected by the user.
+// A button's click, a check box ticked or unticked, or a radio button pressed by the user:
+// reported even when it was chosen already, as GTK's click and Win32's BN_CLICKED are.
 bool ClickControl(WindowHandle window, int32_t id);
 // A click on a list entry selects it; a double click selects it and reports it activated.
 bool ClickListItem(WindowHandle window, int32_t id, int32_t index);

@@ -43,13 +43,13 @@ def slot_area(width, height):
     return int(0.785 * width), 0, int(0.945 * width), int(0.91 * height)
 
 
-def mean_difference(a, b, rect, origin):
-    """Mean channel difference of two screenshots over a client rectangle."""
+def mean_difference(a, b, rect, origin, step=4):
+    """Mean channel difference of two screenshots over a client rectangle, every step-th pixel."""
     ox, oy = origin
     left, top, right, bottom = rect
     total, count = 0, 0
-    for y in range(top, bottom, 4):
-        for x in range(left, right, 4):
+    for y in range(top, bottom, step):
+        for x in range(left, right, step):
             pa, pb = a.pixel(ox + x, oy + y), b.pixel(ox + x, oy + y)
             total += sum(abs(i - j) for i, j in zip(pa, pb))
             count += 3
@@ -116,27 +116,31 @@ class CardTests(unittest.TestCase):
         return sum(picture.pixel(x, y)) / 3.0
 
     def load_and_watch(self, s, slot, label):
-        """The panel with no card in the slot, then LOAD of `slot` from the menu, a screenshot
-        part-way through the slide and one once the card rests."""
-        idle = s.screenshot(label + "-idle")
+        """The panel before, then LOAD of `slot` from the menu, a screenshot part-way through
+        the slide and one once the card rests."""
+        before = s.screenshot(label + "-before")
         self.open_slot(s, slot)
         loaded = self.press_rect(s, self.menu(s)["load"])
         harness.sleep_until(loaded + 0.6)
         during = s.screenshot(label + "-sliding")
         harness.sleep_until(loaded + SLIDE_SECONDS + 0.5)
         after = s.screenshot(label + "-resting")
-        return idle, during, after
+        return before, during, after
 
-    def assert_slid_in(self, s, idle, during, after):
+    def assert_slid_in(self, s, before, during, after):
+        """`before` shows the slot without the card that came in: empty, or holding a card
+        that differs from it."""
         left, top, width, height = s.geometry()
         area = slot_area(width, height)
         front_left, front_top, front_right, front_bottom = s.element_rect("c_scheda_001")
         above_front = (area[0], 0, area[2], front_top)
-        below_front = (front_left + 4, front_bottom + 4, front_right - 4, min(area[3], front_bottom + 60))
-        self.assertGreater(mean_difference(during, after, above_front, (left, top)), 2.0,
-                           "part-way, the card shows above the slot front, where it no longer is at rest")
-        self.assertGreater(mean_difference(idle, after, below_front, (left, top)), 2.0,
-                           "at rest, the card shows below the slot front")
+        below_front = (front_left + 4, front_bottom + 4, front_right - 4, area[3])
+        # Every pixel below the front: the holes that tell two cards apart are small.
+        above, below = (mean_difference(during, after, above_front, (left, top)),
+                        mean_difference(before, after, below_front, (left, top), step=1))
+        print("slot: %.1f above the front part-way, %.1f below it at rest" % (above, below))
+        self.assertGreater(above, 2.0, "part-way, the card shows above the slot front, where it no longer is at rest")
+        self.assertGreater(below, 2.0, "at rest, the card shows below the slot front")
 
     def assert_keys_lit(self, s, picture, lit, unlit, what):
         for key in lit:
@@ -202,8 +206,8 @@ class CardTests(unittest.TestCase):
             self.quit(s)
 
             self.start(s)
-            idle, during, after = self.load_and_watch(s, 3, "load-3")
-            self.assert_slid_in(s, idle, during, after)
+            before, during, after = self.load_and_watch(s, 3, "load-3")
+            self.assert_slid_in(s, before, during, after)
             self.assert_keys_lit(s, after, ("bottone_081", "bottone_085"), "bottone_082", "slot 3")
 
             play.click(s, "sw_008")  # pattern view off: the loaded rhythm plays
@@ -215,12 +219,16 @@ class CardTests(unittest.TestCase):
             play.assert_gaps(onsets, (4 * step, 12 * step), "the card's 160 BPM")
 
     def test_hand_written_cards_of_versions_1_to_3_load_from_the_menu(self):
-        grid = "0" * 16 + "\n"
-        pattern = (grid * 5) + LINE5_STEPS_0_AND_4 + "\n"
+        def pattern(slot):
+            """Line 5 on steps 0 and 4, and every step of two or three other lines: each card's
+            holes differ from the one loaded before it, whatever face draws its title."""
+            full = {1: (0, 1), 2: (2, 3), 3: (0, 1, 4)}[slot]
+            lines = ["1" * 16 if line in full else "0" * 16 for line in range(5)] + [LINE5_STEPS_0_AND_4]
+            return "".join(line + "\n" for line in lines)
         v3 = ("_PERCUSOMATIC_CARD_V3\nTITLE=Three\nMASTER_VOLUME=1.0\nTEMPO_NORMALIZED=0.5\nSEQUENCE_LENGTH=12\n"
               "LINE_VOLUMES=0,0,0,0,0,1\nINSTRUMENTS=0,0,0,0,0,1,0,0,0,0,0,0\n")
-        cards = {1: "_PERCUSSOMATIC_CARD_V1\n" + pattern, 2: "_PERCUSSOMATIC_CARD_V2\nTITLE=Two\n" + pattern,
-                 3: v3 + pattern}
+        cards = {1: "_PERCUSSOMATIC_CARD_V1\n" + pattern(1), 2: "_PERCUSSOMATIC_CARD_V2\nTITLE=Two\n" + pattern(2),
+                 3: v3 + pattern(3)}
         with self.session() as s:
             os.makedirs(os.path.join(s.workdir, "PunchCards"))
             for slot, text in cards.items():
@@ -229,8 +237,8 @@ class CardTests(unittest.TestCase):
             fader = s.element_rect("slider_006")
             shots = {}
             for slot in (1, 2, 3):
-                idle, during, after = self.load_and_watch(s, slot, "load-v%d" % slot)
-                self.assert_slid_in(s, idle, during, after)
+                before, during, after = self.load_and_watch(s, slot, "load-v%d" % slot)
+                self.assert_slid_in(s, before, during, after)
                 self.assert_keys_lit(s, after, ("bottone_081", "bottone_085"), "bottone_082", "version %d" % slot)
                 shots[slot] = after
             # Only the version 3 card carries a panel: its line 5 fader goes to the top.
