@@ -2,9 +2,11 @@
 # layer are shared by the headless library the test programs link and by the desktop one.
 file(GLOB PERCUSSOMATIC_WIN32_DRAWING_SOURCES CONFIGURE_DEPENDS platform/win32/drawing/*.cpp)
 file(GLOB PERCUSSOMATIC_WIN32_FILES_SOURCES CONFIGURE_DEPENDS platform/win32/files/*.cpp)
+# What the winmm MIDI input makes of the system's answers, which the Windows tests feed.
+file(GLOB PERCUSSOMATIC_WIN32_WINMM_SOURCES CONFIGURE_DEPENDS platform/win32/winmm/*.cpp)
 file(GLOB PERCUSSOMATIC_SHARED_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/common/*.cpp)
 list(APPEND PERCUSSOMATIC_SHARED_PLATFORM_SOURCES
-  ${PERCUSSOMATIC_WIN32_DRAWING_SOURCES} ${PERCUSSOMATIC_WIN32_FILES_SOURCES})
+  ${PERCUSSOMATIC_WIN32_DRAWING_SOURCES} ${PERCUSSOMATIC_WIN32_FILES_SOURCES} ${PERCUSSOMATIC_WIN32_WINMM_SOURCES})
 
 # The system libraries the Windows layers call; every one ships with Windows.
 set(PERCUSSOMATIC_WIN32_SYSTEM_LIBRARIES

@@ -85,7 +85,7 @@ TextPromptAnswer AskForText(WindowHandle owner, const TextPrompt& prompt) {
     HWND ownerHwnd = parent != nullptr && !parent->destroying ? parent->hwnd : nullptr;
 
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    const DWORD exStyle = WS_EX_DLGMODALFRAME;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left;

@@ -149,6 +149,15 @@ void SelectRadio(NativeWindow* w, const ToolControl* chosen) {
 
 constexpr UINT_PTR kKeySubclass = 1;
 
+// The dialog manager of a modal run moves the focus with Tab and the arrows; Enter and
+// Escape it would turn into commands for ids no window here has, so those stay keys, which
+// the window is offered first.
+bool KeptFromDialogManager(LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR) &&
+           (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE);
+}
+
 LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* c = reinterpret_cast<ToolControl*>(data);
     switch (message) {
@@ -173,6 +182,11 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             if (c->swallowChar) {
                 c->swallowChar = false;
                 return 0;
+            }
+            break;
+        case WM_GETDLGCODE:
+            if (KeptFromDialogManager(lParam)) {
+                return DefSubclassProc(hwnd, message, wParam, lParam) | DLGC_WANTMESSAGE;
             }
             break;
         case WM_NCDESTROY:
@@ -300,6 +314,8 @@ LRESULT CALLBACK ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_KEYDOWN:
             if (Deliver(w, ToolKeyEvent{static_cast<uint32_t>(wParam)})) return 0;
             break;
+        case WM_GETDLGCODE:
+            return KeptFromDialogManager(lParam) ? DLGC_WANTMESSAGE : 0;
         case WM_CLOSE:
             if (!Deliver(w, ToolCloseEvent{})) DestroyWindow(hwnd);
             return 0;
@@ -328,7 +344,8 @@ WindowHandle CreateToolWindow(const ToolWindowSetup& setup) {
     if (setup.client.width < 1 || setup.client.height < 1) return nullptr;
     const NativeWindow* owner = win32windows::LiveWindow(setup.owner);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | (setup.minimiseBox ? WS_MINIMIZEBOX : 0);
-    const DWORD exStyle = setup.topmost ? WS_EX_TOPMOST : 0;
+    // A tool window: the small caption, and no button of its own on the taskbar.
+    const DWORD exStyle = WS_EX_TOOLWINDOW | (setup.topmost ? WS_EX_TOPMOST : 0);
     RECT frame{0, 0, setup.client.width, setup.client.height};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
 
@@ -592,6 +609,11 @@ void RunModal(WindowHandle window, const std::function<bool()>& finished) {
             // The outer loop must see the quit too.
             PostQuitMessage(static_cast<int>(message.wParam));
             break;
+        }
+        // The dialog's keyboard handling first: Tab moves the focus through the controls.
+        if (const NativeWindow* live = LiveTool(window);
+            live != nullptr && IsDialogMessageW(live->hwnd, &message) != FALSE) {
+            continue;
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);

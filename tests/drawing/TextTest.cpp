@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "platform/Drawing.h"
 #include "tests/drawing/PixelHelpers.h"
@@ -127,6 +129,52 @@ TEST_F(TextTest, NewlinesBreakOnlyWrappedText) {
     const InkBox line = FindInk(CanvasImage(single.get()));
     EXPECT_GT(wrapped.bottom - wrapped.top, 30);
     EXPECT_LT(line.bottom - line.top, 25);
+}
+
+// The tops of the bands of rows that hold ink, from the top down.
+std::vector<int> LineTops(const Image* image) {
+    std::vector<int> tops;
+    bool inLine = false;
+    for (int y = 0; y < ImageHeight(image); ++y) {
+        bool ink = false;
+        for (int x = 0; x < ImageWidth(image) && !ink; ++x) ink = testing::Alpha(ReadPixel(image, x, y)) != 0;
+        if (ink && !inLine) tops.push_back(y);
+        inLine = ink;
+    }
+    return tops;
+}
+
+// The About window's technical panel ends "...mixer\n\nPowered by\n" and the label: the
+// empty line between keeps its height.
+TEST_F(TextTest, AnEmptyLineOfWrappedTextKeepsItsHeight) {
+    struct Case {
+        const char16_t* text;
+        std::vector<int> pitches;  // in lines, from each line's top to the next
+    };
+    const Case cases[] = {
+        {u"HH\nHH\nHH", {1, 1}},
+        {u"HH\n\nHH\nHH", {2, 1}},
+        {u"HH\nHH\n\n\nHH", {1, 3}},
+        {u" HH HH\n HH\n\nHH\nHH", {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        CanvasPtr tall = CreateCanvas(200, 200);
+        ASSERT_NE(tall, nullptr);
+        TextStyle style = Style(TextFlow::wordWrap);
+        style.pixelSize = 15.0;
+        DrawTextInBox(tall.get(), c.text, {0, 0, 200, 200}, style);
+        const std::vector<int> tops = LineTops(CanvasImage(tall.get()));
+        ASSERT_EQ(tops.size(), c.pitches.size() + 1);
+        // Capital letters only, so each band starts at the cap height of its line.
+        const double line = static_cast<double>(tops.back() - tops.front()) /
+                            std::accumulate(c.pitches.begin(), c.pitches.end(), 0);
+        EXPECT_GT(line, 15.0);
+        EXPECT_LT(line, 26.0);
+        for (std::size_t i = 0; i + 1 < tops.size(); ++i) {
+            EXPECT_NEAR(tops[i + 1] - tops[i], c.pitches[i] * line, 2.0) << "line " << i;
+        }
+    }
 }
 
 TEST_F(TextTest, ColourAndWeightAreApplied) {

@@ -4,6 +4,7 @@ scale file, Escape ending it, and a card saved byte for byte as Linux saves it. 
 the Windows build was not made."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -68,6 +69,23 @@ def difference(a, b, rect, shift=(0, 0), step=3):
     return total / (3.0 * count), far / float(count)
 
 
+def xprop(s, window, name):
+    """One property of an X window, as xprop prints it."""
+    return subprocess.run(["xprop", "-display", s.display, "-id", str(window), name], capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+def card_values(text):
+    return dict(line.partition("=")[::2] for line in text.splitlines() if "=" in line)
+
+
+# Client sizes of the small windows (their outer sizes less the caption allowance).
+ABOUT_CLIENT = (604, 511)
+EFFECTS_CLIENT = (704, 696)
+TEMPO_CLIENT = (308, 171)
+TITLE_CLIENT = (414, 170)
+
+
 @unittest.skipUnless(wine_session.windows_program(), "the Windows build (scripts/build-windows) was not made")
 class WineProgramTests(unittest.TestCase):
 
@@ -79,6 +97,35 @@ class WineProgramTests(unittest.TestCase):
         s.find_window(timeout=WINDOW_TIMEOUT)
         s.wait_for_geometry(FULL_SIZE, timeout=WINDOW_TIMEOUT)
         return test_playing.painted(s)
+
+    def client_origin(self, s, window, client):
+        """Screen position of a small window's client. Wine draws a tool window's frame
+        itself, inside its X window: even borders, the caption above."""
+        values = dict(line.partition("=")[::2] for line in
+                      s.xdotool("getwindowgeometry", "--shell", window).splitlines())
+        x, y, width, height = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        border = (width - client[0]) // 2
+        self.assertGreaterEqual(border, 0, values)
+        return x + border, y + height - client[1] - border
+
+    def click_client(self, s, window, client, point):
+        x, y = self.client_origin(s, window, client)
+        s.click_at(x + point[0], y + point[1])
+
+    def assert_tool_window(self, s, window, title):
+        # Wine's mark of WS_EX_TOOLWINDOW: kept off the pager and the task switcher too (an
+        # owned window is kept off the taskbar either way).
+        state = xprop(s, window, "_NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_SKIP_PAGER", state, "%s: %s" % (title, state))
+        self.assertIn("_KDE_NET_WM_STATE_SKIP_SWITCHER", state, "%s: %s" % (title, state))
+
+    def save_card(self, s, cards, condition, what):
+        cards.open_cards(s)
+        cards.press_rect(s, cards.menu(s)["save"])
+        text = cards.wait_for_card(s, "card_01.zelcard", condition, what)
+        s.xdotool("windowfocus", "--sync", s.window, check=False)
+        s.key("Escape")  # closes the menu
+        return card_values(text)
 
     def escape_ends_it(self, s):
         s.xdotool("windowfocus", "--sync", s.window, check=False)
@@ -177,12 +224,12 @@ class WineProgramTests(unittest.TestCase):
             look.press_top_bar(s, 103)
             time.sleep(0.5)  # nothing to wait for: a second window would appear meanwhile
             self.assertEqual(len(look.windows_named(s, "Information", visible=False)), 1)
-            x, y = look.origin(s, about)
+            x, y = self.client_origin(s, about, ABOUT_CLIENT)
             # The program's own paint of the client, through the tool window's back buffer.
             picture = harness.wait_for(lambda: (lambda p: p if p.pixel(x + 4, y + 4) == (246, 240, 220) else None)(
                 s.screenshot("about")), 10.0, "the About window painted", interval=0.3)
             self.assertEqual(picture.pixel(x + 300, y + 112), (181, 142, 48))
-            look.click_in(s, about, (224 + 77, 468 + 17))
+            self.click_client(s, about, ABOUT_CLIENT, (224 + 77, 468 + 17))
             look.wait_gone(s, "Information")
             self.escape_ends_it(s)
 
@@ -238,10 +285,14 @@ class WineProgramTests(unittest.TestCase):
             values = dict(line.partition("=")[::2] for line in
                           s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
             main_left, main_top, main_width, main_height = s.geometry()
-            self.assertEqual((int(values["WIDTH"]), int(values["HEIGHT"])), (414, 170))
-            # Its frame is centred on the main window; the client sits below the caption.
-            self.assertLessEqual(abs(int(values["X"]) - (main_left + (main_width - 414) // 2)), 8, values)
-            self.assertLessEqual(abs(int(values["Y"]) - (main_top + (main_height - 170) // 2)), 32, values)
+            width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+            # The frame Wine draws round the 414 x 170 client: even borders and a small caption.
+            self.assertEqual((width - 414) % 2, 0, values)
+            self.assertLessEqual(width - 414, 16, values)
+            self.assertLessEqual(height - 170 - (width - 414) // 2, 32, values)
+            # Its frame is centred on the main window.
+            self.assertLessEqual(abs(int(values["X"]) + width // 2 - (main_left + main_width // 2)), 8, values)
+            self.assertLessEqual(abs(int(values["Y"]) + height // 2 - (main_top + main_height // 2)), 24, values)
             s.screenshot("title-dialog")
             s.xdotool("windowfocus", "--sync", dialog, check=False)
             s.xdotool("type", "--delay", "30", "  Night Train")
@@ -253,12 +304,92 @@ class WineProgramTests(unittest.TestCase):
             dialog = cards.wait_for_title_dialog(s)
             s.xdotool("windowfocus", "--sync", dialog, check=False)
             s.xdotool("type", "--delay", "30", "Discarded")
-            values = dict(line.partition("=")[::2] for line in
-                          s.xdotool("getwindowgeometry", "--shell", dialog).splitlines())
-            s.click_at(int(values["X"]) + 208 + 46, int(values["Y"]) + 92 + 15)  # CANCEL
+            self.click_client(s, dialog, TITLE_CLIENT, (208 + 46, 92 + 15))  # CANCEL
             cards.wait_for_title_dialog(s, open=False)
             self.assertIn("\nTITLE=Night Train\n", s.file_text(card))
             cards.quit(s)
+
+    def test_every_small_window_and_dialog_is_a_tool_window(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            _, _, width, _ = s.geometry()
+            for x, title in ((103, "Information"), (look.top_bar_effects_x(s), "PERCUSSOMATIC - EFFECTS"),
+                             (width - 193, "Percussomatic MIDI")):
+                look.press_top_bar(s, x)
+                self.assert_tool_window(s, look.wait_window(s, title), title)
+            look.press_top_bar(s, 492)
+            dialog = look.wait_window(s, "Set Tempo")
+            self.assert_tool_window(s, dialog, "Set Tempo")
+            s.xdotool("windowfocus", "--sync", dialog, check=False)
+            s.key("Escape")
+            look.wait_gone(s, "Set Tempo")
+            cards = test_cards.CardTests()
+            cards.selected = 1
+            cards.open_cards(s)
+            cards.press_rect(s, cards.menu(s)["title"])
+            dialog = cards.wait_for_title_dialog(s)
+            self.assert_tool_window(s, dialog, "Punch Card Title")
+            s.xdotool("windowfocus", "--sync", dialog, check=False)
+            s.key("Escape")
+            cards.wait_for_title_dialog(s, open=False)
+            cards.quit(s)
+
+    def test_tab_moves_from_the_tempo_field_to_ok_and_space_presses_it(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            look.press_top_bar(s, 492)
+            dialog = look.wait_window(s, "Set Tempo")
+            s.xdotool("windowfocus", "--sync", dialog, check=False)
+            s.xdotool("type", "--delay", "30", "200")  # over the selected 120
+            s.key("Tab")
+            s.key("space")
+            look.wait_gone(s, "Set Tempo")
+            cards = test_cards.CardTests()
+            cards.selected = 1
+            card = self.save_card(s, cards, lambda t: t.endswith("\n"), "the saved card")
+            self.assertAlmostEqual(float(card["TEMPO_NORMALIZED"]), (200 - 40) / 200.0, places=3)
+            self.escape_ends_it(s)
+
+    def test_the_effects_window_takes_a_drag_a_tick_and_a_preset_and_setting_it_echoes_nothing(self):
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            cards = test_cards.CardTests()
+            cards.selected = 1
+            # Opening the window sets its sliders from the engine; the pre-delay of DRUM ROOM,
+            # 5 ms, shows as position 2, which as a move would set 4 ms.
+            look.press_top_bar(s, look.top_bar_effects_x(s))
+            effects = look.wait_window(s, "PERCUSSOMATIC - EFFECTS")
+            time.sleep(0.5)
+            send = test_windows.BASS_DRUM_SEND
+            x, y = self.client_origin(s, effects, EFFECTS_CLIENT)
+            send_y = y + send[1] + send[3] // 2
+            s.drag((x + send[0] + test_windows.THUMB_INSET, send_y), (x + send[0] + send[2] + 20, send_y))
+            self.click_client(s, effects, EFFECTS_CLIENT, test_windows.centre(test_windows.ENABLE))
+            time.sleep(0.3)
+            card = self.save_card(s, cards, lambda t: t.endswith("\n"), "the saved card")
+            print("after the drag and the tick: %s" % card)
+            self.assertEqual(card["EFFECT_ENABLED"], "1")
+            self.assertEqual(card["EFFECT_PRESET"], "0")
+            self.assertAlmostEqual(float(card["EFFECT_PREDELAY_MS"]), 5.0, places=3)
+            sends = [float(v) for v in card["EFFECT_SENDS"].split(",")]
+            self.assertEqual(sends, [0.0] * 11 + [1.0])  # the bass drum is instrument 11
+
+            # WARM ROOM, pressed: its values reach the engine, the send and the tick stay.
+            look.press_top_bar(s, look.top_bar_effects_x(s))
+            effects = look.wait_window(s, "PERCUSSOMATIC - EFFECTS")
+            self.click_client(s, effects, EFFECTS_CLIENT, (188 + 76, 56 + 19))
+            time.sleep(0.3)
+            card = self.save_card(s, cards, lambda t: "EFFECT_PRESET=1\n" in t, "the card with WARM ROOM")
+            print("after WARM ROOM: %s" % card)
+            self.assertEqual(card["EFFECT_ENABLED"], "1")
+            for key, value in (("EFFECT_RETURN", 0.24), ("EFFECT_ROOM_SIZE", 0.62), ("EFFECT_DAMPING", 0.48),
+                               ("EFFECT_WIDTH", 1.0), ("EFFECT_PREDELAY_MS", 10.0)):
+                self.assertAlmostEqual(float(card[key]), value, places=3, msg=key)
+            self.assertEqual([float(v) for v in card["EFFECT_SENDS"].split(",")], sends)
+            self.escape_ends_it(s)
 
     def test_windows_open_at_the_end_go_with_the_program(self):
         with self.session(with_jack=False) as s:

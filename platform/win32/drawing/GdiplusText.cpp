@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/Drawing.h"
 #include "platform/common/Utf16Text.h"
@@ -142,15 +143,37 @@ void DrawTextInBox(Canvas* canvas, std::u16string_view text, DrawRect box, const
     gdip::GdipSetClipRect(graphics, static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(box.y),
                           static_cast<Gdiplus::REAL>(box.width), static_cast<Gdiplus::REAL>(box.height),
                           Gdiplus::CombineModeIntersect);
-    // Laid out as tall as the text, so every line is drawn and the clip alone cuts it;
-    // centred by hand, as GDI+ drops the lines of a centred text that overflows its box.
-    const double textHeight = Measured(graphics, tools, shown, box.width).Height;
-    const double top = style.centreVertically ? box.y + (box.height - textHeight) / 2.0 : box.y;
-    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(top),
-                                static_cast<Gdiplus::REAL>(box.width),
-                                static_cast<Gdiplus::REAL>(std::max(box.height, textHeight + 1.0)));
-    gdip::GdipDrawString(graphics, shown.c_str(), static_cast<INT>(shown.size()), tools.font, &layout, tools.format,
-                         tools.brush);
+    // Each paragraph is laid out on its own, as tall as it is, so every line is drawn and
+    // the clip alone cuts it; stacked and centred by hand, as GDI+ drops the lines of a
+    // centred text that overflows its box, and Wine's drops empty lines.
+    std::vector<std::wstring> paragraphs;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = shown.find(L'\n', start);
+        std::wstring paragraph = shown.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (!paragraph.empty() && paragraph.back() == L'\r') paragraph.pop_back();
+        paragraphs.push_back(std::move(paragraph));
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    Gdiplus::REAL lineHeight = 0.0f;
+    gdip::GdipGetFontHeight(tools.font, graphics, &lineHeight);
+    std::vector<double> heights;
+    double textHeight = 0.0;
+    for (const std::wstring& paragraph : paragraphs) {
+        heights.push_back(paragraph.empty() ? lineHeight : Measured(graphics, tools, paragraph, box.width).Height);
+        textHeight += heights.back();
+    }
+    double top = style.centreVertically ? box.y + (box.height - textHeight) / 2.0 : box.y;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (!paragraphs[i].empty() && top < box.y + box.height) {
+            const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(top),
+                                        static_cast<Gdiplus::REAL>(box.width),
+                                        static_cast<Gdiplus::REAL>(heights[i] + 1.0));
+            gdip::GdipDrawString(graphics, paragraphs[i].c_str(), static_cast<INT>(paragraphs[i].size()), tools.font,
+                                 &layout, tools.format, tools.brush);
+        }
+        top += heights[i];
+    }
     gdip::GdipRestoreGraphics(graphics, saved);
 }
 
