@@ -127,7 +127,7 @@ enum class TextFlow {
 };
 
 struct TextStyle {
-    std::string_view family = "Segoe UI";  // the closest installed face stands in
+    std::string_view family = "Segoe UI";  // each system draws it in the face it ships against
     double pixelSize = 12.0;               // em height in pixels (character height)
     int weight = 400;                      // 400 regular, 600 semibold, 700 bold
     uint32_t argb = 0xFF000000u;

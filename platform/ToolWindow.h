@@ -104,7 +104,7 @@ enum class ControlKind {
 };
 
 struct ControlFont {
-    std::string_view family = "Segoe UI";  // the closest installed face stands in
+    std::string_view family = "Segoe UI";  // each system draws it in the face it ships against
     double pixelSize = 14.0;               // character height
     int weight = 400;
 };
