@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/Memory.h"
+
 namespace quillmark {
 
 static_assert(sizeof(EmbeddedAsset) == 24 && offsetof(EmbeddedAsset, bytes) == 8 &&
@@ -31,6 +33,14 @@ const EmbeddedAsset* FindAsset(std::string_view fileName) {
         if (asset.fileName != nullptr && fileName == asset.fileName) return &asset;
     }
     return nullptr;
+}
+
+void ReleaseEmbeddedFilePages() {
+    for (const EmbeddedAsset& asset : AssetDirectory) {
+        if (asset.bytes != nullptr && asset.size > 0) {
+            platform::ReleaseFilePages(asset.bytes, static_cast<std::size_t>(asset.size));
+        }
+    }
 }
 
 platform::ImagePtr DecodeImageCopy(const uint8_t* bytes, int32_t size) {

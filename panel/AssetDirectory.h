@@ -27,6 +27,10 @@ inline constexpr std::span<const EmbeddedAsset, kAssetCount> AssetDirectory{quil
 // The first row whose name equals fileName exactly (case and every byte), or null.
 const EmbeddedAsset* FindAsset(std::string_view fileName);
 
+// Every embedded file's pages leave the resident set (platform::ReleaseFilePages): for after
+// start-up has decoded them. Reading one later still works; it pages the bytes in again.
+void ReleaseEmbeddedFilePages();
+
 // Decodes the named PNG row into an image the caller owns; null on any failure.
 platform::ImagePtr LoadEmbeddedImage(std::string_view fileName);
 // The same decode for any byte block: works on a copy, never on the bytes themselves.
