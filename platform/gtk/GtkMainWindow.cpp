@@ -77,6 +77,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     // handler returns: one copy per paint, never a half-drawn frame.
     CanvasPtr canvas = CanvasOnContext(cr);
     Dispatch(w, PaintEvent{{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height}, canvas.get()});
+    w->drawn = true;
     return TRUE;
 }
 
