@@ -20,9 +20,6 @@ WindowHandle captureOwner = nullptr;
 std::atomic<bool> quitRequested{false};
 int quitExitCode = 0;
 
-// How long a first paint waits for the window to come on screen.
-constexpr guint kFirstFrameWaitMs = 2000;
-
 }  // namespace
 
 namespace gtkwindows {
@@ -79,31 +76,10 @@ void InvalidateWindowClient(WindowHandle window) {
 void PaintWindowNow(WindowHandle window) {
     NativeWindow* w = LiveWindow(window);
     if (w == nullptr || !gtk_widget_get_realized(w->toplevel)) return;
-    if (!w->drawn) {
-        // A window just shown has no size yet and is not on screen: its first frame comes
-        // from the loop's layout and map. Start-up has work left after that frame, so the
-        // loop runs until the frame is drawn (or, when no window manager maps it, a while).
-        bool gaveUp = false;
-        const guint timeout = g_timeout_add(
-            kFirstFrameWaitMs, [](gpointer flag) -> gboolean {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &gaveUp);
-        while (!gaveUp && !gtkwindows::QuitRequested()) {
-            g_main_context_iteration(nullptr, TRUE);
-            w = LiveWindow(window);
-            if (w == nullptr || w->drawn) break;
-        }
-        if (!gaveUp) g_source_remove(timeout);
-        if (w == nullptr) return;
-    }
     // The frame clock would paint at the next frame; a step must show when it sounds.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_updates(gtk_widget_get_window(w->toplevel), TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    // Out to the server now, not when the loop next waits.
-    gdk_display_flush(gtk_widget_get_display(w->toplevel));
 }
 
 // --- timers ---
