@@ -56,8 +56,8 @@ platform::ImagePtr DecodeImageCopy(const uint8_t* bytes, int32_t size) {
 
 platform::ImagePtr LoadEmbeddedImage(std::string_view fileName) {
     const EmbeddedAsset* asset = FindAsset(fileName);
-    if (asset == nullptr) return nullptr;
-    return DecodeImageCopy(asset->bytes, asset->size);
+    if (asset == nullptr || asset->bytes == nullptr || asset->size < 1) return nullptr;
+    return platform::DecodeEmbeddedPng(asset->bytes, static_cast<std::size_t>(asset->size));
 }
 
 IconEntryChoice ChooseIconEntry(const uint8_t* bytes, int32_t size, int width, int height) {

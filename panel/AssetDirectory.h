@@ -31,7 +31,8 @@ const EmbeddedAsset* FindAsset(std::string_view fileName);
 // start-up has decoded them. Reading one later still works; it pages the bytes in again.
 void ReleaseEmbeddedFilePages();
 
-// Decodes the named PNG row into an image the caller owns; null on any failure.
+// Decodes the named PNG row into an image the caller owns (platform::DecodeEmbeddedPng: the
+// build made these bytes); null on any failure.
 platform::ImagePtr LoadEmbeddedImage(std::string_view fileName);
 // The same decode for any byte block: works on a copy, never on the bytes themselves.
 platform::ImagePtr DecodeImageCopy(const uint8_t* bytes, int32_t size);
