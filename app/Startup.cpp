@@ -1,10 +1,15 @@
-// Start-up and the end of the message loop. The order matters: the pictures are decoded
-// before the window can paint, the output is open before the instruments are decoded into
-// the engine, and the window is handed to the clock before it can start.
+// Start-up and the end of the message loop. The order matters: the panel pictures are decoded
+// before the window can paint, the first frame is painted before the output opens and the
+// instruments are decoded into the engine (which come before the message loop, so nothing can
+// play before them), and the window is handed to the clock before it can start.
 
 #include "app/Startup.h"
 
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "panel/ElementImages.h"
 #include "panel/LayoutScale.h"
 #include "platform/MainWindow.h"
+#include "platform/Memory.h"
 #include "platform/Window.h"
 #include "sequencer/PanelState.h"
 #include "ui/CardInsertion.h"
@@ -47,6 +53,24 @@ platform::PixelRect MainWindowRect(double layoutScale) {
     return {left, top, left + size.right, top + size.bottom};
 }
 
+// With PERCUSSOMATIC_STARTUP_TRACE set, each step of start-up prints when it ended on the
+// monotonic clock (seconds), so a measuring script can subtract its own start time.
+class StartupTrace {
+public:
+    StartupTrace() {
+        const char* asked = std::getenv("PERCUSSOMATIC_STARTUP_TRACE");
+        on_ = asked != nullptr && asked[0] != '\0' && std::strcmp(asked, "0") != 0;
+    }
+    void Ended(const char* step) const {
+        if (!on_) return;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::fprintf(stderr, "percussomatic start-up: %s %.6f\n", step, std::chrono::duration<double>(now).count());
+    }
+
+private:
+    bool on_ = false;
+};
+
 }  // namespace
 
 void PrepareSound(SoundPart& sound, const PanelState& panel) {
@@ -66,30 +90,50 @@ void PrepareSound(SoundPart& sound, const PanelState& panel) {
 }
 
 int RunMachine(Machine& machine) {
+    const StartupTrace trace;
+    trace.Ended("entered");
     std::vector<platform::IconPtr> icons;
     for (const int size : kIconSizes) icons.push_back(MakeAppIcon(size, size));
+    trace.Ended("icons");
 
     // A fresh machine is in its start state: nothing sounds until the user raises a fader
     // and switches an instrument on, or a card brings settings.
     machine.ui.layoutScale = LoadLayoutScale();
     LoadElementImages();
-    LoadCardPictures();
+    trace.Ended("panel-pictures");
     LoadCardBank(machine.cardBank);
     machine.cardBank.selectedCard = 0;
-    PrepareSound(machine.sound, machine.sequencer.panel);
+    trace.Ended("cards");
 
     const platform::WindowHandle window = CreateMachineWindow(machine, MainWindowRect(machine.ui.layoutScale));
     if (window == nullptr) return 1;
+    trace.Ended("window");
 
     std::vector<const platform::Icon*> iconList;
     for (const platform::IconPtr& icon : icons) iconList.push_back(icon.get());
     platform::SetWindowIcons(window, iconList);
 
     UpdateSyncDisplay(machine.midi);
-    RestoreLastMidiDevice(machine.midi);
 
     platform::ShowMainWindow(window);
+    trace.Ended("shown");
     platform::PaintWindowNow(window);
+    trace.Ended("painted");
+
+    // The first frame needs neither the sound nor the card pictures (no card is in the slot
+    // yet), and nothing asks for them before the message loop runs.
+    LoadCardPictures();
+    trace.Ended("card-pictures");
+    PrepareSound(machine.sound, machine.sequencer.panel);
+    trace.Ended("sound");
+    // Everything embedded is decoded now; the decodes' scratch goes back too.
+    ReleaseEmbeddedFilePages();
+    platform::ReturnFreedMemory();
+    trace.Ended("memory-returned");
+
+    // Only now: its messages are handled whenever the loop runs, and the first paint ran it.
+    RestoreLastMidiDevice(machine.midi);
+
     // After the window shows, so a port that cannot be found is reported over it.
     ApplyMidiChoiceFromEnvironment(machine.midi, window);
 

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/Memory.h"
+
 namespace quillmark {
 
 static_assert(sizeof(EmbeddedAsset) == 24 && offsetof(EmbeddedAsset, bytes) == 8 &&
@@ -33,6 +35,14 @@ const EmbeddedAsset* FindAsset(std::string_view fileName) {
     return nullptr;
 }
 
+void ReleaseEmbeddedFilePages() {
+    for (const EmbeddedAsset& asset : AssetDirectory) {
+        if (asset.bytes != nullptr && asset.size > 0) {
+            platform::ReleaseFilePages(asset.bytes, static_cast<std::size_t>(asset.size));
+        }
+    }
+}
+
 platform::ImagePtr DecodeImageCopy(const uint8_t* bytes, int32_t size) {
     if (bytes == nullptr || size < 1) return nullptr;
     std::vector<uint8_t> copy;
@@ -46,8 +56,8 @@ platform::ImagePtr DecodeImageCopy(const uint8_t* bytes, int32_t size) {
 
 platform::ImagePtr LoadEmbeddedImage(std::string_view fileName) {
     const EmbeddedAsset* asset = FindAsset(fileName);
-    if (asset == nullptr) return nullptr;
-    return DecodeImageCopy(asset->bytes, asset->size);
+    if (asset == nullptr || asset->bytes == nullptr || asset->size < 1) return nullptr;
+    return platform::DecodeEmbeddedPng(asset->bytes, static_cast<std::size_t>(asset->size));
 }
 
 IconEntryChoice ChooseIconEntry(const uint8_t* bytes, int32_t size, int width, int height) {

@@ -27,7 +27,12 @@ inline constexpr std::span<const EmbeddedAsset, kAssetCount> AssetDirectory{quil
 // The first row whose name equals fileName exactly (case and every byte), or null.
 const EmbeddedAsset* FindAsset(std::string_view fileName);
 
-// Decodes the named PNG row into an image the caller owns; null on any failure.
+// Every embedded file's pages leave the resident set (platform::ReleaseFilePages): for after
+// start-up has decoded them. Reading one later still works; it pages the bytes in again.
+void ReleaseEmbeddedFilePages();
+
+// Decodes the named PNG row into an image the caller owns (platform::DecodeEmbeddedPng: the
+// build made these bytes); null on any failure.
 platform::ImagePtr LoadEmbeddedImage(std::string_view fileName);
 // The same decode for any byte block: works on a copy, never on the bytes themselves.
 platform::ImagePtr DecodeImageCopy(const uint8_t* bytes, int32_t size);

@@ -52,6 +52,9 @@ struct DrawRect {
 // Decodes a PNG held in memory. The bytes are only read, and may be released once this
 // returns. Null for anything that is not a complete, valid PNG.
 ImagePtr DecodePng(const void* bytes, std::size_t size);
+// The same for a PNG built into the program, whose bytes the build made: the check of the
+// compressed stream's checksum, a tenth of the decode, may be skipped. Every other check stays.
+ImagePtr DecodeEmbeddedPng(const void* bytes, std::size_t size);
 
 int ImageWidth(const Image* image);
 int ImageHeight(const Image* image);

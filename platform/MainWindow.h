@@ -106,7 +106,9 @@ WindowHandle CreateMainWindow(const PixelRect& screenRect, std::string_view titl
 // entries are skipped. The icons may be destroyed once this returns.
 void SetWindowIcons(WindowHandle window, std::span<const Icon* const> icons);
 
-// Shows the window and brings it to the front with the keyboard focus.
+// Shows the window and brings it to the front with the keyboard focus. Returns once its first
+// frame has been painted where the system paints a new window later (GTK runs the message
+// loop for that, at most 2 s), so work that follows does not hold the window back.
 void ShowMainWindow(WindowHandle window);
 
 // --- the loop ---

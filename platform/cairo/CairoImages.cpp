@@ -42,6 +42,10 @@ ImagePtr DecodePng(const void* bytes, std::size_t size) {
     return AdoptSurface(ReadPngSurface(static_cast<const unsigned char*>(bytes), size));
 }
 
+ImagePtr DecodeEmbeddedPng(const void* bytes, std::size_t size) {
+    return AdoptSurface(ReadPngSurface(static_cast<const unsigned char*>(bytes), size, false));
+}
+
 int ImageWidth(const Image* image) {
     return IsImage(image) ? cairo_image_surface_get_width(image->surface) : 0;
 }

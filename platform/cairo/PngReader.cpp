@@ -69,7 +69,7 @@ void ExpandToRgba(png_structp png, png_infop info) {
 
 // libpng reports errors by longjmp back here, so this frame holds only plain values, and
 // those changed after setjmp are volatile.
-cairo_surface_t* Decode(png_structp png, png_infop info, Source& source) {
+cairo_surface_t* Decode(png_structp png, png_infop info, Source& source, bool checkStream) {
     cairo_surface_t* volatile surface = nullptr;
     png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
@@ -78,6 +78,7 @@ cairo_surface_t* Decode(png_structp png, png_infop info, Source& source) {
         return nullptr;
     }
     png_set_read_fn(png, &source, ReadBytes);
+    if (!checkStream) png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     SetLimits(png);
     png_read_info(png, info);
 
@@ -109,7 +110,7 @@ cairo_surface_t* Decode(png_structp png, png_infop info, Source& source) {
 
 }  // namespace
 
-cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size) {
+cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size, bool checkStream) {
     if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return nullptr;
     if (!PngChunksFit(bytes, size)) return nullptr;
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, Fail, IgnoreWarning, nullptr,
@@ -119,7 +120,7 @@ cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size) {
     cairo_surface_t* surface = nullptr;
     if (info != nullptr) {
         Source source{bytes, size, 0};
-        surface = Decode(png, info, source);
+        surface = Decode(png, info, source, checkStream);
     }
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
     return surface;

@@ -12,6 +12,7 @@ namespace quillmark::platform {
 
 // A premultiplied ARGB32 surface of the picture (pixels as cairo's own PNG reader gives
 // them), or null for anything that is not a complete, valid PNG within the limits.
-cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size);
+// checkStream false skips zlib's checksum of the pixel data (for the embedded files only).
+cairo_surface_t* ReadPngSurface(const unsigned char* bytes, std::size_t size, bool checkStream = true);
 
 }  // namespace quillmark::platform

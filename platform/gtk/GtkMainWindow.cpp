@@ -25,6 +25,8 @@ namespace {
 // Set by packaging/CMakeLists.txt, where the desktop entry is written.
 constexpr char kDesktopId[] = PERCUSSOMATIC_APP_ID;
 constexpr char kWindowClass[] = PERCUSSOMATIC_WM_CLASS;
+// How long showing the main window waits for its first frame.
+constexpr guint kFirstFrameWaitMs = 2000;
 }  // namespace
 
 bool StartWindowing(int& argc, char**& argv) {
@@ -77,6 +79,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     // handler returns: one copy per paint, never a half-drawn frame.
     CanvasPtr canvas = CanvasOnContext(cr);
     Dispatch(w, PaintEvent{{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height}, canvas.get()});
+    w->drawn = true;
     return TRUE;
 }
 
@@ -256,6 +259,24 @@ void ShowMainWindow(WindowHandle window) {
     if (w == nullptr) return;
     gtk_widget_show_all(w->toplevel);
     gtk_window_present(GTK_WINDOW(w->toplevel));
+    // A window just shown has no size yet and is not on screen: its first frame comes from
+    // the loop's layout and map. Start-up has work left after that frame, so the loop runs
+    // until the frame is drawn (or, when no window manager maps it, a while).
+    bool gaveUp = false;
+    const guint timeout = g_timeout_add(
+        kFirstFrameWaitMs,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &gaveUp);
+    while (!gaveUp && !gtkwindows::QuitRequested()) {
+        g_main_context_iteration(nullptr, TRUE);
+        w = gtkwindows::LiveWindow(window);
+        if (w == nullptr || w->drawn) break;
+    }
+    if (!gaveUp) g_source_remove(timeout);
+    if (w != nullptr) gdk_display_flush(gtk_widget_get_display(w->toplevel));
 }
 
 // --- the loop ---

@@ -25,6 +25,7 @@ struct NativeWindow {
     PixelRect screenRect;
     bool destroying = false;  // the destroy event has been dispatched
     bool live = true;         // GUI thread's view; the registry answers other threads
+    bool drawn = false;       // a paint has reached the window at least once
     std::map<uint32_t, guint> timers;  // timer id -> GLib source id
 };
 

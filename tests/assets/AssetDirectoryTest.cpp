@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -126,6 +127,30 @@ TEST(LoadEmbeddedImage, DecodesEveryPictureAtItsSize) {
         ++decoded;
     }
     if (decoded == 0) GTEST_SKIP() << "no picture is generated in this build";
+}
+
+// Size and a hash of every pixel: the big scenery pictures are compared one decode at a time.
+std::string Fingerprint(const platform::Image* image) {
+    if (image == nullptr) return "none";
+    uint64_t hash = 14695981039346656037u;
+    for (const uint32_t pixel : platform::ReadPixels(image)) hash = (hash ^ pixel) * 1099511628211u;
+    return std::to_string(platform::ImageWidth(image)) + "x" + std::to_string(platform::ImageHeight(image)) + " " +
+           std::to_string(hash);
+}
+
+// The embedded decode (LoadEmbeddedImage) gives the same pixels as the general one.
+TEST(LoadEmbeddedImage, EveryEmbeddedPictureDecodesAsAnyPngWould) {
+    int pictures = 0;
+    for (const EmbeddedAsset& asset : AssetDirectory) {
+        const std::string_view name = asset.fileName;
+        if (asset.bytes == nullptr || (!name.ends_with(".PNG") && !name.ends_with(".png"))) continue;
+        ++pictures;
+        const std::string general =
+            Fingerprint(platform::DecodePng(asset.bytes, static_cast<std::size_t>(asset.size)).get());
+        ASSERT_NE(general, "none") << name;
+        EXPECT_EQ(Fingerprint(LoadEmbeddedImage(name).get()), general) << name;
+    }
+    EXPECT_EQ(pictures, 16) << "every embedded picture was compared";
 }
 
 }  // namespace

@@ -113,5 +113,32 @@ TEST(PngReader, EveryColourTypeGivesCairosPixels) {
     }
 }
 
+// The embedded files' decode skips zlib's checksum and nothing else: a picture whose
+// checksum is wrong decodes there, with the same pixels, and only there.
+TEST(PngReader, OnlyTheEmbeddedDecodeSkipsTheStreamChecksum) {
+    std::vector<testing::Rgba> pixels;
+    for (int i = 0; i < 5 * 3; ++i) pixels.push_back({uint8_t(40 * i), uint8_t(255 - 9 * i), 7, uint8_t(17 * i)});
+    const Bytes good = testing::MakePng(5, 3, pixels);
+    const platform::ImagePtr reference = platform::DecodePng(good.data(), good.size());
+    ASSERT_NE(reference, nullptr);
+
+    // The checksum closes the IDAT payload; its chunk's CRC is made right again.
+    Bytes damaged = good;
+    const std::size_t idat = std::string(damaged.begin(), damaged.end()).find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length = length << 8 | damaged[idat - 4 + static_cast<std::size_t>(i)];
+    damaged[idat + 4 + length - 1] ^= 0x01;
+    const uint32_t crc = testing::Crc32(damaged.data() + idat, 4 + length);
+    for (int i = 0; i < 4; ++i) damaged[idat + 4 + length + static_cast<std::size_t>(i)] = uint8_t(crc >> (24 - 8 * i));
+
+    EXPECT_EQ(platform::DecodePng(damaged.data(), damaged.size()), nullptr);
+    const platform::ImagePtr embedded = platform::DecodeEmbeddedPng(damaged.data(), damaged.size());
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(platform::ReadPixels(embedded.get()), platform::ReadPixels(reference.get()));
+    // Cut short it is refused by both: the checks of the data themselves stay.
+    EXPECT_EQ(platform::DecodeEmbeddedPng(damaged.data(), damaged.size() - 20), nullptr);
+}
+
 }  // namespace
 }  // namespace quillmark

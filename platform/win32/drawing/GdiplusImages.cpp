@@ -127,6 +127,9 @@ ImagePtr DecodePng(const void* bytes, std::size_t size) {
     return image;
 }
 
+// GDI+ offers no way to skip a check; the embedded files decode like any other.
+ImagePtr DecodeEmbeddedPng(const void* bytes, std::size_t size) { return DecodePng(bytes, size); }
+
 int ImageWidth(const Image* image) { return IsImage(image) ? image->width : 0; }
 
 int ImageHeight(const Image* image) { return IsImage(image) ? image->height : 0; }
