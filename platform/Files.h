@@ -4,6 +4,7 @@
 // Nothing here throws: every failure comes back as a FileStatus.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,22 @@ struct FileWriteResult {
 };
 // The same write, telling the user why it failed.
 FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes);
+
+// The same write in pieces, for a file too long to hold (a render): each piece goes to the
+// temporary file at once, and nothing reaches path until CommitReplacingFile. A file dropped
+// uncommitted, or one whose write failed, is removed, and whatever was at path stays.
+struct ReplacingFile;
+struct ReplacingFileDropper {
+    void operator()(ReplacingFile* file) const;
+};
+using ReplacingFilePtr = std::unique_ptr<ReplacingFile, ReplacingFileDropper>;
+// Null, with the reason in result, when the temporary file cannot be made.
+ReplacingFilePtr BeginReplacingFile(const std::string& path, FileWriteResult& result);
+FileWriteResult AppendToReplacingFile(ReplacingFile& file, std::string_view bytes);
+// Writes bytes over the file's start (a header whose sizes are known only at the end).
+FileWriteResult RewriteReplacingFileStart(ReplacingFile& file, std::string_view bytes);
+// Flushes the file to disk and renames it over path; the file is gone either way.
+FileWriteResult CommitReplacingFile(ReplacingFilePtr file);
 
 // Creates the folder and any missing parents; ok when it already exists as a folder.
 FileStatus MakeDirectories(const std::string& path);

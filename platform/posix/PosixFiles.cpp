@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Files.h"
@@ -139,30 +140,74 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     return result;
 }
 
-FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes) {
-    const auto failed = [](int error) { return FileWriteResult{StatusFromErrno(error), std::strerror(error)}; };
-    if (path.empty()) return failed(ENOENT);
+struct ReplacingFile {
+    std::string path;
     std::string temporaryPath;
-    const int fd = CreateTemporaryBeside(path, temporaryPath);
-    if (fd < 0) return failed(errno);
+    int fd = -1;
+};
 
-    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int writeError = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        writeError = errno;
+void ReplacingFileDropper::operator()(ReplacingFile* file) const {
+    if (file == nullptr) return;
+    if (file->fd >= 0) CloseQuietly(file->fd);
+    if (!file->temporaryPath.empty()) ::unlink(file->temporaryPath.c_str());
+    delete file;
+}
+
+namespace {
+
+FileWriteResult FailedWrite(int error) { return {StatusFromErrno(error), std::strerror(error)}; }
+
+}  // namespace
+
+ReplacingFilePtr BeginReplacingFile(const std::string& path, FileWriteResult& result) {
+    if (path.empty()) {
+        result = FailedWrite(ENOENT);
+        return nullptr;
     }
-    if (!written) {
-        ::unlink(temporaryPath.c_str());
-        return failed(writeError);
+    ReplacingFilePtr file(new ReplacingFile{path, {}, -1});
+    file->fd = CreateTemporaryBeside(path, file->temporaryPath);
+    if (file->fd < 0) {
+        result = FailedWrite(errno);
+        file->temporaryPath.clear();
+        return nullptr;
     }
-    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporaryPath.c_str());
-        return failed(renameError);
-    }
-    SyncFolder(ParentFolder(path));
+    result = {FileStatus::ok, {}};
+    return file;
+}
+
+FileWriteResult AppendToReplacingFile(ReplacingFile& file, std::string_view bytes) {
+    if (file.fd < 0) return FailedWrite(EBADF);
+    if (!WriteAll(file.fd, bytes)) return FailedWrite(errno);
     return {FileStatus::ok, {}};
+}
+
+FileWriteResult RewriteReplacingFileStart(ReplacingFile& file, std::string_view bytes) {
+    if (file.fd < 0) return FailedWrite(EBADF);
+    if (::lseek(file.fd, 0, SEEK_SET) != 0) return FailedWrite(errno);
+    return AppendToReplacingFile(file, bytes);
+}
+
+FileWriteResult CommitReplacingFile(ReplacingFilePtr file) {
+    if (file == nullptr || file->fd < 0) return FailedWrite(EBADF);
+    const bool synced = ::fsync(file->fd) == 0;
+    const int syncError = errno;
+    const int fd = file->fd;
+    file->fd = -1;
+    if (::close(fd) != 0 && synced) return FailedWrite(errno);
+    if (!synced) return FailedWrite(syncError);
+    if (::rename(file->temporaryPath.c_str(), file->path.c_str()) != 0) return FailedWrite(errno);
+    file->temporaryPath.clear();  // renamed: nothing left to remove
+    SyncFolder(ParentFolder(file->path));
+    return {FileStatus::ok, {}};
+}
+
+FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes) {
+    FileWriteResult result;
+    ReplacingFilePtr file = BeginReplacingFile(path, result);
+    if (file == nullptr) return result;
+    result = AppendToReplacingFile(*file, bytes);
+    if (result.status != FileStatus::ok) return result;
+    return CommitReplacingFile(std::move(file));
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {

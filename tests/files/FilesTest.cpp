@@ -103,6 +103,56 @@ TEST(WriteFileReplacing, FailedWriteKeepsTheOldFileAndRemovesTheTemporary) {
     EXPECT_EQ(folder.Listing(), "card\n");
 }
 
+// The same write in pieces: nothing reaches the name before the commit, and a file dropped or
+// failed on the way leaves what was there.
+TEST(ReplacingFile, PiecesAndARewrittenStartReachTheNameOnlyAtTheCommit) {
+    TempFolder folder;
+    ASSERT_EQ(WriteFileReplacing(folder / "render.wav", "old"), FileStatus::ok);
+    FileWriteResult result;
+    platform::ReplacingFilePtr file = platform::BeginReplacingFile(folder / "render.wav", result);
+    ASSERT_NE(file, nullptr) << result.reason;
+    EXPECT_EQ(platform::AppendToReplacingFile(*file, "hhhh").status, FileStatus::ok);
+    EXPECT_EQ(platform::AppendToReplacingFile(*file, std::string("a\0b", 3)).status, FileStatus::ok);
+    EXPECT_EQ(platform::RewriteReplacingFileStart(*file, "HH").status, FileStatus::ok);
+    EXPECT_EQ(TempFolder::Read(folder / "render.wav"), "old") << "written before the commit";
+    EXPECT_EQ(platform::CommitReplacingFile(std::move(file)).status, FileStatus::ok);
+    EXPECT_EQ(TempFolder::Read(folder / "render.wav"), std::string("HHhha\0b", 7));
+    EXPECT_EQ(folder.Listing(), "render.wav\n");
+}
+
+TEST(ReplacingFile, ADroppedOrFailedFileLeavesTheOldOneAndNoTemporary) {
+    TempFolder folder;
+    ASSERT_EQ(WriteFileReplacing(folder / "render.wav", "old"), FileStatus::ok);
+    {
+        FileWriteResult result;
+        platform::ReplacingFilePtr dropped = platform::BeginReplacingFile(folder / "render.wav", result);
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_EQ(platform::AppendToReplacingFile(*dropped, "new").status, FileStatus::ok);
+    }
+    EXPECT_EQ(TempFolder::Read(folder / "render.wav"), "old");
+    EXPECT_EQ(folder.Listing(), "render.wav\n");
+    {
+        const WriteBlocker blocker(folder / "render.wav");
+        ASSERT_TRUE(blocker.Holding());
+        FileWriteResult result;
+        platform::ReplacingFilePtr file = platform::BeginReplacingFile(folder / "render.wav", result);
+        ASSERT_NE(file, nullptr);
+        // Too long for the size limit (POSIX) or held open elsewhere (Windows): one of the two
+        // steps fails, with the system's words.
+        FileWriteResult failed = platform::AppendToReplacingFile(*file, std::string(100, 'n'));
+        if (failed.status == FileStatus::ok) failed = platform::CommitReplacingFile(std::move(file));
+        EXPECT_NE(failed.status, FileStatus::ok);
+        EXPECT_FALSE(failed.reason.empty());
+        file.reset();
+    }
+    EXPECT_EQ(TempFolder::Read(folder / "render.wav"), "old");
+    EXPECT_EQ(folder.Listing(), "render.wav\n");
+    FileWriteResult missing;
+    EXPECT_EQ(platform::BeginReplacingFile(folder / "no/such/file", missing), nullptr);
+    EXPECT_EQ(missing.status, FileStatus::notFound);
+    EXPECT_FALSE(missing.reason.empty());
+}
+
 TEST(WriteFileReplacing, MissingFolderOrFolderTargetFails) {
     TempFolder folder;
     EXPECT_EQ(WriteFileReplacing(folder / "no/such/file", "x"), FileStatus::notFound);

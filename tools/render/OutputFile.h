@@ -1,25 +1,20 @@
 #pragma once
-// The render's output file, written piece by piece under a temporary name in the same
-// folder and renamed over the asked name only once all of it is written and flushed to
-// disk, as the card files are; so a failed or interrupted render leaves nothing half
-// written under that name, and whatever was there stays.
+// The render's output file, written piece by piece through the files layer's replacing
+// writer: under a temporary name in the same folder, renamed over the asked name only once
+// all of it is written and flushed to disk, as the card files are; so a failed or
+// interrupted render leaves nothing half written under that name, and whatever was there
+// stays.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "WavFile.h"
+#include "platform/Files.h"
 
 namespace quillmark::render {
 
 class OutputFile : public ByteSink {
 public:
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    // One not committed is removed.
-    ~OutputFile() override;
-
     bool Create(const std::string& path);
     bool Append(std::string_view bytes) override;
     bool OverwriteStart(std::string_view bytes) override;
@@ -30,12 +25,10 @@ public:
     const std::string& Reason() const { return reason_; }
 
 private:
-    bool Fail();
-    void Discard();
+    // Keeps the first failure's reason and drops the file, so nothing is left of it.
+    bool Took(const platform::FileWriteResult& result);
 
-    std::string path_;
-    std::string temporaryPath_;
-    int fd_ = -1;
+    platform::ReplacingFilePtr file_;
     std::string reason_;
 };
 

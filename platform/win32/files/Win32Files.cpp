@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "platform/Files.h"
 #include "platform/common/ExecutableDirectory.h"
@@ -163,29 +164,78 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     return result;
 }
 
-FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes) {
-    const auto failed = [](DWORD error) { return FileWriteResult{StatusFromError(error), SystemErrorText(error)}; };
-    if (path.empty()) return failed(ERROR_PATH_NOT_FOUND);
+struct ReplacingFile {
+    std::string path;
     std::wstring temporaryPath;
-    FileHandle file(CreateTemporaryBeside(path, temporaryPath));
-    if (!file.Valid()) return failed(GetLastError());
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
 
-    bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-    DWORD writeError = GetLastError();
-    if (!file.Close() && written) {
-        written = false;
-        writeError = GetLastError();
+void ReplacingFileDropper::operator()(ReplacingFile* file) const {
+    if (file == nullptr) return;
+    if (file->file != INVALID_HANDLE_VALUE) CloseHandle(file->file);
+    if (!file->temporaryPath.empty()) DeleteFileW(file->temporaryPath.c_str());
+    delete file;
+}
+
+namespace {
+
+FileWriteResult FailedWrite(DWORD error) { return {StatusFromError(error), SystemErrorText(error)}; }
+
+}  // namespace
+
+ReplacingFilePtr BeginReplacingFile(const std::string& path, FileWriteResult& result) {
+    if (path.empty()) {
+        result = FailedWrite(ERROR_PATH_NOT_FOUND);
+        return nullptr;
     }
-    if (!written) {
-        DeleteFileW(temporaryPath.c_str());
-        return failed(writeError);
+    ReplacingFilePtr file(new ReplacingFile{path, {}, INVALID_HANDLE_VALUE});
+    file->file = CreateTemporaryBeside(path, file->temporaryPath);
+    if (file->file == INVALID_HANDLE_VALUE) {
+        result = FailedWrite(GetLastError());
+        file->temporaryPath.clear();
+        return nullptr;
     }
-    if (!MoveFileExW(temporaryPath.c_str(), Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD moveError = GetLastError();
-        DeleteFileW(temporaryPath.c_str());
-        return failed(moveError);
-    }
+    result = {FileStatus::ok, {}};
+    return file;
+}
+
+FileWriteResult AppendToReplacingFile(ReplacingFile& file, std::string_view bytes) {
+    if (file.file == INVALID_HANDLE_VALUE) return FailedWrite(ERROR_INVALID_HANDLE);
+    if (!WriteAll(file.file, bytes)) return FailedWrite(GetLastError());
     return {FileStatus::ok, {}};
+}
+
+FileWriteResult RewriteReplacingFileStart(ReplacingFile& file, std::string_view bytes) {
+    if (file.file == INVALID_HANDLE_VALUE) return FailedWrite(ERROR_INVALID_HANDLE);
+    if (SetFilePointer(file.file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+        return FailedWrite(GetLastError());
+    }
+    return AppendToReplacingFile(file, bytes);
+}
+
+FileWriteResult CommitReplacingFile(ReplacingFilePtr file) {
+    if (file == nullptr || file->file == INVALID_HANDLE_VALUE) return FailedWrite(ERROR_INVALID_HANDLE);
+    const bool flushed = FlushFileBuffers(file->file) != 0;
+    const DWORD flushError = GetLastError();
+    const HANDLE handle = file->file;
+    file->file = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle) && flushed) return FailedWrite(GetLastError());
+    if (!flushed) return FailedWrite(flushError);
+    if (!MoveFileExW(file->temporaryPath.c_str(), Widen(file->path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return FailedWrite(GetLastError());
+    }
+    file->temporaryPath.clear();  // moved: nothing left to remove
+    return {FileStatus::ok, {}};
+}
+
+FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes) {
+    FileWriteResult result;
+    ReplacingFilePtr file = BeginReplacingFile(path, result);
+    if (file == nullptr) return result;
+    result = AppendToReplacingFile(*file, bytes);
+    if (result.status != FileStatus::ok) return result;
+    return CommitReplacingFile(std::move(file));
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
