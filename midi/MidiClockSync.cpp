@@ -92,7 +92,7 @@ void MeasureClockByte(MidiClockState& state, int64_t now) {
     // A counter without a frequency is taken for the steady clock's nanoseconds.
     if (state.counterFrequency <= 0) state.counterFrequency = kNanosecondsPerSecond;
     const uint64_t clocks = state.clockCount++;
-    if (state.lastClockTime > 0 && state.counterFrequency > 0) {
+    if (state.lastClockTime > 0) {
         const double frequency = static_cast<double>(state.counterFrequency);
         const double dt = static_cast<double>(now - state.lastClockTime) / frequency;
         if (dt > kClockBurstSeconds) {

@@ -229,19 +229,6 @@ FileWriteResult CommitReplacingFile(ReplacingFilePtr file) {
     return {FileStatus::ok, {}};
 }
 
-FileWriteResult WriteFileReplacingWithReason(const std::string& path, std::string_view bytes) {
-    FileWriteResult result;
-    ReplacingFilePtr file = BeginReplacingFile(path, result);
-    if (file == nullptr) return result;
-    result = AppendToReplacingFile(*file, bytes);
-    if (result.status != FileStatus::ok) return result;
-    return CommitReplacingFile(std::move(file));
-}
-
-FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
-    return WriteFileReplacingWithReason(path, bytes).status;
-}
-
 FileStatus MakeDirectories(const std::string& path) {
     if (path.empty()) return FileStatus::notFound;
     // Walk the parents from the top, so each CreateDirectoryW finds its parent in place.
