@@ -214,7 +214,8 @@ private:
     int32_t AppendSample(StoredSample stored);
 
     // The device's pull: serves frames from the FIFO, rendering blocks as it runs dry.
-    static void FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt);
+    static void FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt,
+                           std::span<const platform::PeriodMidiMessage> midi);
     static void RenderInto(void* engine, int16_t* out, uint32_t frames);
     void DeactivateAllVoices();
 

@@ -67,7 +67,8 @@ std::string_view AudioEngine::OutputSystemName() const { return platform::AudioO
 
 platform::AudioOutputStatus AudioEngine::OutputHealth() const { return platform::AudioOutputHealth(device_); }
 
-void AudioEngine::FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt) {
+void AudioEngine::FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt,
+                             std::span<const platform::PeriodMidiMessage>) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.shuttingDown_.load()) {
         std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});

@@ -143,7 +143,7 @@ void CloseMidiInput(MidiPart& midi) {
     PostConnection(port, false);
 }
 
-void MidiInputCallback(void* port, std::span<const uint8_t> bytes) {
+void MidiInputCallback(void* port, std::span<const uint8_t> bytes, bool) {
     // Read first: a clock byte's step is due when the byte arrived, not when it is handled.
     const StepDueTime arrived = std::chrono::steady_clock::now();
     if (port == nullptr) return;

@@ -66,7 +66,7 @@ void CloseMidiInput(MidiPart& midi);
 
 // The MIDI thread's entry: a complete short message is posted to the owner window as it
 // came; anything else is dropped.
-void MidiInputCallback(void* port, std::span<const uint8_t> bytes);
+void MidiInputCallback(void* port, std::span<const uint8_t> bytes, bool placedOnFrame);
 
 // The MIDI device window lives on a higher floor; once it exists it hands in how it shows
 // what changes here (the MIDI part's midiWindowViews). Unset entries are skipped.

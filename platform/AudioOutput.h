@@ -8,8 +8,10 @@
 // calls begin) → CloseAudioOutput (stopped; once it returns, fill is never called again).
 // All four functions belong to one thread (the GUI thread); only fill runs elsewhere.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace quillmark::platform {
@@ -37,12 +39,22 @@ struct AudioOutputRequest {
     std::string_view clientName = "Percussomatic";
 };
 
+// A MIDI message that reached the stream's own MIDI input (a sound server that carries MIDI
+// beside the audio, as JACK does), on its frame of the period being filled.
+struct PeriodMidiMessage {
+    uint32_t frame = 0;  // below the period's frame count
+    uint8_t size = 0;    // 1 to 3
+    std::array<uint8_t, 3> bytes{};
+};
+
 // Writes `frames` frames of interleaved stereo (2 * frames values) to out. Runs on the
 // platform's audio thread, once per period, with whatever frame count the device asks for.
 // calledAt is the steady-clock time of the device's request, read as early in the callback
-// as the platform allows (the headless device gives its simulated, exact time).
+// as the platform allows (the headless device gives its simulated, exact time). midi holds
+// the messages of this period in frame order; empty where MIDI comes another way.
 using AudioFillFunction = void (*)(void* context, int16_t* out, uint32_t frames,
-                                   std::chrono::steady_clock::time_point calledAt);
+                                   std::chrono::steady_clock::time_point calledAt,
+                                   std::span<const PeriodMidiMessage> midi);
 
 struct AudioOutputOpened {
     AudioOutputStatus status = AudioOutputStatus::noDevice;

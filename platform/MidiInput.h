@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/AudioOutput.h"
+
 namespace quillmark::platform {
 
 struct MidiInputInfo {
@@ -22,7 +24,9 @@ struct MidiInputInfo {
 std::vector<MidiInputInfo> ListMidiInputPorts();
 
 // Called on the MIDI thread with the bytes of one message as the system delivered them.
-using MidiBytesSink = void (*)(void* context, std::span<const uint8_t> bytes);
+// placedOnFrame: the same message has already reached the fill of the audio stream the port
+// was opened with, on its frame (a port and a stream of one JACK client).
+using MidiBytesSink = void (*)(void* context, std::span<const uint8_t> bytes, bool placedOnFrame);
 
 // Each platform defines MidiInputPort as it likes; nullptr means "no port open".
 struct MidiInputPort;
@@ -30,8 +34,11 @@ using MidiInputHandle = MidiInputPort*;
 
 // Opens and starts the port with this id under our own port name, its messages going to
 // sink with context. Null when the port is gone or cannot be opened. Ports opened before
-// stay open: each handle is independent of the others.
-MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context);
+// stay open: each handle is independent of the others. Where the system can carry the
+// port beside the audio stream `audio` (the machine's own output, nullptr for none), its
+// messages also reach that stream's fill, each on its frame.
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context,
+                                  AudioOutputHandle audio = nullptr);
 // Stops delivery for that port; once it returns its sink is not called again. Frees the
 // handle. Harmless for nullptr.
 void CloseMidiInputPort(MidiInputHandle port);

@@ -78,7 +78,7 @@ int OnStreamPull(void* out, void* /*in*/, unsigned int frames, double /*time*/,
     const auto calledAt = std::chrono::steady_clock::now();
     auto* device = static_cast<AudioOutputDevice*>(user);
     reportingStream = device;  // this thread is the stream's own
-    device->fill(device->context, static_cast<int16_t*>(out), frames, calledAt);
+    device->fill(device->context, static_cast<int16_t*>(out), frames, calledAt, {});
     return 0;
 }
 

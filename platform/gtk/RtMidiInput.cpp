@@ -89,7 +89,7 @@ namespace {
 void Deliver(double, std::vector<unsigned char>* message, void* userData) {
     const auto* port = static_cast<const MidiInputPort*>(userData);
     if (message == nullptr || message->empty() || port->sink == nullptr) return;
-    port->sink(port->context, std::span<const uint8_t>(message->data(), message->size()));
+    port->sink(port->context, std::span<const uint8_t>(message->data(), message->size()), false);
 }
 
 void Shut(RtMidiIn& input) {
@@ -124,7 +124,7 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
     return ports;
 }
 
-MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context, AudioOutputHandle) {
     if (sink == nullptr) return nullptr;
     Listed wanted{};
     {

@@ -21,6 +21,7 @@ struct AudioOutputDevice {
     bool dropped = false;
     std::chrono::steady_clock::time_point startTime{};
     uint64_t pulledFrames = 0;
+    std::vector<PeriodMidiMessage> periodMidi;  // handed to the next pull
 };
 
 namespace {
@@ -62,7 +63,11 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
         return {s.openResult == AudioOutputStatus::ok ? AudioOutputStatus::noDevice : s.openResult,
                 nullptr, 0};
     }
-    auto* device = new AudioOutputDevice{fill, context, s.periodFrames, std::string(request.clientName)};
+    auto* device = new AudioOutputDevice;
+    device->fill = fill;
+    device->context = context;
+    device->periodFrames = s.periodFrames;
+    device->clientName = std::string(request.clientName);
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
     s.open.push_back(device);
     ++s.record.opens;
@@ -154,6 +159,15 @@ void SetHeadlessAudioStartTime(std::chrono::steady_clock::time_point time) {
     State().startTime = time;
 }
 
+void QueueHeadlessPeriodMidi(uint32_t frame, std::initializer_list<uint8_t> bytes) {
+    PeriodMidiMessage message;
+    message.frame = frame;
+    message.size = static_cast<uint8_t>(std::min<std::size_t>(bytes.size(), message.bytes.size()));
+    std::copy_n(bytes.begin(), message.size, message.bytes.begin());
+    std::lock_guard lock(State().mutex);
+    if (AudioOutputDevice* device = Current(State())) device->periodMidi.push_back(message);
+}
+
 void SetHeadlessAudioCloseHook(std::function<void()> hook) {
     std::lock_guard lock(State().mutex);
     State().closeHook = std::move(hook);
@@ -167,7 +181,11 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
     // Whole nanoseconds from the start, so the stamps never drift from the frame count.
     const auto offset = std::chrono::nanoseconds(
         static_cast<int64_t>((device->pulledFrames * 1'000'000'000ull + device->sampleRate / 2) / device->sampleRate));
-    device->fill(device->context, out, frames, device->startTime + offset);
+    std::vector<PeriodMidiMessage> midi;
+    midi.swap(device->periodMidi);
+    std::erase_if(midi, [frames](const PeriodMidiMessage& m) { return m.frame >= frames; });
+    std::stable_sort(midi.begin(), midi.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    device->fill(device->context, out, frames, device->startTime + offset, midi);
     device->pulledFrames += frames;
     ++s.record.fillCalls;
     return true;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/AudioOutput.h"
@@ -35,6 +36,10 @@ void SetHeadlessAudioStartTime(std::chrono::steady_clock::time_point time);
 // Runs once inside the next CloseAudioOutput, before the device stops calling its fill
 // function: pulls made from the hook arrive while the close is under way.
 void SetHeadlessAudioCloseHook(std::function<void()> hook);
+
+// A MIDI message the running device's next pull hands its fill on `frame` of the period, as
+// a JACK client's MIDI input would (the pull drops one beyond its period); in frame order.
+void QueueHeadlessPeriodMidi(uint32_t frame, std::initializer_list<uint8_t> bytes);
 
 // --- pulling ---
 

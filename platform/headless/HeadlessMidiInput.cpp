@@ -45,7 +45,7 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
     return s.ports;
 }
 
-MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context, AudioOutputHandle) {
     HeadlessMidi& s = State();
     const std::lock_guard lock(s.mutex);
     const bool listed = std::any_of(s.ports.begin(), s.ports.end(), [id](const MidiInputInfo& p) { return p.id == id; });
@@ -104,7 +104,7 @@ bool FeedHeadlessMidi(std::span<const uint8_t> bytes) {
     const std::lock_guard lock(s.mutex);
     if (s.open.empty()) return false;
     const MidiInputPort& port = *s.open.back();
-    port.sink(port.context, bytes);
+    port.sink(port.context, bytes, false);
     return true;
 }
 

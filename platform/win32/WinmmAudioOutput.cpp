@@ -77,7 +77,7 @@ int16_t* BufferSamples(AudioOutputDevice& device, std::size_t index) {
 }
 
 bool Queue(AudioOutputDevice& device, std::size_t index, Clock::time_point calledAt) {
-    device.fill(device.context, BufferSamples(device, index), device.periodFrames, calledAt);
+    device.fill(device.context, BufferSamples(device, index), device.periodFrames, calledAt, {});
     if (waveOutWrite(device.wave, &device.headers[index], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
         device.writeFailed.store(true);
         return false;

@@ -68,7 +68,7 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
     return ports;
 }
 
-MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context) {
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context, AudioOutputHandle) {
     if (sink == nullptr) return nullptr;
     const std::vector<winmm::ListedDevice> now = CurrentDevices();
     std::optional<uint32_t> device;

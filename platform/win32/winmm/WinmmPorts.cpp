@@ -58,7 +58,7 @@ bool HandOnMidiIn(UINT message, DWORD_PTR word, MidiBytesSink sink, void* contex
     uint8_t bytes[3];
     const std::size_t length = UnpackMidiWord(static_cast<uint32_t>(word), bytes);
     if (length == 0) return false;
-    sink(context, std::span<const uint8_t>(bytes, length));
+    sink(context, std::span<const uint8_t>(bytes, length), false);
     return true;
 }
 
