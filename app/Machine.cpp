@@ -1,14 +1,11 @@
 #include "app/Machine.h"
 
 #include "midi/MidiPort.h"
-#include "sequencer/StepClock.h"
 
 namespace quillmark {
 
 void StopMachine(Machine& machine) {
-    StopStepClock(machine.sequencer.stepClock);
     CloseMidiInput(machine.midi);
-    QuitStepClock(machine.sequencer.stepClock);
     machine.sound.audioEngine.CloseOutput();
 }
 

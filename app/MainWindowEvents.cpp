@@ -16,7 +16,7 @@
 #include "sequencer/Faders.h"
 #include "sequencer/Knobs.h"
 #include "sequencer/PowerSwitch.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
 #include "sequencer/Switches.h"
@@ -138,23 +138,21 @@ bool Tick(Machine& machine, WindowHandle window, uint32_t timerId) {
         case kControlGlideTimerId:
             ControlGlideTick(machine.sequencer, window);
             return true;
+        case kPlayheadTimerId:
+            ShowTimeline(machine.sequencer, window);
+            return true;
         default:
             return false;
     }
 }
 
 bool Receive(Machine& machine, WindowHandle window, const AppMessageEvent& message) {
-    if (message.message == WM_APP_STEP) {
-        // Ignored once the transport has stopped.
-        AdvanceStep(machine.sequencer, window, DecodeStepDue(message.wParam));
-        return true;
-    }
     if (message.message == WM_APP_MIDI) {
         if (IsMidiNotification(message.wParam)) {
             HandleMidiNotification(machine.midi, window, message.wParam, message.lParam);
         } else {
             HandleMidiMessage(machine.midi, window, static_cast<uint32_t>(message.wParam),
-                              DecodeStepDue(static_cast<uintptr_t>(message.lParam)));
+                              DecodeMessageTime(static_cast<uintptr_t>(message.lParam)));
         }
         return true;
     }
@@ -217,7 +215,10 @@ struct Dispatch {
 }  // namespace
 
 bool HandleMachineWindowEvent(Machine& machine, WindowHandle window, const MainWindowEvent& event) {
-    return std::visit(Dispatch{machine, window}, event);
+    const bool handled = std::visit(Dispatch{machine, window}, event);
+    // Whatever the event changed of the pattern or the panel sounds from the next period.
+    if (!std::holds_alternative<PaintEvent>(event)) PublishStepScore(machine.sequencer);
+    return handled;
 }
 
 bool HandleMainWindowEvent(void* machine, WindowHandle window, const MainWindowEvent& event) {
@@ -229,7 +230,6 @@ WindowHandle CreateMachineWindow(Machine& machine, const PixelRect& screenRect) 
     const WindowHandle window = CreateMainWindow(screenRect, kWindowTitle, HandleMainWindowEvent, &machine);
     if (window == nullptr) return nullptr;
     machine.mainWindow = window;
-    SetStepClockWindow(machine.sequencer.stepClock, window);
     machine.midi.midiPort.ownerWindow = window;
     return window;
 }

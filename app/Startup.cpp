@@ -75,8 +75,8 @@ private:
 
 void PrepareSound(SoundPart& sound, const PanelState& panel) {
     AudioEngine& engine = sound.audioEngine;
-    // Without an output device the machine runs on, silently.
-    engine.OpenOutput();
+    // Without an output device the machine runs on, silently, at its tempo.
+    if (!engine.OpenOutput()) engine.RunWithoutDevice();
 
     sound.effectsWindow.currentPreset = 0;
     engine.ApplyReverbPreset(0);

@@ -17,15 +17,17 @@ void ReportTimingIfAsked(Machine& machine) {
     AudioEngine& audioEngine = machine.sound.audioEngine;
     const char* asked = std::getenv("PERCUSSOMATIC_TIMING_REPORT");
     if (asked == nullptr || asked[0] == '\0' || std::strcmp(asked, "0") == 0) return;
-    const std::string line = DescribeStepLateness(machine.sequencer.stepLateness, audioEngine.LateTriggerCount());
-    const int64_t slack = audioEngine.LeastTriggerSlackFrames();
-    if (slack == INT64_MAX) {
-        std::fprintf(stderr, "percussomatic timing: %s\n", line.c_str());
-    } else {
-        std::fprintf(stderr, "percussomatic timing: %s; least slack %.2f ms; output clock restarts %u\n",
-                     line.c_str(), static_cast<double>(slack) * 1000.0 / kOutputRate,
-                     audioEngine.OutputClockRestartCount());
+    const TimelineFigures figures = audioEngine.TimelineFiguresNow();
+    std::fprintf(stderr, "percussomatic timing: %s\n", DescribeStepLateness(machine.sequencer.stepLateness).c_str());
+    std::fprintf(stderr,
+                 "percussomatic timing: %llu steps played; MIDI bytes on their frame %llu, by arrival time %llu, "
+                 "late %llu",
+                 static_cast<unsigned long long>(figures.steps), static_cast<unsigned long long>(figures.bytesOnFrames),
+                 static_cast<unsigned long long>(figures.bytesByTime), static_cast<unsigned long long>(figures.lateBytes));
+    if (figures.leastSlackFrames != INT64_MAX) {
+        std::fprintf(stderr, "; least slack %.2f ms", static_cast<double>(figures.leastSlackFrames) * 1000.0 / kOutputRate);
     }
+    std::fprintf(stderr, "; output clock restarts %u\n", audioEngine.OutputClockRestartCount());
     const std::string tempo = DescribeClockTempoSpread(machine.midi.clockTempoSpread);
     if (!tempo.empty()) std::fprintf(stderr, "percussomatic timing: %s\n", tempo.c_str());
 }

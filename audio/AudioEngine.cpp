@@ -131,44 +131,9 @@ void AudioEngine::TriggerVoice(int32_t sampleIndex, float gain) {
     ClaimVoice(sampleIndex, gain, renderedFrames_);
 }
 
-void AudioEngine::TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due) {
-    if (muted_.load()) return;
-    std::lock_guard lock(mutex_);
-    if (sampleIndex < 0 || static_cast<std::size_t>(sampleIndex) >= samples_.size()) return;
-    uint64_t start = renderedFrames_;
-    if (outputClock_.anchored) {
-        const uint64_t target = FrameAtTime(outputClock_, due + kScheduleLatency);
-        // Nothing rendered yet lies further ahead than a pull and a block.
-        const uint64_t latest = renderedFrames_ + FramesInDuration(outputRate_, kScheduleLatency) +
-                                std::max(lastPullFrames_, kBlockFrames);
-        leastTriggerSlack_ = std::min(leastTriggerSlack_, static_cast<int64_t>(target) - static_cast<int64_t>(renderedFrames_));
-        if (target < renderedFrames_) {
-            ++lateTriggers_;
-        } else {
-            start = std::min(target, latest);
-        }
-    }
-    ClaimVoice(sampleIndex, gain, start);
-}
-
-uint64_t AudioEngine::LateTriggerCount() {
-    std::lock_guard lock(mutex_);
-    return lateTriggers_;
-}
-
 uint32_t AudioEngine::OutputClockRestartCount() {
     std::lock_guard lock(mutex_);
     return outputClock_.restarts;
-}
-
-int64_t AudioEngine::LeastTriggerSlackFrames() {
-    std::lock_guard lock(mutex_);
-    return leastTriggerSlack_;
-}
-
-void AudioEngine::AnchorOutputClock(FrameTime time) {
-    std::lock_guard lock(mutex_);
-    AnchorFrameClock(outputClock_, outputRate_, time, renderedFrames_);
 }
 
 void AudioEngine::ForgetOutputClock() {
@@ -205,8 +170,72 @@ void AudioEngine::PrepareReverb(double sampleRate) {
     reverb_.Prepare(sampleRate);
 }
 
-void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) {
+void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) { RenderSpan(out, frames, {}, std::nullopt); }
+
+void AudioEngine::StartTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame) {
+    auto& self = *static_cast<AudioEngine*>(engine);
+    if (sample < 0 || static_cast<std::size_t>(sample) >= self.samples_.size()) return;
+    self.ClaimVoice(sample, gain, frame);
+}
+
+void AudioEngine::PushArrivedMidi(uint8_t status, FrameTime arrived) {
+    arrivedMidi_.Push({status, std::chrono::duration_cast<std::chrono::nanoseconds>(arrived.time_since_epoch()).count()});
+}
+
+TimelineFigures AudioEngine::TimelineFiguresNow() {
     std::lock_guard lock(mutex_);
+    return timeline_.figures;
+}
+
+std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, uint32_t frames,
+                                                            std::span<const platform::PeriodMidiMessage> midi) {
+    std::size_t count = 0;
+    TimelineFigures& figures = timeline_.figures;
+    for (const platform::PeriodMidiMessage& message : midi) {
+        if (message.size == 0 || message.bytes[0] < 0xF8 || count == spanBytes_.size()) continue;
+        spanBytes_[count++] = {spanStart + std::min(message.frame, frames - 1), message.bytes[0]};
+        ++figures.bytesOnFrames;
+    }
+    // Bytes that came by time: where their arrival falls on the line, inside this span.
+    const uint64_t last = spanStart + frames - 1;
+    uint64_t previous = spanStart;
+    ArrivedMidiByte arrived;
+    while (count < spanBytes_.size() && arrivedMidi_.Pop(arrived)) {
+        uint64_t frame = spanStart;
+        if (outputClock_.anchored) {
+            frame = FrameAtTime(outputClock_, FrameTime(std::chrono::nanoseconds(arrived.arrivedAt)));
+            figures.leastSlackFrames = std::min(figures.leastSlackFrames,
+                                                static_cast<int64_t>(frame) - static_cast<int64_t>(spanStart));
+        }
+        if (frame < spanStart || frame < previous) {
+            ++figures.lateBytes;
+            frame = spanStart;
+        }
+        frame = std::min(frame, last);
+        previous = std::max(previous, frame);
+        spanBytes_[count++] = {frame, arrived.status};
+        ++figures.bytesByTime;
+    }
+    return {spanBytes_.data(), count};
+}
+
+void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
+                             std::optional<FrameTime> calledAt) {
+    std::lock_guard lock(mutex_);
+    int64_t renderedAt = 0;
+    if (calledAt) {
+        // The frames after this span are the first a change made now can still reach: the
+        // clock puts them at the time of the request.
+        ReportFrameClock(outputClock_, *calledAt, renderedFrames_ + frames);
+        renderedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt->time_since_epoch()).count();
+    }
+    if (frames > 0) {
+        const bool muted = muted_.load();
+        const VoiceStarter starter{muted ? nullptr : &StartTimedVoice, this};
+        timeline_.rate = outputRate_;
+        RunTimelineSpan(timeline_, renderedFrames_, frames, PlaceSpanBytes(renderedFrames_, frames, midi), starter,
+                        timelineEvents_, renderedAt);
+    }
     if (stopAllRequested_.exchange(false)) {
         for (Voice& v : voices_) {
             v.active = false;

@@ -6,13 +6,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
 #include <vector>
 
-#include "audio/BlockFifo.h"
 #include "audio/FrameClock.h"
+#include "audio/StepTimeline.h"
+#include "audio/WaitFreeQueue.h"
 #include "audio/dsp/Plate70Reverb.h"
 #include "platform/AudioOutput.h"
 
@@ -41,19 +46,10 @@ struct Voice {
 inline constexpr int kVoiceCount = 64;
 inline constexpr int kSendCount = 32;
 inline constexpr uint32_t kOutputRate = 48000;
+// The mixer's chunk, and the period asked of devices that let us choose (winmm's buffers).
 inline constexpr uint32_t kBlockFrames = 512;
-// Blocks rendered ahead when the output opens (2 048 frames, about 42.7 ms).
+// Buffers queued where the device lets us choose.
 inline constexpr uint32_t kOutputBlocks = 4;
-// From a step's due time to the frame it starts at: one block rendered ahead plus the GUI
-// thread's lateness in handling a step under load. The same for every step, so the rhythm
-// is only shifted, never bent. Measured on the running program (sixteenths at 240 BPM under
-// Xvfb and JACK): steps were handled 3 ms after their due time at p99 on a quiet machine and
-// 10.3 ms (max 12.8) during a parallel build, so 10.7 + 10.3 + a few ms of margin; no step
-// came late there, the closest had 16.6 ms to spare. A whole-window repaint, a zoom or the
-// tempo dialog during a build took 32 to 53 ms at p99; covering those would put every press
-// of the run switch 65 ms before it is heard, so a step handled that late sounds late by
-// what it exceeds the latency (and is counted).
-inline constexpr std::chrono::milliseconds kScheduleLatency{25};
 
 struct ReverbPreset {
     const char* name;
@@ -80,6 +76,8 @@ public:
     bool OpenOutput();
     void CloseOutput();
     bool IsOutputOpen() const { return device_ != nullptr; }
+    // The open stream, for a MIDI port that may share its client; nullptr while closed.
+    platform::AudioOutputHandle OutputDevice() const { return device_; }
     // The open device's period in frames, its sound system and its health (serverGone once
     // the server dropped it); 0, empty and noDevice while closed.
     uint32_t OutputPeriodFrames() const;
@@ -100,27 +98,33 @@ public:
     int32_t SampleCount();
 
     // Voices and mix.
-    // Starts a voice from the next block rendered (presses, MIDI learn).
+    // Starts a voice from the next span rendered (presses, MIDI learn).
     void TriggerVoice(int32_t sampleIndex, float gain);
-    // Starts a voice at the output frame that plays at due + kScheduleLatency. A frame
-    // already rendered starts at the next one and counts as late; one further ahead than
-    // the latency (a clock jump) is brought back to it. Without a device clock, as
-    // TriggerVoice.
-    void TriggerVoiceAt(int32_t sampleIndex, float gain, FrameTime due);
-    uint64_t LateTriggerCount();
-    // The least room any timed trigger had: its frame less the first frame not yet rendered,
-    // negative for a late one; INT64_MAX before the first. How close the latency came to
-    // being too short, for measuring it.
-    int64_t LeastTriggerSlackFrames();
     // Times the output clock's line started afresh from the device's reports since the
     // output opened (an overrun, or callbacks late by more than its limit several times).
     uint32_t OutputClockRestartCount();
-    // Puts the output clock on a simulated time line: `time` is the next frame rendered,
-    // and time runs at exactly the output rate (the offline renderer has no device).
-    void AnchorOutputClock(FrameTime time);
-    // Takes the clock off any time line: timed triggers start from the next block, as
-    // before a device has played (and after it closed).
+    // Takes the clock off any time line: bytes placed by time go on a span's first frame,
+    // as before a device has played (and after it closed).
     void ForgetOutputClock();
+
+    // The step timeline (audio/StepTimeline.h), played inside every span rendered. Edits run
+    // with the mutex held, between two spans: what they change applies from the next one.
+    template <class Edit>
+    auto EditTimeline(Edit&& edit) {
+        std::lock_guard lock(mutex_);
+        return edit(timeline_);
+    }
+    // What the timeline did, oldest first; the GUI thread's side of a wait-free queue.
+    bool PopTimelineEvent(TimelineEvent& event) { return timelineEvents_.Pop(event); }
+    // A clock or transport byte from a MIDI thread, placed on the output frame its arrival
+    // time falls on in the next span. Wait-free; one MIDI thread at a time.
+    void PushArrivedMidi(uint8_t status, FrameTime arrived);
+    TimelineFigures TimelineFiguresNow();
+    // Without a device the timeline still has to run at its tempo: a thread stands in for
+    // the device's callbacks, rendering a block every block's time into nowhere. Ends when an
+    // output opens or closes, and with the engine.
+    void RunWithoutDevice();
+    bool RunsWithoutDevice();
     // Frames rendered since the engine was made, muted blocks included.
     uint64_t RenderedFrameCount();
     void SetMasterVolume(float value);
@@ -128,7 +132,8 @@ public:
     bool IsMuted() const { return muted_.load(); }
     void RequestStopAll() { stopAllRequested_.store(true); }
     void SetAutoStop(bool enabled, float threshold, uint32_t holdMs, uint32_t minimumAgeMs);
-    // Mixes `frames` frames of interleaved 16-bit stereo into out (room for 2 * frames).
+    // Mixes `frames` frames of interleaved 16-bit stereo into out (room for 2 * frames),
+    // playing the timeline's steps that fall inside them.
     void RenderBlock(int16_t* out, uint32_t frames);
 
     // Rate of the rendered stream; the output side sets it while no block is rendered.
@@ -213,11 +218,18 @@ private:
     static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);
     int32_t AppendSample(StoredSample stored);
 
-    // The device's pull: serves frames from the FIFO, rendering blocks as it runs dry.
+    // The device's pull: renders exactly the period asked for, its steps on their frames.
     static void FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt,
                            std::span<const platform::PeriodMidiMessage> midi);
-    static void RenderInto(void* engine, int16_t* out, uint32_t frames);
+    // calledAt: the device's request, which the output clock's line is fed with.
+    void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
+                    std::optional<FrameTime> calledAt);
+    // With the mutex held: the span's clock and transport bytes, in the order they came.
+    std::span<const PlacedMidiByte> PlaceSpanBytes(uint64_t spanStart, uint32_t frames,
+                                                   std::span<const platform::PeriodMidiMessage> midi);
+    static void StartTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame);
     void DeactivateAllVoices();
+    void StopStandIn();
 
     std::mutex mutex_;
     std::atomic<bool> muted_{false};
@@ -247,19 +259,29 @@ private:
     std::array<float, kBlockFrames> dryL_{}, dryR_{}, sendL_{}, sendR_{};
 
     // Wave output, owned by the GUI thread except where noted. shuttingDown_ is raised before
-    // the device stops, so a late fill call neither renders nor touches the FIFO.
+    // the device stops, so a late fill call renders nothing.
     platform::AudioOutputHandle device_ = nullptr;
     std::atomic<bool> shuttingDown_{false};
-    BlockFifo outputFifo_;  // used by the device's thread while the device runs
 
-    // The output's time line, under the mutex: rendered frames count every block, the
-    // device's pulls feed the clock. pulledFrames_ belongs to the device's thread.
+    // The output's time line, under the mutex: rendered frames count every span, the
+    // device's pulls feed the clock.
     uint64_t renderedFrames_ = 0;
-    uint64_t pulledFrames_ = 0;
-    uint32_t lastPullFrames_ = 0;
-    uint64_t lateTriggers_ = 0;
-    int64_t leastTriggerSlack_ = INT64_MAX;
     FrameClock outputClock_{};
+
+    StepTimeline timeline_;
+    TimelineEvents timelineEvents_;
+    struct ArrivedMidiByte {
+        uint8_t status = 0;
+        int64_t arrivedAt = 0;  // steady-clock nanoseconds
+    };
+    WaitFreeQueue<ArrivedMidiByte, 1024> arrivedMidi_;
+    std::array<PlacedMidiByte, 1024> spanBytes_{};
+
+    // The stand-in for a device, while there is none.
+    std::thread standIn_;
+    std::mutex standInMutex_;
+    std::condition_variable standInWake_;
+    bool standInQuit_ = false;
 };
 
 }  // namespace quillmark

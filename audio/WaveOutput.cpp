@@ -1,6 +1,6 @@
-// Wave output: the engine's side of the device stream. The device pulls; each pull is served
-// from a FIFO of whole rendered blocks, so every device period length hears the same block
-// stream and a trigger still lands on a block boundary.
+// Wave output: the engine's side of the device stream. The device pulls; each pull renders
+// exactly the frames asked for, with the timeline's steps on their frames, so nothing is
+// rendered ahead of the device and a change made now is heard in the next period.
 #include <algorithm>
 #include <cstddef>
 
@@ -8,15 +8,21 @@
 
 namespace quillmark {
 
-AudioEngine::~AudioEngine() { CloseOutput(); }
+AudioEngine::~AudioEngine() {
+    CloseOutput();
+    StopStandIn();
+}
 
 bool AudioEngine::OpenOutput() {
     CloseOutput();
+    StopStandIn();
     {
         std::lock_guard lock(mutex_);
         outputRate_ = kOutputRate;
         reverb_.Prepare(static_cast<double>(kOutputRate));
         reverb_.SetWet(1.0f);
+        // A new device (another period, a server back) has a time line of its own.
+        ResetFrameClock(outputClock_, kOutputRate);
     }
     shuttingDown_.store(false);
 
@@ -30,20 +36,6 @@ bool AudioEngine::OpenOutput() {
         return false;
     }
     device_ = opened.device;
-
-    // The first blocks are rendered here, before the device asks for anything. The clock
-    // starts afresh: a new device (another period, a server back) has a time line of its own.
-    {
-        std::lock_guard lock(mutex_);
-        ResetFrameClock(outputClock_, kOutputRate);
-        pulledFrames_ = renderedFrames_;
-        lastPullFrames_ = 0;
-    }
-    ResetBlockFifo(outputFifo_, kOutputBlocks * kBlockFrames);
-    for (uint32_t b = 0; b < kOutputBlocks; ++b) {
-        RenderBlockIntoFifo(outputFifo_, kBlockFrames, &RenderInto, this);
-    }
-
     if (platform::StartAudioOutput(device_) != platform::AudioOutputStatus::ok) {
         CloseOutput();
         return false;
@@ -52,11 +44,11 @@ bool AudioEngine::OpenOutput() {
 }
 
 void AudioEngine::CloseOutput() {
+    StopStandIn();
     if (device_ == nullptr) return;  // voices untouched
     shuttingDown_.store(true);       // stays raised until the next OpenOutput
     platform::CloseAudioOutput(device_);
     device_ = nullptr;
-    FreeBlockFifo(outputFifo_);
     DeactivateAllVoices();
     ForgetOutputClock();
 }
@@ -68,30 +60,54 @@ std::string_view AudioEngine::OutputSystemName() const { return platform::AudioO
 platform::AudioOutputStatus AudioEngine::OutputHealth() const { return platform::AudioOutputHealth(device_); }
 
 void AudioEngine::FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt,
-                             std::span<const platform::PeriodMidiMessage>) {
+                             std::span<const platform::PeriodMidiMessage> midi) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.shuttingDown_.load()) {
         std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});
         return;
     }
-    // Frames after this pull are the first that a trigger made now can still reach: the
-    // clock puts them at the time of the request, so at most a block is rendered ahead of it.
-    self.pulledFrames_ += frames;
-    {
-        std::lock_guard lock(self.mutex_);
-        ReportFrameClock(self.outputClock_, calledAt, self.pulledFrames_);
-        self.lastPullFrames_ = frames;
-    }
-    PullThroughFifo(self.outputFifo_, out, frames, kBlockFrames, &RenderInto, engine);
-}
-
-void AudioEngine::RenderInto(void* engine, int16_t* out, uint32_t frames) {
-    static_cast<AudioEngine*>(engine)->RenderBlock(out, frames);
+    self.RenderSpan(out, frames, midi, calledAt);
 }
 
 void AudioEngine::DeactivateAllVoices() {
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) v.active = false;  // the other fields stay as they were
+}
+
+void AudioEngine::RunWithoutDevice() {
+    if (device_ != nullptr || standIn_.joinable()) return;
+    {
+        std::lock_guard lock(standInMutex_);
+        standInQuit_ = false;
+    }
+    standIn_ = std::thread([this] {
+        std::array<int16_t, 2 * kBlockFrames> scratch{};
+        const auto period = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / kOutputRate);
+        auto due = std::chrono::steady_clock::now();
+        std::unique_lock lock(standInMutex_);
+        while (!standInQuit_) {
+            lock.unlock();
+            RenderSpan(scratch.data(), kBlockFrames, {}, std::chrono::steady_clock::now());
+            lock.lock();
+            due += period;
+            // A thread that fell a whole period behind (the machine slept) starts again from now.
+            if (std::chrono::steady_clock::now() > due + period) due = std::chrono::steady_clock::now();
+            standInWake_.wait_until(lock, due, [this] { return standInQuit_; });
+        }
+    });
+}
+
+bool AudioEngine::RunsWithoutDevice() { return standIn_.joinable(); }
+
+void AudioEngine::StopStandIn() {
+    if (!standIn_.joinable()) return;
+    {
+        std::lock_guard lock(standInMutex_);
+        standInQuit_ = true;
+    }
+    standInWake_.notify_all();
+    standIn_.join();
+    ForgetOutputClock();
 }
 
 }  // namespace quillmark

@@ -8,9 +8,7 @@
 #include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
-#include "sequencer/StepPlayback.h"
-#include "sequencer/Switches.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/Tempo.h"
 
 namespace quillmark {
@@ -19,13 +17,6 @@ namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::size_t kSyncLineLimit = 127;
-
-// The common end of start, continue and stop.
-void ShowTransport(Transport& transport, platform::WindowHandle window) {
-    RedrawRunSwitch(window);
-    UpdateBeatLamp(transport, window);
-    platform::PaintWindowNow(window);
-}
 
 }  // namespace
 
@@ -42,14 +33,12 @@ void SetMidiClockCounter(MidiPart& midi, ClockCounter counter, int64_t frequency
 void ResetClockMeasurement(MidiPart& midi) {
     MidiClockState& clock = midi.midiClock;
     clock.tempoShownTenths = -1;
-    clock.clockTicks = 0;
     clock.clockSeen = false;
     clock.midiBpm = 0.0;
     clock.lastClockTime = 0;
     clock.clockCount = 0;
     clock.recentCount = 0;
     clock.recentNext = 0;
-    ResetClockByteLine(clock.byteLine);
     ResetClockTempoSpread(midi.clockTempoSpread);
 }
 
@@ -62,7 +51,7 @@ void RepaintTempoReadout(platform::WindowHandle window) {
 void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
     midi.sequencer.transport.midiClockSync = false;
     ResetClockMeasurement(midi);
-    SyncStepClock(midi.sequencer, window);
+    PassClockSource(midi.sequencer, window);
     UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
 }
@@ -70,7 +59,7 @@ void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
 void SelectMidiClock(MidiPart& midi, platform::WindowHandle window) {
     midi.sequencer.transport.midiClockSync = true;
     ResetClockMeasurement(midi);
-    StopStepClock(midi.sequencer.stepClock);
+    PassClockSource(midi.sequencer, window);
     UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
 }
@@ -112,15 +101,12 @@ void MeasureClockByte(MidiClockState& state, int64_t now) {
     state.lastClockTime = now;
 }
 
-void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived) {
+void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<MessageTime> arrived) {
     MidiClockState& clock = midi.midiClock;
-    const Transport& transport = midi.sequencer.transport;
     const int64_t handled = midi.clockCounter();
     std::optional<int64_t> stamp;
     if (arrived) stamp = std::chrono::duration_cast<std::chrono::nanoseconds>(arrived->time_since_epoch()).count();
     MeasureClockByte(clock, stamp && midi.clockCounter == SteadyCounter ? *stamp : handled);
-    std::optional<StepDueTime> due;
-    if (stamp) due = StepDueTime{std::chrono::nanoseconds{ClockByteDue(clock.byteLine, *stamp)}};
     RecordClockTempo(midi.clockTempoSpread, handled, clock);
     clock.clockSeen = true;
     UpdateSyncDisplay(midi);
@@ -130,49 +116,6 @@ void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<St
         clock.tempoShownTenths = shown;
         RepaintTempoReadout(window);
     }
-    if (transport.midiClockSync && transport.running && ++clock.clockTicks >= kClocksPerStep) {
-        clock.clockTicks = 0;
-        AdvanceStep(midi.sequencer, window, due);
-    }
-}
-
-void OnMidiStart(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived) {
-    SequencerPart& seq = midi.sequencer;
-    Transport& transport = seq.transport;
-    if (!transport.midiClockSync) return;
-    transport.running = true;
-    midi.midiClock.clockTicks = 0;
-    transport.currentStep = 0;
-    if (!transport.patternView) {
-        TriggerStep(seq, 0, arrived);
-        RedrawStepColumn(transport, window, 0);
-    }
-    StopStepClock(seq.stepClock);
-    ShowTransport(transport, window);
-}
-
-void OnMidiContinue(MidiPart& midi, platform::WindowHandle window) {
-    SequencerPart& seq = midi.sequencer;
-    Transport& transport = seq.transport;
-    if (!transport.midiClockSync) return;
-    transport.running = true;
-    midi.midiClock.clockTicks = 0;
-    // The step where the stop left the counter has sounded already.
-    if (!transport.patternView) RedrawStepColumn(transport, window, transport.currentStep);
-    StopStepClock(seq.stepClock);
-    ShowTransport(transport, window);
-}
-
-void OnMidiStop(MidiPart& midi, platform::WindowHandle window) {
-    SequencerPart& seq = midi.sequencer;
-    Transport& transport = seq.transport;
-    if (!transport.midiClockSync || !transport.running) return;
-    const uint64_t step = transport.currentStep;
-    transport.running = false;
-    midi.midiClock.clockTicks = 0;
-    StopStepClock(seq.stepClock);
-    if (!transport.patternView) RedrawStepColumn(transport, window, step);
-    ShowTransport(transport, window);
 }
 
 void UpdateSyncDisplay(MidiPart& midi) {

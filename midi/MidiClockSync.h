@@ -1,23 +1,23 @@
 #pragma once
-// Following an external MIDI clock: the choice of step source, the tempo measured from the
-// clock bytes (24 a quarter note, one step every sixth), and the start, continue and stop
-// bytes. midiClockSync itself lives with the transport (sequencer/StepPlayback.h); the
-// state here is the MIDI part's (midi/MidiPart.h). GUI thread only.
+// Following an external MIDI clock: the choice of step source and the tempo measured from
+// the clock bytes (24 a quarter note), for the read-out and the sync line. The steps, and
+// what start, continue and stop do, are the engine's timeline's, which gets each byte on its
+// frame (audio/StepTimeline.h). midiClockSync itself lives with the transport
+// (sequencer/StepPlayback.h); the state here is the MIDI part's (midi/MidiPart.h). GUI
+// thread only.
 
 #include <array>
 #include <optional>
 #include <cstdint>
 #include <string>
 
-#include "midi/ClockByteLine.h"
 #include "platform/Window.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/AppMessages.h"
 
 namespace quillmark {
 
 struct MidiPart;
 
-inline constexpr uint32_t kClocksPerStep = 6;
 inline constexpr double kClocksPerBeat = 24.0;
 // Weight of the newest interval in the measured tempo.
 inline constexpr double kClockSmoothing = 0.12;
@@ -40,14 +40,12 @@ struct MidiClockState {
     bool clockSeen = false;
     double midiBpm = 0.0;        // 0 = none measured yet
     int64_t lastClockTime = 0;   // counter value at the previous clock byte; 0 = none
-    uint32_t clockTicks = 0;     // clock bytes since the last step, 0..5
     uint64_t clockCount = 0;   // clock bytes since the reset
     // The last bytes of the latest hand-overs; a ring, oldest at recentNext once full.
     std::array<ClockMark, kClockWindow + 1> recentEnds{};
     uint32_t recentCount = 0;  // how many are held, 0..kClockWindow + 1
     uint32_t recentNext = 0;   // where the next one goes
     int64_t counterFrequency = 1'000'000'000;  // counter ticks per second
-    ClockByteLine byteLine;        // the latest arrival stamps, for when each byte was due
     std::u16string syncLine;     // what the device window's sync line shows
     long tempoShownTenths = -1;  // the read-out as last painted, in tenths of a BPM
 };
@@ -58,7 +56,7 @@ using ClockCounter = int64_t (*)();
 int64_t SteadyCounter();
 void SetMidiClockCounter(MidiPart& midi, ClockCounter counter, int64_t frequency);
 
-// Forgets the measurement: no clock seen, no tempo, no previous byte, no ticks.
+// Forgets the measurement: no clock seen, no tempo, no previous byte.
 void ResetClockMeasurement(MidiPart& midi);
 
 void SelectInternalClock(MidiPart& midi, platform::WindowHandle window);
@@ -67,13 +65,9 @@ void SelectMidiClock(MidiPart& midi, platform::WindowHandle window);
 // Takes one clock byte at `now` (counter ticks) into a tempo measurement: the interval, the
 // hand-over ends, the smoothed tempo.
 void MeasureClockByte(MidiClockState& state, int64_t now);
-// `arrived`: when the MIDI thread received the byte. With the steady clock as counter the
-// tempo is measured on it; the step a start completes is due then, the step a clock byte
-// completes when the line through the latest clock stamps puts that byte.
-void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
-void OnMidiStart(MidiPart& midi, platform::WindowHandle window, std::optional<StepDueTime> arrived = std::nullopt);
-void OnMidiContinue(MidiPart& midi, platform::WindowHandle window);
-void OnMidiStop(MidiPart& midi, platform::WindowHandle window);
+// `arrived`: when the MIDI thread received the byte; with the steady clock as counter the
+// tempo is measured on it.
+void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<MessageTime> arrived = std::nullopt);
 
 // Brings the sync line (and, once it exists, the device window's sync buttons) up to date.
 void UpdateSyncDisplay(MidiPart& midi);

@@ -13,7 +13,7 @@
 #include "panel/LayoutTable.h"
 #include "sequencer/AppMessages.h"
 #include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
 #include "sequencer/Switches.h"
@@ -40,13 +40,11 @@ std::u16string Channel(unsigned channel) { return u" CH " + Number(channel + 1);
 
 void PressRunFromMidi(SequencerPart& seq, platform::WindowHandle window, int row) {
     Transport& transport = seq.transport;
-    transport.running = !transport.running;
     // Unlike a click, step 0 is not sounded at once: a controller's press has no beat.
     if (transport.running) {
-        transport.currentStep = 0;
-        SyncStepClock(seq, window);
+        StopPlaying(seq, window);
     } else {
-        StopStepClock(seq.stepClock);
+        StartPlaying(seq, window, false);
     }
     InvalidateElement(window, row, 0, true);
     UpdateBeatLamp(transport, window);
@@ -147,7 +145,7 @@ bool LearnClick(MidiPart& midi, platform::WindowHandle window, int32_t x, int32_
     return true;
 }
 
-void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t message, std::optional<StepDueTime> arrived) {
+void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t message, std::optional<MessageTime> arrived) {
     const uint8_t status = message & 0xFF;
     const uint8_t channel = message & 0x0F;
     const uint8_t data1 = (message >> 8) & 0x7F;
@@ -174,13 +172,10 @@ void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t m
             OnMidiClock(midi, window, arrived);
             break;
         case 0xFA:
-            OnMidiStart(midi, window, arrived);
-            break;
         case 0xFB:
-            OnMidiContinue(midi, window);
-            break;
         case 0xFC:
-            OnMidiStop(midi, window);
+            // The timeline acted on the byte where the sound is made; show what it did.
+            if (midi.sequencer.transport.midiClockSync) ShowTimeline(midi.sequencer, window);
             break;
         default:
             break;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Window.h"
-#include "sequencer/StepPlayback.h"
+#include "sequencer/AppMessages.h"
 
 namespace quillmark {
 
@@ -51,7 +51,7 @@ int LearnHitTest(const PanelState& panel, platform::WindowHandle window, int32_t
 
 // Every WM_APP_MIDI that is no notification; `arrived` is when the MIDI thread received it.
 void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t message,
-                       std::optional<StepDueTime> arrived = std::nullopt);
+                       std::optional<MessageTime> arrived = std::nullopt);
 // A controller value 0..127 on one element: knobs and faders glide toward it, switches act
 // on a rising edge or follow its level.
 void ApplyMidiValue(MidiPart& midi, platform::WindowHandle window, int row, uint8_t value, bool rising);

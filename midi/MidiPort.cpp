@@ -11,8 +11,7 @@
 #include "midi/ShortMessage.h"
 #include "platform/MidiInput.h"
 #include "sequencer/AppMessages.h"
-#include "sequencer/StepClock.h"
-#include "sequencer/StepPlayback.h"
+#include "audio/AudioEngine.h"
 
 namespace quillmark {
 
@@ -27,6 +26,7 @@ struct SyncLineHook {
 }  // namespace
 
 MidiPart::MidiPart(SequencerPart& sequencerPart) : sequencer(sequencerPart) {
+    midiPort.timelineEngine = &sequencer.sound.audioEngine;
     sequencer.tempoChanged = SyncLineHook{this};
 }
 
@@ -92,7 +92,7 @@ namespace {
 // Opens the listed port; closed, and false, when it refuses.
 bool OpenListed(MidiPart& midi, uint32_t id, std::u16string name) {
     MidiPort& port = midi.midiPort;
-    port.input = platform::OpenMidiInputPort(id, MidiInputCallback, &port);
+    port.input = platform::OpenMidiInputPort(id, MidiInputCallback, &port, midi.sequencer.sound.audioEngine.OutputDevice());
     if (port.input == nullptr) return false;
     port.open = true;
     port.deviceId = static_cast<int32_t>(id);
@@ -143,14 +143,19 @@ void CloseMidiInput(MidiPart& midi) {
     PostConnection(port, false);
 }
 
-void MidiInputCallback(void* port, std::span<const uint8_t> bytes, bool) {
+void MidiInputCallback(void* context, std::span<const uint8_t> bytes, bool placedOnFrame) {
     // Read first: a clock byte's step is due when the byte arrived, not when it is handled.
-    const StepDueTime arrived = std::chrono::steady_clock::now();
-    if (port == nullptr) return;
-    const platform::WindowHandle owner = static_cast<MidiPort*>(port)->ownerWindow.load();
+    const MessageTime arrived = std::chrono::steady_clock::now();
+    if (context == nullptr) return;
+    const auto& port = *static_cast<MidiPort*>(context);
+    const platform::WindowHandle owner = port.ownerWindow.load();
     if (owner == nullptr) return;
     if (const std::optional<uint32_t> packed = PackShortMessage(bytes)) {
-        platform::PostAppMessage(owner, WM_APP_MIDI, *packed, static_cast<intptr_t>(EncodeStepDue(arrived)));
+        const auto status = static_cast<uint8_t>(*packed & 0xFF);
+        if (!placedOnFrame && status >= 0xF8 && port.timelineEngine != nullptr) {
+            port.timelineEngine->PushArrivedMidi(status, arrived);
+        }
+        platform::PostAppMessage(owner, WM_APP_MIDI, *packed, static_cast<intptr_t>(EncodeMessageTime(arrived)));
     }
 }
 

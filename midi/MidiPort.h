@@ -17,6 +17,7 @@
 namespace quillmark {
 
 struct MidiPart;
+class AudioEngine;
 
 // WM_APP_MIDI word parameters that are notifications; a short message always has a status
 // byte of 0x80 or more in its lowest byte, so neither can be taken for the other.
@@ -32,6 +33,8 @@ struct MidiPort {
     // Written at start-up before any input opens and cleared at the close; the MIDI thread
     // reads it.
     std::atomic<platform::WindowHandle> ownerWindow{nullptr};
+    // Whose timeline gets the clock and transport bytes; set when the part is made.
+    AudioEngine* timelineEngine = nullptr;
     bool open = false;
     platform::MidiInputHandle input = nullptr;  // while open
     int32_t deviceId = -1;
@@ -65,7 +68,8 @@ std::u16string MissingDeviceText(std::u16string_view name);
 void CloseMidiInput(MidiPart& midi);
 
 // The MIDI thread's entry: a complete short message is posted to the owner window as it
-// came; anything else is dropped.
+// came; anything else is dropped. Clock and transport bytes also go to the timeline, by
+// their arrival time, unless their system placed them on their frame already.
 void MidiInputCallback(void* port, std::span<const uint8_t> bytes, bool placedOnFrame);
 
 // The MIDI device window lives on a higher floor; once it exists it hands in how it shows

@@ -2,14 +2,14 @@
 // Application messages and timer ids of the main window. Both messages are always posted,
 // never sent, so their handlers never re-enter one another.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace quillmark {
 
 // MIDI data and MIDI notifications (wParam: notification code or packed short message).
 inline constexpr uint32_t WM_APP_MIDI = 0x8000 + 0x5A;  // 32858
-// One sequencer step from the step clock thread (both parameters 0).
-inline constexpr uint32_t WM_APP_STEP = 0x8000 + 0x5B;  // 32859
 
 inline constexpr uint32_t kPowerOffTimerId = 2;
 inline constexpr uint32_t kPowerOffDelayMs = 1000;
@@ -17,5 +17,14 @@ inline constexpr uint32_t kCardInsertionTimerId = 3;
 inline constexpr uint32_t kCardInsertionPeriodMs = 16;
 inline constexpr uint32_t kControlGlideTimerId = 4;
 inline constexpr uint32_t kControlGlidePeriodMs = 16;
+// Shows what the audio thread played (sequencer/Playhead.h).
+inline constexpr uint32_t kPlayheadTimerId = 5;
+inline constexpr uint32_t kPlayheadPeriodMs = 5;
+
+// A MIDI message's lParam carries when it arrived, in nanoseconds of the steady clock; 0 (a
+// message from elsewhere) carries none.
+using MessageTime = std::chrono::steady_clock::time_point;
+uintptr_t EncodeMessageTime(MessageTime time);
+std::optional<MessageTime> DecodeMessageTime(uintptr_t parameter);
 
 }  // namespace quillmark

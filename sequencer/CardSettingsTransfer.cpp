@@ -7,6 +7,7 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "sequencer/Faders.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
 #include "sequencer/Tempo.h"
 
@@ -42,7 +43,8 @@ void ApplySwitches(PanelState& panel, platform::WindowHandle window, const CardS
     }
 }
 
-void ApplyLength(Transport& transport, platform::WindowHandle window, const CardSettings& settings) {
+void ApplyLength(SequencerPart& sequencer, platform::WindowHandle window, const CardSettings& settings) {
+    Transport& transport = sequencer.transport;
     uint64_t& sequenceLength = transport.sequenceLength;
     if (settings.sequenceLength == sequenceLength) return;
     for (int row = 0; row < kLayoutRowCount; ++row) {
@@ -50,6 +52,7 @@ void ApplyLength(Transport& transport, platform::WindowHandle window, const Card
     }
     sequenceLength = settings.sequenceLength;
     if (transport.currentStep >= sequenceLength) transport.currentStep = 0;
+    PassLength(sequencer);
 }
 
 void ApplyReverb(const CardSettings& settings, AudioEngine& engine, EffectsWindow& effects) {
@@ -127,10 +130,10 @@ void ApplyCardSettings(SequencerPart& sequencer, platform::WindowHandle window, 
     }
 
     ApplySwitches(panel, window, settings);
-    ApplyLength(sequencer.transport, window, settings);
+    ApplyLength(sequencer, window, settings);
     ApplyReverb(settings, engine, sequencer.sound.effectsWindow);
 
-    if (!sequencer.transport.midiClockSync) SyncStepClock(sequencer, window);
+    PassTempo(sequencer);
     UpdateBeatLamp(sequencer.transport, window);
     platform::PaintWindowNow(window);
 }

@@ -4,6 +4,7 @@
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
 #include "sequencer/AppMessages.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
 
 namespace quillmark {
@@ -19,8 +20,7 @@ void PressPowerSwitch(SequencerPart& sequencer, platform::WindowHandle window, i
         sequencer.panel.toggleBits.reset(static_cast<std::size_t>(row));
         InvalidateElement(window, row, 0, true);
     }
-    sequencer.transport.running = false;
-    StopStepClock(sequencer.stepClock);
+    StopPlaying(sequencer, window);
     sequencer.sound.audioEngine.SetMasterVolume(0.0f);
     platform::SetWindowTimer(window, kPowerOffTimerId, kPowerOffDelayMs);
 }

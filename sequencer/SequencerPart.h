@@ -1,8 +1,7 @@
 #pragma once
 // The sequencer floor's share of one machine: the panel model, the transport and the live
-// pattern, what the mouse holds and drags, the step clock and its lateness figures. It
-// plays through the machine's sound part, which the machine owns beside it. GUI thread only,
-// except the step clock's worker.
+// pattern, what the mouse holds and drags, and what it last told the engine's timeline. It
+// plays through the machine's sound part, which the machine owns beside it. GUI thread only.
 
 #include <functional>
 
@@ -11,7 +10,6 @@
 #include "sequencer/ControlDrag.h"
 #include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
 #include "sequencer/StepLateness.h"
 #include "sequencer/StepPlayback.h"
 
@@ -36,8 +34,11 @@ struct SequencerPart {
     // The MIDI device window's sync line shows the panel tempo; the MIDI part, a floor
     // above, sets this while it lives and every tempo change of the panel calls it.
     std::function<void()> tempoChanged;
-    // Last, so its thread is joined before anything else of the part goes.
-    StepClock stepClock;
+    // The score the timeline plays, as last handed down; the position edits' count, which
+    // the timeline's events carry; whether the playhead timer runs.
+    StepScore publishedScore;
+    uint32_t playheadGeneration = 0;
+    bool playheadTimerRunning = false;
 };
 
 }  // namespace quillmark

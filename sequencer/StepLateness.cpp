@@ -36,15 +36,13 @@ std::chrono::nanoseconds StepLatenessPercentile(const StepLateness& lateness, do
     return lateness.longest;
 }
 
-std::string DescribeStepLateness(const StepLateness& lateness, uint64_t lateTriggers) {
+std::string DescribeStepLateness(const StepLateness& lateness) {
     const auto ms = [](std::chrono::nanoseconds d) { return static_cast<double>(d.count()) / 1e6; };
     char line[200];
     std::snprintf(line, sizeof line,
-                  "steps %llu, handled after their due time: median %.2f ms, p99 %.2f ms, max %.2f ms; "
-                  "late triggers %llu",
+                  "steps %llu, shown after their period was rendered: median %.2f ms, p99 %.2f ms, max %.2f ms",
                   static_cast<unsigned long long>(lateness.steps), ms(StepLatenessPercentile(lateness, 0.5)),
-                  ms(StepLatenessPercentile(lateness, 0.99)), ms(lateness.longest),
-                  static_cast<unsigned long long>(lateTriggers));
+                  ms(StepLatenessPercentile(lateness, 0.99)), ms(lateness.longest));
     return line;
 }
 

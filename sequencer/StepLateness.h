@@ -1,8 +1,8 @@
 #pragma once
-// How late steps are handled: from the time a step was due to the moment the GUI thread
-// plays it. The engine's scheduling latency has to cover this, so the running program keeps
-// the figures (a fixed histogram, no allocation per step) and can report them at exit.
-// GUI thread only.
+// How late the panel shows the steps: from the device request whose period played a step to
+// the moment the GUI thread shows it. No sound waits for this any more; it is how far the
+// lamps trail the sound. The running program keeps the figures (a fixed histogram, no
+// allocation per step) and can report them at exit. GUI thread only.
 
 #include <array>
 #include <chrono>
@@ -28,8 +28,7 @@ void RecordStepLateness(StepLateness& lateness, std::chrono::nanoseconds delay);
 // The delay that `fraction` (0..1) of the steps did not exceed, to the bin's upper edge, so
 // it never understates; the maximum when the fraction falls past the bins; 0 with no steps.
 std::chrono::nanoseconds StepLatenessPercentile(const StepLateness& lateness, double fraction);
-// One line for people: the step count, median, p99 and maximum in milliseconds, and the
-// triggers the engine had to start late.
-std::string DescribeStepLateness(const StepLateness& lateness, uint64_t lateTriggers);
+// One line for people: the step count, median, p99 and maximum in milliseconds.
+std::string DescribeStepLateness(const StepLateness& lateness);
 
 }  // namespace quillmark

@@ -1,11 +1,8 @@
 #include "sequencer/StepPlayback.h"
 
-#include "audio/AudioEngine.h"
-#include "audio/Instruments.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
-#include "sequencer/SequencerPart.h"
 
 namespace quillmark {
 
@@ -48,36 +45,7 @@ void RedrawPunched(const Pattern& livePattern, platform::WindowHandle window, Se
     }
 }
 
-bool SwitchBit(const PanelState& panel, int row) {
-    return row >= 0 && panel.toggleBits.test(static_cast<std::size_t>(row));
-}
-
-void SoundInstrument(AudioEngine& audioEngine, int32_t sample, float volume, const std::optional<StepDueTime>& due) {
-    if (due) {
-        audioEngine.TriggerVoiceAt(sample, volume, *due);
-    } else {
-        audioEngine.TriggerVoice(sample, volume);
-    }
-}
-
 }  // namespace
-
-void TriggerStep(SequencerPart& sequencer, uint64_t step, std::optional<StepDueTime> due) {
-    const Transport& transport = sequencer.transport;
-    if (transport.patternView || step >= kPatternSteps) return;
-    const PanelState& panel = sequencer.panel;
-    for (int line = 0; line < kPatternLines; ++line) {
-        if (!transport.livePattern[static_cast<std::size_t>(line)][step]) continue;
-        const LineControlRows& controls = LineControls(line);
-        const float volume = FaderVolume(panel, controls.slider);
-        if (volume <= 0.0f) continue;
-        // Both instruments of a line sound when both are on; the hole never chooses.
-        const std::array<int32_t, 2>& samples = sequencer.sound.LineSampleTable[static_cast<std::size_t>(line)];
-        AudioEngine& engine = sequencer.sound.audioEngine;
-        if (SwitchBit(panel, controls.switchA)) SoundInstrument(engine, samples[kSideA], volume, due);
-        if (SwitchBit(panel, controls.switchB)) SoundInstrument(engine, samples[kSideB], volume, due);
-    }
-}
 
 void UpdateBeatLamp(Transport& transport, platform::WindowHandle window) {
     const bool lit = transport.running && (transport.patternView || transport.currentStep == 0);
@@ -87,24 +55,6 @@ void UpdateBeatLamp(Transport& transport, platform::WindowHandle window) {
     transport.beatLampLit = lit;
     transport.beatLampKnown = true;
     InvalidateElement(window, lamp, 0, false);
-}
-
-void AdvanceStep(SequencerPart& sequencer, platform::WindowHandle window, std::optional<StepDueTime> due) {
-    Transport& transport = sequencer.transport;
-    if (!transport.running) return;
-    if (due) RecordStepLateness(sequencer.stepLateness, std::chrono::steady_clock::now() - *due);
-    // Every writer keeps the length in 5..16; a zero must still never divide.
-    const uint64_t length = transport.sequenceLength != 0 ? transport.sequenceLength : kPatternSteps;
-    const uint64_t previous = transport.currentStep;
-    transport.currentStep = (previous + 1) % length;
-    // Sound first: drawing below only marks rectangles, the paint comes last.
-    TriggerStep(sequencer, transport.currentStep, due);
-    UpdateBeatLamp(transport, window);
-    if (!transport.patternView) {
-        RedrawStepColumn(transport, window, previous);
-        RedrawStepColumn(transport, window, transport.currentStep);
-    }
-    platform::PaintWindowNow(window);
 }
 
 void RedrawStepColumn(const Transport& transport, platform::WindowHandle window, uint64_t step) {

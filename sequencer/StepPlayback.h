@@ -1,19 +1,13 @@
 #pragma once
-// The live pattern and the transport, and the one step operation both step sources (the
-// step clock thread's messages and the MIDI clock) end in. GUI thread only.
+// The live pattern and the transport as the panel shows them, and the redraws of what a step
+// changes. Which step plays is the engine's timeline's (sequencer/Playhead.h). GUI thread only.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <optional>
 
 #include "platform/Window.h"
 
 namespace quillmark {
-
-struct SequencerPart;
-
-using StepDueTime = std::chrono::steady_clock::time_point;
 
 inline constexpr int kPatternLines = 6;
 inline constexpr int kPatternSteps = 16;
@@ -32,21 +26,13 @@ struct Transport {
     // Every punched key lit and nothing sounding; whoever sets it mutes the mixer, whoever
     // clears it unmutes it.
     bool patternView = false;
-    // Steps follow the MIDI clock instead of the step clock thread.
+    // Steps follow the MIDI clock instead of the panel's tempo.
     bool midiClockSync = false;
     // The beat lamp state last drawn, and whether one was drawn at all.
     bool beatLampLit = false;
     bool beatLampKnown = false;
 };
 
-// One step: move the counter on (wrapping at the length), sound the new step, then bring
-// the lamps in line and paint. Does nothing while the transport is stopped. With a due
-// time the step sounds on the output frame of that time (shifted by the engine's constant
-// latency), without one from the next block.
-void AdvanceStep(SequencerPart& sequencer, platform::WindowHandle window,
-                 std::optional<StepDueTime> due = std::nullopt);
-// Sounds the instruments of one step, without moving the counter or drawing.
-void TriggerStep(SequencerPart& sequencer, uint64_t step, std::optional<StepDueTime> due = std::nullopt);
 // Repaints the beat lamp when its lit state has changed since it was last drawn.
 void UpdateBeatLamp(Transport& transport, platform::WindowHandle window);
 

@@ -3,6 +3,7 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
 #include "sequencer/StepKeys.h"
 
@@ -12,23 +13,20 @@ namespace {
 
 void PressRunSwitch(SequencerPart& sequencer, platform::WindowHandle window, int) {
     Transport& transport = sequencer.transport;
-    // Step 0 is due at the press and the clock's grid starts there, so the gap from it to
-    // step 1 is a period like every other.
-    const StepDueTime pressed = std::chrono::steady_clock::now();
     uint64_t column = transport.currentStep;
-    transport.running = !transport.running;
-    RedrawRunSwitch(window);
     if (transport.running) {
-        // The first step sounds at the press; the first step message plays step 1.
-        transport.currentStep = 0;
-        TriggerStep(sequencer, 0, pressed);
+        StopPlaying(sequencer, window);
+    } else {
+        // Step 0 sounds in the next period and the grid starts there, so the gap from it to
+        // step 1 is a step like every other.
+        StartPlaying(sequencer, window);
         column = 0;
     }
+    RedrawRunSwitch(window);
     // After the restart at step 0, so the lamp shows the first beat.
     UpdateBeatLamp(transport, window);
     // On a stop this darkens the column that was playing, on a start it lights column 0.
     if (!transport.patternView) RedrawStepColumn(transport, window, column);
-    SyncStepClock(sequencer, window, pressed);
     platform::PaintWindowNow(window);
 }
 
@@ -62,6 +60,7 @@ void PressLengthSwitch(SequencerPart& sequencer, platform::WindowHandle window, 
         if (otherLength == length || otherLength == sequenceLength) InvalidateElement(window, other, 0, false);
     }
     sequenceLength = length;
+    PassLength(sequencer);
     if (currentStep >= length) {
         const bool showsColumn = transport.running && !transport.patternView;
         if (showsColumn) RedrawStepColumn(transport, window, column);

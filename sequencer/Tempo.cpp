@@ -6,6 +6,7 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/TopBarLayout.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
 
 namespace quillmark {
@@ -17,7 +18,7 @@ void InvalidateTempoReadout(platform::WindowHandle window) {
 
 void ChangeTempo(SequencerPart& sequencer, platform::WindowHandle window, double bpm) {
     sequencer.panel.tempoBpm = bpm;
-    SetStepClockTempo(sequencer, bpm);
+    PassTempo(sequencer);
     if (sequencer.tempoChanged) sequencer.tempoChanged();
     if (!platform::WindowExists(window)) return;
     InvalidateTempoReadout(window);

@@ -21,7 +21,7 @@
 #include "sequencer/HeldButtons.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/files/TempFolder.h"
 #include "ui/Renderer.h"

@@ -26,7 +26,7 @@
 #include "sequencer/PanelState.h"
 #include "sequencer/PowerSwitch.h"
 #include "sequencer/SequencerPart.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/StepKeys.h"
 #include "sequencer/StepPlayback.h"
 #include "sequencer/Switches.h"

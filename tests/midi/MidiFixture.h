@@ -47,7 +47,6 @@ protected:
     void TearDown() override {
         // Stopped and closed while the window, the settings folder and the port are still
         // there; the parts go after the test.
-        StopStepClock(sequencer.stepClock);
         CloseMidiInput(midi());
         headless::ResetHeadlessMidi();
         headless::ResetMessageBoxes();

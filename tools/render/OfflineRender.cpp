@@ -8,7 +8,7 @@
 #include "panel/AssetDirectory.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 
 namespace quillmark::render {
 namespace {
@@ -54,13 +54,10 @@ void InsertCard(RenderMachine& machine, const PunchCard& card) {
 }
 
 void PressRun(RenderMachine& machine) {
-    // The run switch, pressed at the simulated clock's zero: the next frame rendered plays
-    // at that time, and the steps run on the same schedule as the live program's.
-    Transport& transport = machine.sequencer.transport;
-    machine.sound.audioEngine.AnchorOutputClock(StepDueTime{});
-    transport.running = true;
-    transport.currentStep = 0;
-    TriggerStep(machine.sequencer, 0, StepDueTime{});
+    // The run switch before the first frame: step 0 sounds on frame 0 and the timeline runs
+    // on from the engine's frame counter, as it does from a device's periods.
+    PublishStepScore(machine.sequencer);
+    StartPlaying(machine.sequencer, nullptr);
 }
 
 void StartMachineWithCard(RenderMachine& machine, const PunchCard& card) {
@@ -104,16 +101,7 @@ bool LoadInstrumentsInUse(RenderMachine& machine, const std::array<bool, kInstru
 
 bool RenderRunningMachine(RenderMachine& machine, uint64_t frames, SampleSink& sink) {
     std::array<int16_t, 2 * kBlockFrames> block;
-    // The step clock's own period, in whole nanoseconds; step k is due k periods after the start.
-    const auto period = static_cast<uint64_t>(StepPeriod(machine.sequencer.panel.tempoBpm).count());
-    constexpr uint64_t kNanosPerSecond = 1'000'000'000;
-    uint64_t nextStep = 1;
     for (uint64_t start = 0; start < frames; start += kBlockFrames) {
-        // Every step due by the start of this block has been handled on the GUI thread by now.
-        while (nextStep * period * kOutputRate <= start * kNanosPerSecond) {
-            AdvanceStep(machine.sequencer, nullptr, StepDueTime{} + std::chrono::nanoseconds(nextStep * period));
-            ++nextStep;
-        }
         const auto count = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - start));
         machine.sound.audioEngine.RenderBlock(block.data(), count);
         if (!sink.Take(std::span<const int16_t>(block.data(), 2 * std::size_t{count}))) return false;

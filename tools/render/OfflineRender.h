@@ -1,7 +1,7 @@
 #pragma once
-// Plays a card through the program's own sequencer and engine without a device or a clock
-// thread: steps come from a simulated clock at the card's tempo and, as in the running
-// program, sound on the frame they are due plus the engine's constant scheduling latency.
+// Plays a card through the program's own sequencer and engine without a device: the engine's
+// timeline steps it from the rendered frame count, step 0 on frame 0, as it does from a
+// device's periods in the running program.
 
 #include <array>
 #include <cstdint>
@@ -27,8 +27,8 @@ struct RenderMachine {
 // pattern, then its settings). The machine is fresh (the panel in its start state).
 void InsertCard(RenderMachine& machine, const PunchCard& card);
 
-// Starts the transport as the run switch does, sounding step 0 at once. The card is
-// inserted and the instruments are loaded.
+// Starts the transport as the run switch does: step 0 sounds on the next frame rendered. The
+// card is inserted and the instruments are loaded.
 void PressRun(RenderMachine& machine);
 
 // InsertCard, then PressRun.
@@ -51,7 +51,7 @@ public:
 };
 
 // Renders frames of interleaved 16-bit stereo from the machine StartMachineWithCard left
-// running, stepping the sequencer on the simulated clock, one block at a time into sink.
+// running, one block at a time into sink.
 // Holds one block, whatever the length. False when the sink refused a block.
 bool RenderRunningMachine(RenderMachine& machine, uint64_t frames, SampleSink& sink);
 

@@ -1,0 +1,129 @@
+#pragma once
+// The step schedule, read where the sound is made. For every span the engine renders, the
+// timeline works out which steps fall inside it and on which frames; the engine starts their
+// voices on those frames, and the GUI thread learns what happened through a wait-free queue.
+// The clock is the panel's tempo or an external MIDI clock, whose bytes are placed on frames.
+// The engine's mutex guards all of it but the queues: the GUI thread edits between spans, so
+// an edit applies from the next span rendered.
+// Sections: what a step sounds · the timeline · edits (GUI thread) · one span (audio thread).
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "audio/WaitFreeQueue.h"
+
+namespace quillmark {
+
+// --- what a step sounds ---
+
+inline constexpr int kTimelineSteps = 16;
+inline constexpr int kStepHitLimit = 12;  // every instrument at once
+
+struct StepHit {
+    int32_t sample = -1;
+    float gain = 0.0f;
+    bool operator==(const StepHit&) const = default;
+};
+
+// The voices each step starts; the sequencer writes it from the pattern and the panel.
+struct StepScore {
+    std::array<std::array<StepHit, kStepHitLimit>, kTimelineSteps> hits{};
+    std::array<uint8_t, kTimelineSteps> counts{};
+    bool operator==(const StepScore&) const = default;
+};
+
+// --- the timeline ---
+
+enum class StepSource : uint8_t { internalTempo, midiClock };
+
+inline constexpr uint32_t kMidiClocksPerStep = 6;
+
+// What the GUI thread is told. A step event is a step that sounded (or would have, muted);
+// started is a run that began with step `step` sounding; continued a run resumed where it
+// stood; stopped a run that ended at `step`.
+struct TimelineEvent {
+    enum class Kind : uint8_t { step, started, continued, stopped };
+    Kind kind = Kind::step;
+    uint8_t step = 0;
+    // The count of position edits when it happened: the GUI drops what an edit overtook.
+    uint32_t generation = 0;
+    uint64_t frame = 0;
+    // Steady-clock nanoseconds of the device request that rendered it; 0 without a device.
+    int64_t renderedAt = 0;
+};
+using TimelineEvents = WaitFreeQueue<TimelineEvent, 256>;
+
+// A clock or transport byte on its frame of the span (absolute output frame).
+struct PlacedMidiByte {
+    uint64_t frame = 0;
+    uint8_t status = 0;
+};
+
+struct TimelineFigures {
+    uint64_t bytesOnFrames = 0;  // placed by their system on frames (a JACK client's port)
+    uint64_t bytesByTime = 0;    // placed by their arrival time on the output clock's line
+    // Placed by time but stamped before the span (or before the byte ahead of them): put on
+    // the span's first frame instead.
+    uint64_t lateBytes = 0;
+    // The least room a byte placed by time had: its frame less the span's first; INT64_MAX
+    // before the first.
+    int64_t leastSlackFrames = INT64_MAX;
+    uint64_t steps = 0;
+};
+
+struct StepTimeline {
+    StepScore score;
+    StepSource source = StepSource::internalTempo;
+    bool running = false;
+    uint64_t step = 0;  // the step last played; below length
+    uint64_t length = kTimelineSteps;
+    uint32_t rate = 48000;
+    // The internal grid: step k after the anchor is due at anchorFrame + k × framesPerStep.
+    // A tempo change takes effect after the step already due, which re-anchors the grid.
+    double framesPerStep = 6000.0;
+    double nextFramesPerStep = 6000.0;
+    double anchorFrame = 0.0;
+    uint64_t stepsSinceAnchor = 0;
+    // What the next span starts with: nothing, a run from step 0 on its first frame, or a
+    // grid whose first step comes a step's time after it (the internal clock taking over).
+    enum class Pending : uint8_t { nothing, startRun, startGrid };
+    Pending pending = Pending::nothing;
+    uint32_t clockTicks = 0;  // MIDI clock bytes since the last step
+    uint32_t generation = 0;
+    TimelineFigures figures;
+};
+
+// --- edits, GUI thread (with the engine's mutex held) ---
+
+// A sixteenth at bpm in frames at rate: 120 BPM at 48 kHz is 6 000.
+double FramesPerStep(double bpm, uint32_t rate);
+// Each edit that moves the position returns the new generation.
+// The run switch: the next span plays step 0 on its first frame and the grid starts there.
+// Without sounding it (a controller's press has no beat), the run stands at step 0 from the
+// next span and step 1 comes a step's time later.
+uint32_t StartTimeline(StepTimeline& timeline, bool soundFirstStep = true);
+uint32_t StopTimeline(StepTimeline& timeline);
+// The step after the one already due comes at the new tempo.
+void SetTimelineTempo(StepTimeline& timeline, double bpm);
+// A position past the new length goes back to step 0.
+uint32_t SetTimelineLength(StepTimeline& timeline, uint64_t length);
+// Switching to the internal tempo while running starts its grid at the next span.
+void SetTimelineSource(StepTimeline& timeline, StepSource source);
+
+// --- one span, audio thread ---
+
+// Starts one voice on an output frame; null where nothing may sound (a muted engine).
+struct VoiceStarter {
+    void (*start)(void* context, int32_t sample, float gain, uint64_t frame) = nullptr;
+    void* context = nullptr;
+};
+
+// Plays the steps of [spanStart, spanStart + frames): the internal grid's, or those the clock
+// and transport bytes (in the order they came, frames inside the span) make due. Each is told
+// to `events`, stamped with renderedAt.
+void RunTimelineSpan(StepTimeline& timeline, uint64_t spanStart, uint32_t frames,
+                     std::span<const PlacedMidiByte> bytes, const VoiceStarter& starter,
+                     TimelineEvents& events, int64_t renderedAt);
+
+}  // namespace quillmark
