@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "audio/AudioEngine.h"
+#include "platform/Thread.h"
 
 namespace quillmark {
 
@@ -81,6 +82,8 @@ void AudioEngine::RunWithoutDevice() {
         standInQuit_ = false;
     }
     standIn_ = std::thread([this] {
+        platform::BeginFineTimerResolution();
+        platform::RaiseCurrentThreadPriority();
         std::array<int16_t, 2 * kBlockFrames> scratch{};
         const auto period = std::chrono::nanoseconds(1'000'000'000LL * kBlockFrames / kOutputRate);
         auto due = std::chrono::steady_clock::now();
@@ -94,6 +97,8 @@ void AudioEngine::RunWithoutDevice() {
             if (std::chrono::steady_clock::now() > due + period) due = std::chrono::steady_clock::now();
             standInWake_.wait_until(lock, due, [this] { return standInQuit_; });
         }
+        lock.unlock();
+        platform::EndFineTimerResolution();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Scheduling hints for the step clock thread. Each may quietly do nothing where the system
-// does not allow it; nothing depends on them except the evenness of the steps.
+// Scheduling hints for the thread that stands in for a sound device when there is none. Each
+// may quietly do nothing where the system does not allow it; nothing depends on them except
+// the evenness of the steps.
 
 namespace quillmark::platform {
 

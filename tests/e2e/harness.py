@@ -198,9 +198,9 @@ def read_float_wav(path):
 
 JACK_RATE = 48000
 JACK_PERIOD = 512  # frames; the server runs with the program's own block size
-# From a step's due time to its first frame: the program's scheduling latency (25 ms) and
-# one server period, as the frames after a pull are placed at the time of that pull.
-SCHEDULE_FRAMES = 1200 + JACK_PERIOD
+# A press is heard in the next period the server asks for: within one period of it, and the
+# few milliseconds the X server takes to hand the program the event.
+RESPONSE_FRAMES = JACK_PERIOD + 0.003 * JACK_RATE
 
 
 def frame_levels(samples, channels):

@@ -12,8 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 RATE = harness.JACK_RATE
-BLOCK = 512  # frames the engine renders at a time: the tolerance of every onset
-SCHEDULE_FRAMES = harness.SCHEDULE_FRAMES
+BLOCK = 512  # frames of one server period
+RESPONSE_FRAMES = harness.RESPONSE_FRAMES
 # The panel's design size: the window shows it scaled to fit (1618 x 1040 here).
 DESIGN_SIZE = (8019, 5153)
 FADER_TRAVEL = 650  # design pixels
@@ -150,12 +150,12 @@ class PlayingTests(unittest.TestCase):
             step = step_frames(120)
             print("120 BPM: press at frame %.1f, onsets %s" % (press, onsets))
 
-            # Step 0 sounds the scheduling latency after the press, step 4 four steps on, and
+            # Step 0 sounds in the period after the press, step 4 exactly four steps on, and
             # nothing else in the two seconds (step 0 comes round again 16 steps on, beyond the end).
             self.assertEqual(len(onsets), 2, "onsets %s, press at frame %.0f" % (onsets, press))
-            self.assertLessEqual(abs(onsets[0] - press - SCHEDULE_FRAMES), BLOCK,
-                                 "first onset %d frames from the press" % (onsets[0] - press))
-            self.assertLessEqual(abs(onsets[1] - onsets[0] - 4 * step), BLOCK,
+            self.assertTrue(0 <= onsets[0] - press <= RESPONSE_FRAMES,
+                            "first onset %d frames from the press" % (onsets[0] - press))
+            self.assertLessEqual(abs(onsets[1] - onsets[0] - 4 * step), 1,
                                  "step 4 came %d frames after step 0" % (onsets[1] - onsets[0]))
 
             # The power switch, pressed while a hit sounds: silent from the next block on, and
