@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/Machine.h"
+#include "app/OutputWatch.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "panel/LayoutScale.h"
@@ -140,6 +141,9 @@ bool Tick(Machine& machine, WindowHandle window, uint32_t timerId) {
             return true;
         case kPlayheadTimerId:
             ShowTimeline(machine.sequencer, window);
+            return true;
+        case kOutputWatchTimerId:
+            WatchOutput(machine, window);
             return true;
         default:
             return false;

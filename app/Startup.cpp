@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Machine.h"
+#include "app/OutputWatch.h"
 #include "app/TimingReport.h"
 #include "audio/Instruments.h"
 #include "audio/SoundPart.h"
@@ -125,6 +126,7 @@ int RunMachine(Machine& machine) {
     LoadCardPictures();
     trace.Ended("card-pictures");
     PrepareSound(machine.sound, machine.sequencer.panel);
+    StartOutputWatch(machine, window);
     trace.Ended("sound");
     // Everything embedded is decoded now; the decodes' scratch goes back too.
     ReleaseEmbeddedFilePages();

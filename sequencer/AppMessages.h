@@ -20,6 +20,9 @@ inline constexpr uint32_t kControlGlidePeriodMs = 16;
 // Shows what the audio thread played (sequencer/Playhead.h).
 inline constexpr uint32_t kPlayheadTimerId = 5;
 inline constexpr uint32_t kPlayheadPeriodMs = 5;
+// Looks at the sound output's health (app/OutputWatch.h).
+inline constexpr uint32_t kOutputWatchTimerId = 6;
+inline constexpr uint32_t kOutputWatchPeriodMs = 500;
 
 // A MIDI message's lParam carries when it arrived, in nanoseconds of the steady clock; 0 (a
 // message from elsewhere) carries none.

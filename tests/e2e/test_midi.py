@@ -355,8 +355,9 @@ class MidiTests(unittest.TestCase):
             playing = [o for o in onsets if start <= o < stop]
             # A start from a controller does not sound step 0 at once: step 4 comes first.
             self.assertGreater(len(playing), 5, "onsets %s, presses %s" % (onsets, presses))
-            self.assertLess(abs(playing[0] - start - beat - harness.SCHEDULE_FRAMES), 2 * BLOCK + 0.01 * RATE,
-                            "the first hit: %s" % playing)
+            # Its press is taken by the window, then heard from the next period on.
+            self.assertTrue(0 <= playing[0] - start - beat <= harness.RESPONSE_FRAMES + 0.01 * RATE,
+                            "the first hit: %s, presses %s" % (playing, presses))
             # One hit a beat throughout: the value 0 neither stopped nor restarted it.
             self.assertTrue(all(0.5 * beat < g < 1.5 * beat for g in self.gaps_between(onsets, start, stop)),
                             "the value 0 kept it running: %s" % playing)
@@ -410,6 +411,13 @@ class MidiTests(unittest.TestCase):
             s._stop_jackd()  # and then the whole server
             harness.wait_for(lambda: s.jackd.poll() is not None, 15.0, "the JACK server to end")
             self.assertIsNone(s.program.poll(), "the program outlived its server")
+            # It says so, and plays on silently once the box is closed.
+            box = harness.wait_for(lambda: s.xdotool("search", "--onlyvisible", "--name", "^Sound Output$",
+                                                     check=False).split(), 10.0, "the sound output's message box")
+            s.xdotool("windowactivate", "--sync", box[0], check=False)
+            s.key("Return")
+            harness.wait_for(lambda: not s.xdotool("search", "--onlyvisible", "--name", "^Sound Output$",
+                                                   check=False).split(), 10.0, "the message box to close")
             s.find_window()
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(15.0), 0, s.log_text("program"))
