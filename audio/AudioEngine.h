@@ -80,6 +80,7 @@ public:
     bool OpenOutput();
     void CloseOutput();
     bool IsOutputOpen() const { return device_ != nullptr; }
+    platform::AudioOutputHandle OutputDevice() const { return device_; }  // MIDI may ride beside it
     // The open device's period in frames, its sound system and its health (serverGone once
     // the server dropped it); 0, empty and noDevice while closed.
     uint32_t OutputPeriodFrames() const;

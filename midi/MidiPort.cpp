@@ -92,7 +92,7 @@ namespace {
 // Opens the listed port; closed, and false, when it refuses.
 bool OpenListed(MidiPart& midi, uint32_t id, std::u16string name) {
     MidiPort& port = midi.midiPort;
-    port.input = platform::OpenMidiInputPort(id, MidiInputCallback, &port);
+    port.input = platform::OpenMidiInputPort(id, MidiInputCallback, &port, midi.sequencer.sound.audioEngine.OutputDevice());
     if (port.input == nullptr) return false;
     port.open = true;
     port.deviceId = static_cast<int32_t>(id);
