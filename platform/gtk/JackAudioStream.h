@@ -37,7 +37,8 @@ public:
     // MIDI from a JACK output port of any client into our own midi_in, on the GUI thread.
     // Only a running stream can carry it. AttachMidi connects sourcePort (a JACK full name)
     // as the one source of midi_in, replacing any other, and feeds relay from the next
-    // period; false when the source cannot be connected. DetachMidi disconnects it and
+    // period (midi_in is read only while a relay is attached, so the fill hears what the
+    // sink hears); false when the source cannot be connected. DetachMidi disconnects it and
     // returns once no process call uses the relay any more; a relay not attached is ignored.
     bool CarriesMidi() const;
     bool AttachMidi(MidiRelay& relay, const std::string& sourcePort);
