@@ -1,7 +1,9 @@
 // MIDI input through RtMidi. RtMidi picks one API and does not fall back, and its ALSA side
 // throws where there is no sequencer device, so the ALSA sequencer and JACK are each opened
 // on their own and every RtMidi error is caught or routed to a callback that keeps quiet.
-// Each open port has an RtMidi client of its own.
+// Each open port has an RtMidi client of its own, except a JACK port opened beside the
+// machine's own JACK output: that one is connected to the output client's midi_in, so its
+// messages reach the fill on their frames, and a relay thread hands them to the sink.
 
 #include <RtMidi.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "platform/MidiInput.h"
+#include "platform/gtk/AudioOutputDevice.h"
+#include "platform/gtk/JackMidiRelay.h"
 
 namespace quillmark::platform {
 
@@ -76,10 +80,12 @@ uint32_t IdOf(ListedPorts& listing, const Listed& port) {
 
 }  // namespace
 
-// One open port: its own RtMidi client, and where its messages go. Sink and context are set
-// before the port opens and never change while it is open.
+// One open port: its own RtMidi client, or the relay from the output's JACK client, and
+// where its messages go. Sink and context are set before the port opens and never change
+// while it is open.
 struct MidiInputPort {
     std::unique_ptr<RtMidiIn> input;
+    std::unique_ptr<jack::MidiRelay> relay;
     MidiBytesSink sink = nullptr;
     void* context = nullptr;
 };
@@ -124,7 +130,7 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
     return ports;
 }
 
-MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context, AudioOutputHandle) {
+MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context, AudioOutputHandle audio) {
     if (sink == nullptr) return nullptr;
     Listed wanted{};
     {
@@ -134,6 +140,13 @@ MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context
         wanted = listing.ports[id];
     }
     auto port = std::make_unique<MidiInputPort>();
+    jack::Stream* const stream = JackStreamOf(audio);
+    if (wanted.api == RtMidi::UNIX_JACK && stream != nullptr && stream->CarriesMidi()) {
+        // RtMidi names a JACK port by its full name, which is what JACK connects by.
+        port->relay = std::make_unique<jack::MidiRelay>(sink, context);
+        if (!stream->AttachMidi(*port->relay, wanted.portName)) return nullptr;
+        return port.release();
+    }
     port->input = MakeInput(wanted.api);
     if (!port->input) return nullptr;
     port->sink = sink;
@@ -165,8 +178,14 @@ MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context
 
 void CloseMidiInputPort(MidiInputHandle port) {
     if (port == nullptr) return;
-    Shut(*port->input);
-    port->input.reset();  // the driver's thread has ended once this returns
+    if (port->relay) {
+        // A stream closed before its port has already detached the relay.
+        if (jack::Stream* stream = port->relay->carriedBy) stream->DetachMidi(*port->relay);
+        port->relay.reset();  // the relay's thread has ended once this returns
+    } else {
+        Shut(*port->input);
+        port->input.reset();  // the driver's thread has ended once this returns
+    }
     delete port;
 }
 

@@ -197,7 +197,8 @@ def read_float_wav(path):
 
 
 JACK_RATE = 48000
-JACK_PERIOD = 512  # frames; the server runs with the program's own block size
+# frames; the server runs with the program's own block size unless a measurement asks for another
+JACK_PERIOD = int(os.environ.get("PERCUSSOMATIC_E2E_JACK_PERIOD", "512"))
 # A press is heard in the next period the server asks for: within one period of it, and the
 # few milliseconds the X server takes to hand the program the event.
 RESPONSE_FRAMES = JACK_PERIOD + 0.003 * JACK_RATE

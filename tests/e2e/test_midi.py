@@ -21,7 +21,8 @@ BPM = 133.0
 CLOCKS_PER_STEP = 6
 PUNCHED = (0, 4, 8, 12)  # steps of bottone_081, 085, 089 and 093 on line 5
 KEYS = ("bottone_081", "bottone_085", "bottone_089", "bottone_093")
-OUR_PORT = "Percussomatic-midi:midi_in"
+# A JACK device is connected to the MIDI input of the client that carries the sound.
+OUR_PORT = "Percussomatic:midi_in"
 CLOCK_PORT = "jack_midi_clock:mclk_out"
 PROBE_OUT = "pm-midi-probe:out"
 FADER_TRAVEL = 650
@@ -332,6 +333,26 @@ class MidiTests(unittest.TestCase):
                 self.assertTrue(all(abs(g - beat) <= 2 * BLOCK for g in gaps), "at %g BPM: gaps %s" % (bpm, gaps))
             changed = sum(a != b for a, b in zip(knob_before, self.region(s, turned, "rotary_002")))
             self.assertGreater(changed, len(knob_before) // 10, "the knob picture barely changed")
+            sender.end()
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
+
+    def test_a_jack_device_feeds_the_midi_input_of_the_sound_client_and_a_learnt_controller_turns_a_knob(self):
+        with self.session() as s:
+            sender = self.start_learning(s)
+            # One client for sound and MIDI: its outputs play, its midi_in hears the probe
+            # and nothing else, and no client of its own is made for the MIDI.
+            client = OUR_PORT.split(":")[0]
+            for playback in ("system:playback_1", "system:playback_2"):
+                self.assertIn(client + ":out_" + playback[-1], s.connections(playback))
+            self.assertEqual(s.connections(OUR_PORT), [PROBE_OUT])
+            self.assertFalse([p for p in s.jack_ports().split() if p.startswith(client + "-")],
+                             s.jack_ports().split())
+            before = self.learn(s, sender, "rotary_002", 0x15)
+            knob = self.region(s, before, "rotary_002")
+            self.send(sender, "b0 15 7f")
+            harness.wait_for(lambda: self.region(s, s.screenshot("knob-turned"), "rotary_002") != knob, 10.0,
+                             "the learnt controller to turn the tempo knob", interval=0.2)
             sender.end()
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))

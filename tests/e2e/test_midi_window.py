@@ -142,6 +142,23 @@ class MidiWindowTests(unittest.TestCase):
             transport.say("stop")
             transport.end()
 
+    def test_a_device_chosen_in_the_window_replaces_the_one_connected_before(self):
+        with self.session() as s:
+            # The probe's port registers first, so it heads the list.
+            sender = self.probe(s, "--send")
+            test_midi.Peer(s, ["jack_midi_clock", "-b", "%g" % test_midi.BPM], "jack_midi_clock")
+            self.wait_for_port(s, test_midi.CLOCK_PORT)
+            self.start(s, {"PERCUSSOMATIC_MIDI_INPUT": "midi_clock"})
+            harness.wait_for(lambda: s.connections(test_midi.OUR_PORT) == [test_midi.CLOCK_PORT], 20.0,
+                             "the clock as the only source of %s" % test_midi.OUR_PORT, interval=0.05)
+            origin = self.open_midi_window(s)
+            self.click_in(s, origin, FIRST_ENTRY, double=True)
+            harness.wait_for(lambda: s.connections(test_midi.OUR_PORT) == [test_midi.PROBE_OUT], 20.0,
+                             "the probe in the clock's place",
+                             interval=0.05)
+            sender.end()
+            self.quit(s)
+
     def try_green(self, s, label):
         try:
             green = self.tempo_label(s, label)

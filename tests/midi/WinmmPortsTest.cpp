@@ -119,7 +119,9 @@ struct Received {
     std::vector<std::vector<uint8_t>> messages;
 };
 
-void Collect(void* context, std::span<const uint8_t> bytes) {
+void Collect(void* context, std::span<const uint8_t> bytes, bool placedOnFrame) {
+    // winmm gives no frames: nothing it hands on was placed already.
+    EXPECT_FALSE(placedOnFrame);
     static_cast<Received*>(context)->messages.emplace_back(bytes.begin(), bytes.end());
 }
 

@@ -1,11 +1,10 @@
 // Audio output on RtAudio 5.2. RtAudio reports failures by throwing RtAudioError (or, once a
 // stream is open, through its error callback); both stop here and come back as statuses.
 //
-// The sound systems are tried in RtAudio's own order (JACK, then PulseAudio, then ALSA); the
-// first that offers an output and accepts the format carries the stream. Under JACK the
-// server decides the period and RtAudio connects our two ports to the server's playback
-// ports when the stream starts. When a JACK server goes away RtAudio closes the stream on a
-// thread of its own; the fill calls simply stop and the program plays on in silence.
+// PulseAudio is tried, then ALSA; the first that offers an output and accepts the format
+// carries the stream.
+#include "platform/gtk/RtAudioStream.h"
+
 #include <RtAudio.h>
 
 #include <algorithm>
@@ -16,19 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioOutput.h"
 #include "platform/gtk/SoundReport.h"
 
-namespace quillmark::platform {
+namespace quillmark::platform::rtaudio {
 
-struct AudioOutputDevice {
+struct Stream {
     std::unique_ptr<RtAudio> audio;
     AudioFillFunction fill = nullptr;
     void* context = nullptr;
     uint32_t periodFrames = 0;
     uint32_t sampleRate = 0;
-    std::string systemName;   // RtAudio's short name: "jack", "pulse", "alsa"
-    std::string displayName;  // and the one its users know: "JACK", "PulseAudio", "ALSA"
+    std::string systemName;   // RtAudio's short name: "pulse", "alsa"
+    std::string displayName;  // and the one its users know: "PulseAudio", "ALSA"
     std::string deviceName;
     bool started = false;
     std::atomic<bool> failed{false};  // RtAudio reported a stream error after opening
@@ -39,21 +37,21 @@ namespace {
 // RtAudio's error callback carries no user data, and several streams may be open. An error
 // belongs to the stream whose call raised it: our own calls name their stream around the
 // call, and each stream's audio thread names its own at every pull.
-thread_local AudioOutputDevice* reportingStream = nullptr;
+thread_local Stream* reportingStream = nullptr;
 
 struct Reporting {
-    explicit Reporting(AudioOutputDevice* device) : previous(reportingStream) { reportingStream = device; }
+    explicit Reporting(Stream* device) : previous(reportingStream) { reportingStream = device; }
     ~Reporting() { reportingStream = previous; }
     Reporting(const Reporting&) = delete;
     Reporting& operator=(const Reporting&) = delete;
-    AudioOutputDevice* previous;
+    Stream* previous;
 };
 
 // The open streams, for an error from a thread that named none: with one stream open it is
 // that one's; with several, none can be told and the health check's own test remains.
 struct OpenStreams {
     std::mutex mutex;
-    std::vector<AudioOutputDevice*> devices;
+    std::vector<Stream*> devices;
 };
 
 OpenStreams& Streams() {
@@ -64,7 +62,7 @@ OpenStreams& Streams() {
 void OnStreamError(RtAudioError::Type type, const std::string& /*text*/) {
     // Warnings are passed here instead of being printed; only real errors count.
     if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
-    if (AudioOutputDevice* device = reportingStream) {
+    if (Stream* device = reportingStream) {
         device->failed.store(true);
         return;
     }
@@ -76,7 +74,7 @@ void OnStreamError(RtAudioError::Type type, const std::string& /*text*/) {
 int OnStreamPull(void* out, void* /*in*/, unsigned int frames, double /*time*/,
                  RtAudioStreamStatus /*status*/, void* user) {
     const auto calledAt = std::chrono::steady_clock::now();
-    auto* device = static_cast<AudioOutputDevice*>(user);
+    auto* device = static_cast<Stream*>(user);
     reportingStream = device;  // this thread is the stream's own
     device->fill(device->context, static_cast<int16_t*>(out), frames, calledAt, {});
     return 0;
@@ -92,7 +90,6 @@ bool OffersFormat(const RtAudio::DeviceInfo& info, uint32_t sampleRate) {
 // The sound system as its users know it by name.
 std::string DisplayName(RtAudio::Api api) {
     switch (api) {
-        case RtAudio::UNIX_JACK: return "JACK";
         case RtAudio::LINUX_PULSE: return "PulseAudio";
         case RtAudio::LINUX_ALSA: return "ALSA";
         default: return RtAudio::getApiDisplayName(api);
@@ -101,7 +98,7 @@ std::string DisplayName(RtAudio::Api api) {
 
 // Opens the default output of one sound system into device.audio.
 AudioOutputStatus OpenOnSystem(RtAudio::Api api, const AudioOutputRequest& request,
-                               AudioOutputDevice& device) {
+                               Stream& device) {
     device.audio = std::make_unique<RtAudio>(api);
     RtAudio& audio = *device.audio;
     audio.showWarnings(false);
@@ -137,41 +134,26 @@ AudioOutputStatus OpenOnSystem(RtAudio::Api api, const AudioOutputRequest& reque
     return AudioOutputStatus::ok;
 }
 
-// A refusal says more than "nothing there": keep the most telling failure.
-AudioOutputStatus Worse(AudioOutputStatus a, AudioOutputStatus b) {
-    return a == AudioOutputStatus::noDevice ? b : a;
-}
-
-const char* SilenceReason(AudioOutputStatus failure) {
-    switch (failure) {
-        case AudioOutputStatus::formatRefused: return "no sound output takes 48 kHz 16-bit stereo";
-        case AudioOutputStatus::serverGone: return "the sound server went away while the output was opened";
-        default: return "no sound output found (no JACK or PulseAudio server, no sound card)";
-    }
-}
-
 }  // namespace
 
-AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFunction fill,
-                                  void* context) {
-    if (fill == nullptr) return {};
-    sound::QuietAlsaMessages();
-    std::vector<RtAudio::Api> apis;
+// A refusal says more than "nothing there": the most telling failure is kept.
+AudioOutputStatus Open(const AudioOutputRequest& request, AudioFillFunction fill, void* context, StreamPtr& opened) {
+    std::vector<RtAudio::Api> compiled;
     try {
-        RtAudio::getCompiledApi(apis);
+        RtAudio::getCompiledApi(compiled);
     } catch (...) {
-        sound::ReportSilence(SilenceReason(AudioOutputStatus::noDevice));
-        return {};
+        return AudioOutputStatus::noDevice;
     }
     AudioOutputStatus failure = AudioOutputStatus::noDevice;
-    for (const RtAudio::Api api : apis) {
-        auto device = std::make_unique<AudioOutputDevice>();
-        device->fill = fill;
-        device->context = context;
+    for (const RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}) {
+        if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
+        StreamPtr stream(new Stream());
+        stream->fill = fill;
+        stream->context = context;
         AudioOutputStatus status = AudioOutputStatus::noDevice;
         try {
-            const Reporting reporting(device.get());
-            status = OpenOnSystem(api, request, *device);
+            const Reporting reporting(stream.get());
+            status = OpenOnSystem(api, request, *stream);
         } catch (...) {
             status = AudioOutputStatus::noDevice;
         }
@@ -179,43 +161,41 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
             {
                 OpenStreams& streams = Streams();
                 const std::lock_guard lock(streams.mutex);
-                streams.devices.push_back(device.get());
+                streams.devices.push_back(stream.get());
             }
-            const uint32_t period = device->periodFrames;
-            return {AudioOutputStatus::ok, device.release(), period};
+            opened = std::move(stream);
+            return AudioOutputStatus::ok;
         }
-        failure = Worse(failure, status);
+        if (failure == AudioOutputStatus::noDevice) failure = status;
     }
-    sound::ReportSilence(SilenceReason(failure));
-    return {failure, nullptr, 0};
+    return failure;
 }
 
-AudioOutputStatus StartAudioOutput(AudioOutputHandle device) {
-    if (device == nullptr) return AudioOutputStatus::noDevice;
-    const Reporting reporting(device);
+AudioOutputStatus Start(Stream& stream) {
+    const Reporting reporting(&stream);
     bool running = false;
     try {
-        device->audio->startStream();
+        stream.audio->startStream();
         // With an error callback installed RtAudio reports a failed start there, not by throwing.
-        running = !device->failed.load() && device->audio->isStreamRunning();
+        running = !stream.failed.load() && stream.audio->isStreamRunning();
     } catch (...) {
     }
     if (!running) {
-        sound::ReportSilence("the sound output through " + device->displayName + " would not start");
+        sound::ReportSilence("the sound output through " + stream.displayName + " would not start");
         return AudioOutputStatus::serverGone;
     }
-    device->started = true;
-    sound::ReportOutput(device->displayName, device->deviceName, device->sampleRate, device->periodFrames);
+    stream.started = true;
+    sound::ReportOutput(stream.displayName, stream.deviceName, stream.sampleRate, stream.periodFrames);
     return AudioOutputStatus::ok;
 }
 
-void CloseAudioOutput(AudioOutputHandle device) {
-    if (device == nullptr) return;
-    {
-        const Reporting reporting(device);
-        RtAudio& audio = *device->audio;
+void StreamDeleter::operator()(Stream* stream) const {
+    if (stream == nullptr) return;
+    if (stream->audio) {
+        const Reporting reporting(stream);
+        RtAudio& audio = *stream->audio;
         // Abort, not stop: stopping waits for the server to drain, and a dead server never
-        // does. A stopped stream also keeps RtAudio from closing it on its own thread meanwhile.
+        // does.
         try {
             if (audio.isStreamRunning()) audio.abortStream();
         } catch (...) {
@@ -228,24 +208,19 @@ void CloseAudioOutput(AudioOutputHandle device) {
     {
         OpenStreams& streams = Streams();
         const std::lock_guard lock(streams.mutex);
-        std::erase(streams.devices, device);
+        std::erase(streams.devices, stream);
     }
-    delete device;
+    delete stream;
 }
 
-uint32_t AudioOutputPeriodFrames(AudioOutputHandle device) {
-    return device == nullptr ? 0 : device->periodFrames;
-}
+uint32_t PeriodFrames(const Stream& stream) { return stream.periodFrames; }
 
-AudioOutputStatus AudioOutputHealth(AudioOutputHandle device) {
-    if (device == nullptr) return AudioOutputStatus::noDevice;
-    if (device->failed.load()) return AudioOutputStatus::serverGone;
-    if (device->started && !device->audio->isStreamRunning()) return AudioOutputStatus::serverGone;
+AudioOutputStatus Health(Stream& stream) {
+    if (stream.failed.load()) return AudioOutputStatus::serverGone;
+    if (stream.started && !stream.audio->isStreamRunning()) return AudioOutputStatus::serverGone;
     return AudioOutputStatus::ok;
 }
 
-std::string_view AudioOutputSystemName(AudioOutputHandle device) {
-    return device == nullptr ? std::string_view{} : std::string_view{device->systemName};
-}
+const std::string& SystemName(const Stream& stream) { return stream.systemName; }
 
-}  // namespace quillmark::platform
+}  // namespace quillmark::platform::rtaudio

@@ -1,0 +1,210 @@
+#include "platform/gtk/JackAudioStream.h"
+
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/gtk/JackMidiRelay.h"
+#include "platform/gtk/SoundReport.h"
+
+namespace quillmark::platform::jack {
+
+namespace {
+
+constexpr const char* kOutputNames[kAudioOutputChannels] = {"out_1", "out_2"};
+constexpr char kMidiInName[] = "midi_in";
+// Far more than a MIDI cable carries in a period; beyond it a period's events are dropped.
+constexpr std::size_t kMessagesPerPeriod = 1024;
+
+// libjack prints to stderr whenever no server answers; the one line of the sound report
+// says what matters. libjack keeps these hooks for the whole process.
+void DropJackMessage(const char*) {}
+
+void QuietJackMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(&DropJackMessage);
+        jack_set_info_function(&DropJackMessage);
+    });
+}
+
+// Short messages only, as every MIDI input here delivers them: clock and transport kept,
+// system exclusive and active sensing dropped.
+bool Kept(const jack_midi_event_t& event) {
+    if (event.size < 1 || event.size > 3 || event.buffer == nullptr) return false;
+    const uint8_t status = event.buffer[0];
+    return status >= 0x80 && status != 0xF0 && status != 0xF7 && status != 0xFE;
+}
+
+float ToFloat(int16_t sample) { return static_cast<float>(sample) / 32768.0f; }
+
+}  // namespace
+
+AudioOutputStatus Stream::Open(const AudioOutputRequest& request, AudioFillFunction fill, void* context,
+                               std::unique_ptr<Stream>& opened) {
+    QuietJackMessages();
+    std::unique_ptr<Stream> stream(new Stream());
+    const std::string name(request.clientName);
+    jack_status_t status{};
+    stream->client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (stream->client_ == nullptr) return AudioOutputStatus::noDevice;
+    if (jack_get_sample_rate(stream->client_) != request.sampleRate) return AudioOutputStatus::formatRefused;
+
+    for (uint32_t channel = 0; channel < kAudioOutputChannels; ++channel) {
+        stream->outputs_[channel] =
+            jack_port_register(stream->client_, kOutputNames[channel], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        if (stream->outputs_[channel] == nullptr) return AudioOutputStatus::formatRefused;
+    }
+    stream->midiIn_ = jack_port_register(stream->client_, kMidiInName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (stream->midiIn_ == nullptr) return AudioOutputStatus::formatRefused;
+
+    const jack_nframes_t frames = jack_get_buffer_size(stream->client_);
+    stream->scratch_.resize(static_cast<std::size_t>(frames) * kAudioOutputChannels);
+    stream->messages_.resize(kMessagesPerPeriod);
+    stream->periodFrames_.store(frames);
+    stream->sampleRate_ = request.sampleRate;
+    stream->fill_ = fill;
+    stream->context_ = context;
+    if (jack_set_process_callback(stream->client_, &Stream::Process, stream.get()) != 0 ||
+        jack_set_buffer_size_callback(stream->client_, &Stream::BufferSize, stream.get()) != 0) {
+        return AudioOutputStatus::formatRefused;
+    }
+    jack_on_info_shutdown(stream->client_, &Stream::ServerGone, stream.get());
+    opened = std::move(stream);
+    return AudioOutputStatus::ok;
+}
+
+Stream::~Stream() {
+    if (attached_ != nullptr) DetachMidi(*attached_);
+    // Closing deactivates first, which waits for a process call in progress.
+    if (client_ != nullptr) jack_client_close(client_);
+}
+
+AudioOutputStatus Stream::Start() {
+    if (failed_.load() || jack_activate(client_) != 0) {
+        sound::ReportSilence("the sound output through JACK would not start");
+        return AudioOutputStatus::serverGone;
+    }
+    started_ = true;
+    const std::string playback = ConnectOutputs();
+    sound::ReportOutput("JACK", playback.empty() ? jack_get_client_name(client_) : playback, sampleRate_,
+                        periodFrames_.load());
+    return AudioOutputStatus::ok;
+}
+
+std::string Stream::ConnectOutputs() {
+    const char** playback =
+        jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    if (playback == nullptr) return {};
+    // Channel by channel onto the first playback ports, as the desktop's speakers are.
+    for (uint32_t channel = 0; channel < kAudioOutputChannels && playback[channel] != nullptr; ++channel) {
+        jack_connect(client_, jack_port_name(outputs_[channel]), playback[channel]);
+    }
+    const std::string first = playback[0] != nullptr ? playback[0] : "";
+    jack_free(static_cast<void*>(playback));
+    return first.substr(0, first.find(':'));
+}
+
+AudioOutputStatus Stream::Health() const {
+    return failed_.load() ? AudioOutputStatus::serverGone : AudioOutputStatus::ok;
+}
+
+bool Stream::CarriesMidi() const { return started_ && !failed_.load(); }
+
+bool Stream::AttachMidi(MidiRelay& relay, const std::string& sourcePort) {
+    if (!CarriesMidi()) return false;
+    if (attached_ != nullptr) DetachMidi(*attached_);
+    // One source per machine: whatever else reached midi_in would be mixed into its messages.
+    jack_port_disconnect(client_, midiIn_);
+    relay_.store(&relay);
+    if (jack_connect(client_, sourcePort.c_str(), jack_port_name(midiIn_)) != 0) {
+        StopFeeding();
+        return false;
+    }
+    attached_ = &relay;
+    attachedSource_ = sourcePort;
+    relay.carriedBy = this;
+    return true;
+}
+
+void Stream::DetachMidi(MidiRelay& relay) {
+    if (&relay != attached_) return;
+    if (!failed_.load()) jack_disconnect(client_, attachedSource_.c_str(), jack_port_name(midiIn_));
+    StopFeeding();
+    attached_ = nullptr;
+    attachedSource_.clear();
+    relay.carriedBy = nullptr;
+}
+
+void Stream::StopFeeding() {
+    relay_.store(nullptr);
+    // A process call that began before the store may still hold the old relay: wait for it
+    // to end (its period count moves), or for no call to be running at all.
+    const uint64_t period = periods_.load();
+    while (inProcess_.load() && periods_.load() == period) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+int Stream::Process(jack_nframes_t frames, void* arg) {
+    const auto calledAt = std::chrono::steady_clock::now();
+    Stream& stream = *static_cast<Stream*>(arg);
+    stream.inProcess_.store(true);
+    MidiRelay* const relay = stream.relay_.load();
+
+    std::size_t count = 0;
+    if (relay != nullptr && frames > 0) {
+        void* in = jack_port_get_buffer(stream.midiIn_, frames);
+        const uint32_t events = jack_midi_get_event_count(in);
+        for (uint32_t i = 0; i < events && count < stream.messages_.size(); ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, in, i) != 0 || !Kept(event)) continue;
+            PeriodMidiMessage& message = stream.messages_[count++];
+            message.frame = std::min<uint32_t>(event.time, frames - 1);
+            message.size = static_cast<uint8_t>(event.size);
+            std::memcpy(message.bytes.data(), event.buffer, event.size);
+        }
+    }
+
+    auto* left = static_cast<float*>(jack_port_get_buffer(stream.outputs_[0], frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(stream.outputs_[1], frames));
+    int16_t* const scratch = stream.scratch_.data();
+    if (stream.failed_.load() || static_cast<std::size_t>(frames) * kAudioOutputChannels > stream.scratch_.size()) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+    } else {
+        stream.fill_(stream.context_, scratch, frames, calledAt,
+                     std::span<const PeriodMidiMessage>(stream.messages_.data(), count));
+        for (jack_nframes_t frame = 0; frame < frames; ++frame) {
+            left[frame] = ToFloat(scratch[2 * frame]);
+            right[frame] = ToFloat(scratch[2 * frame + 1]);
+        }
+    }
+
+    // The sink hears a message only once the fill has had it.
+    if (count > 0) {
+        for (std::size_t i = 0; i < count; ++i) relay->Push(stream.messages_[i]);
+        relay->Wake();
+    }
+    stream.periods_.fetch_add(1);
+    stream.inProcess_.store(false);
+    return 0;
+}
+
+int Stream::BufferSize(jack_nframes_t frames, void* arg) {
+    Stream& stream = *static_cast<Stream*>(arg);
+    try {
+        const std::size_t values = static_cast<std::size_t>(frames) * kAudioOutputChannels;
+        if (values > stream.scratch_.size()) stream.scratch_.resize(values);
+    } catch (...) {
+        return 1;  // the process callback plays silence for a period it has no room for
+    }
+    stream.periodFrames_.store(frames);
+    return 0;
+}
+
+void Stream::ServerGone(jack_status_t, const char*, void* arg) { static_cast<Stream*>(arg)->failed_.store(true); }
+
+}  // namespace quillmark::platform::jack
