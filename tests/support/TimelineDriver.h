@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "audio/AudioEngine.h"
 #include "platform/Window.h"
@@ -41,6 +42,38 @@ inline bool PlayNextStep(SequencerPart& sequencer, platform::WindowHandle window
 
 inline void PlaySteps(SequencerPart& sequencer, platform::WindowHandle window, int count) {
     for (int i = 0; i < count; ++i) PlayNextStep(sequencer, window);
+}
+
+// Plays on until the panel shows `step`, a step at least; a stopped transport is started
+// first (the run switch's start, step 0 being the first step played). False when the step
+// did not come within two rounds of the pattern.
+inline bool PlayUntilStep(SequencerPart& sequencer, platform::WindowHandle window, uint64_t step) {
+    if (!sequencer.transport.running) {
+        StartPlaying(sequencer, window);
+        if (!PlayNextStep(sequencer, window)) return false;
+        if (sequencer.transport.currentStep == step) return true;
+    }
+    for (int i = 0; i < 2 * kTimelineSteps; ++i) {
+        if (!PlayNextStep(sequencer, window)) return false;
+        if (sequencer.transport.currentStep == step) return true;
+    }
+    return false;
+}
+
+// What the timeline told since the last look, oldest first, for a test that checks frames
+// rather than the panel (the panel then never sees these).
+inline std::vector<TimelineEvent> TakeTimelineEvents(AudioEngine& engine) {
+    std::vector<TimelineEvent> events;
+    TimelineEvent event;
+    while (engine.PopTimelineEvent(event)) events.push_back(event);
+    return events;
+}
+
+// Renders `frames` frames in one span and returns them (2 x frames values, interleaved).
+inline std::vector<int16_t> RenderOneSpan(AudioEngine& engine, uint32_t frames) {
+    std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
+    engine.RenderBlock(out.data(), frames);
+    return out;
 }
 
 }  // namespace quillmark::testing
