@@ -75,15 +75,9 @@ protected:
     // The voices sounding, in slot order.
     std::vector<Trigger> Triggers() { return testing::SoundingVoices(sound.audioEngine); }
 
-    // The voices `step` starts when the run comes to it: the run (started if stopped) is
-    // played up to the step before, the engine silenced, then the step played.
-    std::vector<Trigger> VoicesOfStep(uint64_t step) {
-        const uint64_t before = (step + transport.sequenceLength - 1) % transport.sequenceLength;
-        EXPECT_TRUE(PlayUntilStep(sequencer, window_, before));
-        SilenceEngine();
-        EXPECT_TRUE(PlayNextStep(sequencer, window_));
-        EXPECT_EQ(transport.currentStep, step);
-        return Triggers();
+    // None when the step never came.
+    std::optional<std::vector<Trigger>> VoicesOfStep(uint64_t step) {
+        return testing::VoicesOfStep(sequencer, window_, step);
     }
     bool TimelineRunning() {
         return sound.audioEngine.EditTimeline([](StepTimeline& timeline) { return timeline.running; });

@@ -29,7 +29,7 @@ TEST_F(Toggles, InstrumentSwitchesChooseWhatAHoleSounds) {
 
         ASSERT_TRUE(Press(c.name));
         EXPECT_FALSE(Bit(c.name));
-        EXPECT_TRUE(VoicesOfStep(6).empty());
+        EXPECT_EQ(VoicesOfStep(6), std::vector<Trigger>{});
         transport.livePattern = {};
     }
 }

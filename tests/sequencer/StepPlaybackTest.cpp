@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,15 +46,9 @@ protected:
 
     void SilenceEngine() { testing::SilenceEngine(sound.audioEngine); }
 
-    // The voices `step` starts when the run comes to it: the run (started if stopped) is
-    // played up to the step before, the engine silenced, then the step played.
-    std::vector<Trigger> VoicesOfStep(uint64_t step) {
-        const uint64_t before = (step + transport.sequenceLength - 1) % transport.sequenceLength;
-        EXPECT_TRUE(PlayUntilStep(sequencer, window_, before));
-        SilenceEngine();
-        EXPECT_TRUE(PlayNextStep(sequencer, window_));
-        EXPECT_EQ(transport.currentStep, step);
-        return Triggers();
+    // None when the step never came.
+    std::optional<std::vector<Trigger>> VoicesOfStep(uint64_t step) {
+        return testing::VoicesOfStep(sequencer, window_, step);
     }
 
     // The voices started since the engine was silenced, in the order they were claimed.

@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "audio/AudioEngine.h"
 #include "platform/Window.h"
 #include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
+#include "tests/support/EngineProbe.h"
 
 namespace quillmark::testing {
 
@@ -58,6 +60,17 @@ inline bool PlayUntilStep(SequencerPart& sequencer, platform::WindowHandle windo
         if (sequencer.transport.currentStep == step) return true;
     }
     return false;
+}
+
+// The voices `step` starts when the run comes to it: the run (started if stopped) is played
+// up to the step before, the engine silenced, then the step played. None when it never came.
+inline std::optional<std::vector<Trigger>> VoicesOfStep(SequencerPart& sequencer, platform::WindowHandle window,
+                                                        uint64_t step) {
+    const uint64_t length = sequencer.transport.sequenceLength;
+    if (!PlayUntilStep(sequencer, window, (step + length - 1) % length)) return std::nullopt;
+    SilenceEngine(sequencer.sound.audioEngine);
+    if (!PlayNextStep(sequencer, window) || sequencer.transport.currentStep != step) return std::nullopt;
+    return SoundingVoices(sequencer.sound.audioEngine);
 }
 
 // What the timeline told since the last look, oldest first, for a test that checks frames
