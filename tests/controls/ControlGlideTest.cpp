@@ -64,8 +64,9 @@ TEST_F(ControlGlide, EachTickAppliesThePositionAndRepaintsTheControl) {
     EXPECT_EQ(panel.sliderOffsets[fader], 325);
     EXPECT_EQ(LineVolume(panel, 0), 0.5f);
     EXPECT_EQ(panel.volumeKnob.value, 0.0);
-    TriggerStep(sequencer, 0);
+    StartPlaying(sequencer, window_);  // step 0 sounds in the next block
     EXPECT_EQ(NextBlockPeak(), 0);  // the master volume glided to 0
+    EXPECT_FALSE(Triggers().empty());
 }
 
 TEST_F(ControlGlide, AGlideTakesOverFromADrag) {

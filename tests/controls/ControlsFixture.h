@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/ControlDrag.h"
 #include "sequencer/Faders.h"
 #include "sequencer/HeldButtons.h"
@@ -32,6 +34,7 @@
 #include "sequencer/Switches.h"
 #include "sequencer/Toggles.h"
 #include "tests/support/EngineProbe.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark::controls_test {
 
@@ -50,6 +53,8 @@ struct Point {
     int32_t y;
 };
 
+using testing::PlayNextStep;
+using testing::PlayUntilStep;
 using testing::Trigger;
 
 inline int Row(const char* name) { return FindVisibleElementRow(name); }
@@ -69,6 +74,15 @@ protected:
 
     // The voices sounding, in slot order.
     std::vector<Trigger> Triggers() { return testing::SoundingVoices(sound.audioEngine); }
+
+    // None when the step never came.
+    std::optional<std::vector<Trigger>> VoicesOfStep(uint64_t step) {
+        return testing::VoicesOfStep(sequencer, window_, step);
+    }
+    bool TimelineRunning() {
+        return sound.audioEngine.EditTimeline([](StepTimeline& timeline) { return timeline.running; });
+    }
+    std::optional<uint32_t> PlayheadTimer() const { return headless::TimerPeriod(window_, kPlayheadTimerId); }
 
     // The loudest sample of the next block the output would play.
     int32_t NextBlockPeak() {
@@ -129,7 +143,7 @@ protected:
     std::size_t InvalidationCount() const { return headless::InvalidatedRects(window_).size(); }
     void ClearRecords() const { headless::ClearWindowRecords(window_); }
 
-    // A fresh sound and sequencer for every test; the clock's thread is joined as they go.
+    // A fresh sound and sequencer for every test.
     SoundPart sound;
     SequencerPart sequencer{sound};
     PanelState& panel = sequencer.panel;

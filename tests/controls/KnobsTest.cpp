@@ -27,6 +27,11 @@ protected:
 
     PixelRect TempoReadout() const { return GrowRect(TopBarLayout(kUsualClient.width).tempo, 2); }
 
+    // The step the timeline's next tempo edit gives, in frames.
+    double TimelineStep() {
+        return sound.audioEngine.EditTimeline([](StepTimeline& timeline) { return timeline.nextFramesPerStep; });
+    }
+
     Point grab_{};
 };
 
@@ -71,16 +76,25 @@ TEST_F(Knobs, AGrabAfterAClampedDragStartsFromTheClampedValue) {
     EXPECT_DOUBLE_EQ(panel.tempoBpm, 220.0);
 }
 
-TEST_F(Knobs, ADragReachesTheRunningClockAndTheReadoutAtEveryMove) {
-    transport.running = true;
-    SyncStepClock(sequencer, window_);
+TEST_F(Knobs, ADragReachesTheRunningTimelineAndTheReadoutAtEveryMove) {
+    StartPlaying(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     GrabTempoKnob();
     ClearRecords();
-    for (int32_t up = 4; up <= 12; up += 4) DragBy(up);
+    for (int32_t up = 4; up <= 12; up += 4) {
+        DragBy(up);
+        EXPECT_DOUBLE_EQ(TimelineStep(), FramesPerStep(panel.tempoBpm, kOutputRate)) << up;
+    }
     EXPECT_EQ(TimesInvalidated(TempoReadout()), 3);
-    std::lock_guard lock(sequencer.stepClock.mutex);
-    EXPECT_DOUBLE_EQ(sequencer.stepClock.bpm, panel.tempoBpm);
     EXPECT_DOUBLE_EQ(panel.tempoBpm, 120.0 + 200.0 * 12.0 / 420.0);
+    // The step already due keeps its place; the one after it comes at the dragged tempo.
+    const uint64_t first = sound.audioEngine.RenderedFrameCount() - 1;
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    const uint64_t due = sound.audioEngine.RenderedFrameCount() - 1;
+    EXPECT_EQ(due, first + 6000);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    EXPECT_EQ(sound.audioEngine.RenderedFrameCount() - 1,
+              due + static_cast<uint64_t>(std::floor(FramesPerStep(panel.tempoBpm, kOutputRate) + 0.5)));
 }
 
 uint64_t fakeNow = 0;
@@ -123,9 +137,10 @@ TEST_F(Knobs, TheVolumeKnobSetsTheSquareOfItsPositionAsMasterGain) {
     Punch(0, 0);
     SetBit("sw_001", true);
     SetFader(0, 650);
-    TriggerStep(sequencer, 0);
+    StartPlaying(sequencer, window_);  // step 0 from the next span's first frame
     const int32_t full = NextBlockPeak();
     ASSERT_GT(full, 1000);
+    ASSERT_EQ(Triggers().size(), 1u);
 
     grab_ = Centre("rotary_001");
     ASSERT_TRUE(Press(grab_));
@@ -236,19 +251,24 @@ TEST_F(Knobs, ATypedTempoThatIsNotANumberChangesNothing) {
     EXPECT_EQ(InvalidationCount(), 0u);
 }
 
-TEST_F(Knobs, ATypedTempoReachesTheClockOnlyWhileItRunsOnTheInternalClock) {
+// The timeline always holds the panel's tempo (a run started later needs it from its first
+// step); under the MIDI clock the tempo plays no step, the clock's bytes do.
+TEST_F(Knobs, ATypedTempoReachesTheTimelineButPlaysStepsOnlyOnTheInternalClock) {
     SetTempoBpm(sequencer, window_, 90.0);
-    transport.running = true;
-    SyncStepClock(sequencer, window_);
+    EXPECT_DOUBLE_EQ(TimelineStep(), FramesPerStep(90.0, kOutputRate));
+    StartPlaying(sequencer, window_);
     SetTempoBpm(sequencer, window_, 200.0);
-    {
-        std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_EQ(sequencer.stepClock.bpm, 200.0);
-    }
+    EXPECT_DOUBLE_EQ(TimelineStep(), FramesPerStep(200.0, kOutputRate));
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    EXPECT_EQ(sound.audioEngine.RenderedFrameCount() - 1, 3600u) << "step 1 at 200 BPM";
+
     transport.midiClockSync = true;
+    PassClockSource(sequencer, window_);
     SetTempoBpm(sequencer, window_, 50.0);
-    std::lock_guard lock(sequencer.stepClock.mutex);
-    EXPECT_EQ(sequencer.stepClock.bpm, 200.0);
+    EXPECT_DOUBLE_EQ(TimelineStep(), FramesPerStep(50.0, kOutputRate));
+    EXPECT_FALSE(PlayNextStep(sequencer, window_, 96'000)) << "two seconds without a clock byte, no step";
+    EXPECT_EQ(transport.currentStep, 1u);
 }
 
 }  // namespace

@@ -29,12 +29,22 @@ protected:
         }
     }
 
-    // The onset's loudest sample: the first block after a start.
+    // The samples of the voices starting on the frame PlayNextStep stopped after.
+    std::vector<int32_t> VoicesStartedByTheLastStep() {
+        const uint64_t stepFrame = sound.audioEngine.RenderedFrameCount() - 1;
+        std::vector<int32_t> samples;
+        for (int slot = 0; slot < kVoiceCount; ++slot) {
+            const Voice v = sound.audioEngine.VoiceAt(slot);
+            if (v.active && v.startFrame == stepFrame) samples.push_back(v.sampleIndex);
+        }
+        return samples;
+    }
+
+    // The onset's loudest sample: the first block after a start, step 0 on its first frame.
     int32_t OnsetPeak() {
+        StopPlaying(sequencer, window_);
         SilenceEngine();
-        transport.currentStep = 15;
-        transport.running = true;
-        AdvanceStep(sequencer, window_);
+        StartPlaying(sequencer, window_);
         return NextBlockPeak();
     }
 };
@@ -44,18 +54,19 @@ TEST_F(Playing, TheRunSwitchPlaysTheBassDrumOnItsStepsOnly) {
     ASSERT_TRUE(Press("sw_007"));
     EXPECT_GT(NextBlockPeak(), 1000);  // the first beat sounds in the block after the press
     EXPECT_EQ(Triggers().size(), 1u);
+    // Rendering the steps lets voices end, so what each step started is told by its frame.
     for (uint64_t step = 1; step <= 3; ++step) {
-        AdvanceStep(sequencer, window_);
-        EXPECT_EQ(Triggers().size(), 1u) << step;  // steps without a hole start nothing
+        ASSERT_TRUE(PlayNextStep(sequencer, window_));
+        EXPECT_EQ(transport.currentStep, step);
+        EXPECT_TRUE(VoicesStartedByTheLastStep().empty()) << step;  // steps without a hole start nothing
     }
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(transport.currentStep, 4u);
-    EXPECT_EQ(Triggers().size(), 2u);
-    EXPECT_EQ(Triggers().back().sample, Sample(5, kSideB));
+    EXPECT_EQ(VoicesStartedByTheLastStep(), (std::vector<int32_t>{Sample(5, kSideB)}));
 
     ASSERT_TRUE(Press("sw_008"));
     EXPECT_EQ(NextBlockPeak(), 0);
-    for (int step = 0; step < 16; ++step) AdvanceStep(sequencer, window_);
+    for (int step = 0; step < 16; ++step) ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(NextBlockPeak(), 0);
 }
 

@@ -1,5 +1,8 @@
-// A step must sound within its own message: the way from the step to the voices neither
-// allocates nor draws. Allocations are counted on this thread only, while a flag is up.
+// A step must sound inside the period that plays it: the audio thread's way from the
+// timeline's step to the voices neither allocates nor draws. Allocations are counted on this
+// thread only, while a flag is up.
+
+#include <array>
 
 #include "tests/controls/ControlsFixture.h"
 #include "tests/support/ReplacedNew.h"
@@ -20,23 +23,31 @@ namespace {
 
 class StepSoundPath : public ControlsTest {};
 
-TEST_F(StepSoundPath, SoundingEveryInstrumentOfAFullPatternNeitherAllocatesNorDraws) {
+TEST_F(StepSoundPath, PlayingEveryInstrumentOfAFullPatternNeitherAllocatesNorDraws) {
     for (auto& line : transport.livePattern) line.fill(true);
     for (int line = 0; line < kPatternLines; ++line) {
         SetFader(line, 650);
         panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
         panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
     }
-    TriggerStep(sequencer, 0);  // lets any one-time lookup happen before counting
-    SilenceEngine();
+    StartPlaying(sequencer, window_);
+    testing::RenderFrames(sound.audioEngine, 1);  // lets any one-time lookup happen before counting
+    ClearRecords();
+    const uint64_t before = sound.audioEngine.TimelineFiguresNow().steps;
+    ASSERT_EQ(before, 1u);
 
+    // Sixteen steps at 120 BPM, in the periods a device asks for.
+    std::array<int16_t, 2 * kBlockFrames> period;
     allocations = 0;
     countingAllocations = true;
-    for (uint64_t step = 0; step < kPatternSteps; ++step) TriggerStep(sequencer, step);
+    for (uint64_t frames = 1; frames < 16 * 6000 + 1; frames += kBlockFrames) {
+        sound.audioEngine.RenderBlock(period.data(), kBlockFrames);
+    }
     countingAllocations = false;
 
     EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(sound.audioEngine.ActiveVoiceCount(), kVoiceCount);  // 192 triggers fill every slot
+    EXPECT_EQ(sound.audioEngine.TimelineFiguresNow().steps, before + 16);
+    EXPECT_EQ(sound.audioEngine.ActiveVoiceCount(), kVoiceCount);  // 192 voices fill every slot
     EXPECT_EQ(InvalidationCount(), 0u);
     EXPECT_EQ(headless::PaintNowCount(window_), 0);
 }

@@ -1,8 +1,6 @@
 // The buttons with a role of their own: run, pattern view, length, clear-all, line-clear, and
 // the step keys — what they change, what they sound and what they light.
 
-#include <chrono>
-
 #include "sequencer/AppMessages.h"
 #include "tests/controls/ControlsFixture.h"
 #include "ui/Renderer.h"
@@ -10,11 +8,9 @@
 namespace quillmark::controls_test {
 namespace {
 
-using namespace std::chrono_literals;
-
 class Switches : public ControlsTest {};
 
-TEST_F(Switches, RunSwitchSoundsStepZeroAtOnceAndTheFirstStepMessagePlaysStepOne) {
+TEST_F(Switches, RunSwitchSoundsStepZeroOnTheNextSpanAndTheTimelinePlaysStepOneAStepLater) {
     Punch(0, 0);
     Punch(3, 1);
     SetBit("sw_001", true);
@@ -23,32 +19,34 @@ TEST_F(Switches, RunSwitchSoundsStepZeroAtOnceAndTheFirstStepMessagePlaysStepOne
     SetFader(3, 325);
     transport.currentStep = 7;
 
+    const uint64_t pressed = sound.audioEngine.RenderedFrameCount();
     ASSERT_TRUE(Press("sw_007"));
     EXPECT_TRUE(transport.running);
     EXPECT_EQ(transport.currentStep, 0u);
-    EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideA), 1.0f}}));
-    EXPECT_GT(NextBlockPeak(), 0);
     EXPECT_TRUE(IsElementLit(sequencer, Row("sw_007")));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
     EXPECT_GE(headless::PaintNowCount(window_), 1);
+    EXPECT_EQ(PlayheadTimer(), kPlayheadPeriodMs);
 
-    // The clock runs on its own thread and posts the next step.
-    ASSERT_TRUE(headless::WaitForPostedMessages(1, 20s));
-    const auto message = headless::PopPostedMessage();
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(message->message, WM_APP_STEP);
-    EXPECT_EQ(message->window, window_);
+    // The next period the device asks for begins with step 0.
+    EXPECT_GT(NextBlockPeak(), 0);
+    EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideA), 1.0f}}));
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, pressed);
+
+    // The engine plays step 1 a step's time later (120 BPM) and the panel follows.
     SilenceEngine();
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(transport.currentStep, 1u);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(3, kSideA), 0.5f}}));
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, pressed + 6000);
 }
 
 TEST_F(Switches, RunSwitchStopsDarkeningThePlayingColumnAndRestartsFromStepZero) {
     Punch(2, 5);
     Punch(4, 0);
-    transport.running = true;
-    transport.currentStep = 5;
+    ASSERT_TRUE(Press("sw_007"));
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 5));
+    ClearRecords();
 
     ASSERT_TRUE(Press("sw_007"));
     EXPECT_FALSE(transport.running);
@@ -58,10 +56,10 @@ TEST_F(Switches, RunSwitchStopsDarkeningThePlayingColumnAndRestartsFromStepZero)
     EXPECT_FALSE(IsElementLit(sequencer, Row("sw_007")));
     EXPECT_FALSE(IsElementLit(sequencer, FindBeatLampRow()));
     EXPECT_TRUE(Triggers().empty());
-    {
-        std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_FALSE(sequencer.stepClock.clockRunning);
-    }
+    EXPECT_FALSE(TimelineRunning());
+    EXPECT_FALSE(PlayheadTimer().has_value());
+    EXPECT_FALSE(PlayNextStep(sequencer, window_, 48'000)) << "a second passes without a step";
+    EXPECT_EQ(transport.currentStep, 5u);
 
     ClearRecords();
     ASSERT_TRUE(Press("sw_007"));
@@ -72,6 +70,11 @@ TEST_F(Switches, RunSwitchStopsDarkeningThePlayingColumnAndRestartsFromStepZero)
     // The lamp shows the first beat of the restart, not the step the stop left behind.
     EXPECT_TRUE(transport.beatLampLit);
     EXPECT_TRUE(Invalidated(RepaintOf(FindBeatLampRow())));
+    // And the timeline restarts there too: its first step is step 0, then 1.
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    EXPECT_EQ(transport.currentStep, 0u);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    EXPECT_EQ(transport.currentStep, 1u);
 }
 
 TEST_F(Switches, PatternViewLightsThePatternAndSilencesUntilSwitchedOff) {
@@ -79,8 +82,7 @@ TEST_F(Switches, PatternViewLightsThePatternAndSilencesUntilSwitchedOff) {
     Punch(5, 9);
     SetBit("sw_002", true);
     SetFader(1, 650);
-    transport.running = true;
-    TriggerStep(sequencer, 3);
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 3));
     ASSERT_FALSE(Triggers().empty());
 
     ASSERT_TRUE(Press("sw_008"));
@@ -94,15 +96,13 @@ TEST_F(Switches, PatternViewLightsThePatternAndSilencesUntilSwitchedOff) {
     EXPECT_TRUE(Invalidated(RepaintOf(KeyRow(5, 9))));
     EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_008"))));
 
-    transport.currentStep = 2;
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 3));  // round again to the punched step
     EXPECT_TRUE(Triggers().empty());
 
     ASSERT_TRUE(Press("sw_008"));
     EXPECT_FALSE(transport.patternView);
     EXPECT_FALSE(sound.audioEngine.IsMuted());
-    transport.currentStep = 2;
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 3));
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(1, kSideA), 1.0f}}));
 }
 
@@ -123,14 +123,14 @@ TEST_F(Switches, LengthSwitchResetsTheCounterOnlyWhenItIsBeyondTheNewEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(c.step);
+        StopPlaying(sequencer, window_);
         transport.sequenceLength = c.length;
-        transport.currentStep = c.step;
-        transport.running = true;
+        ASSERT_TRUE(PlayUntilStep(sequencer, window_, c.step));
         ClearRecords();
         ASSERT_TRUE(Press(c.name));
         EXPECT_EQ(transport.sequenceLength, c.expectedLength);
         EXPECT_EQ(transport.currentStep, c.expectedStep);
-        AdvanceStep(sequencer, window_);
+        ASSERT_TRUE(PlayNextStep(sequencer, window_));
         EXPECT_EQ(transport.currentStep, (c.expectedStep + 1) % c.expectedLength);
     }
 }
@@ -217,12 +217,12 @@ TEST_F(Switches, AStepKeyTogglesItsHoleAndLightsOnlyWhileHeld) {
 TEST_F(Switches, APunchedKeyWhileRunningIsHeardWhenItsStepComesUp) {
     SetBit("sw_028", true);
     SetFader(0, 650);
-    transport.running = true;
-    transport.currentStep = 2;
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 2));
     ASSERT_TRUE(Press("bottone_004"));  // line 0, step 3
     Release();
     EXPECT_TRUE(Triggers().empty());
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));  // the window publishes the score first
+    EXPECT_EQ(transport.currentStep, 3u);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, kSideB), 1.0f}}));
 }
 

@@ -25,14 +25,11 @@ TEST_F(Toggles, InstrumentSwitchesChooseWhatAHoleSounds) {
         EXPECT_TRUE(IsElementLit(sequencer, Row(c.name)));
         EXPECT_TRUE(Invalidated(RepaintOf(Row(c.name))));
         EXPECT_EQ(headless::PaintNowCount(window_), 1);  // repainted at once
-        TriggerStep(sequencer, 6);
-        EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(c.line, c.side), 1.0f}}));
+        EXPECT_EQ(VoicesOfStep(6), (std::vector<Trigger>{{Sample(c.line, c.side), 1.0f}}));
 
-        SilenceEngine();
         ASSERT_TRUE(Press(c.name));
         EXPECT_FALSE(Bit(c.name));
-        TriggerStep(sequencer, 6);
-        EXPECT_TRUE(Triggers().empty());
+        EXPECT_EQ(VoicesOfStep(6), std::vector<Trigger>{});
         transport.livePattern = {};
     }
 }
@@ -62,10 +59,8 @@ TEST_F(Toggles, PowerSwitchSilencesAtOnceAndEndsTheProgramASecondLater) {
     EXPECT_TRUE(Invalidated(RepaintOf(Row("pw_001"))));
     EXPECT_EQ(NextBlockPeak(), 0);  // the voice still plays, at no volume
     EXPECT_FALSE(Triggers().empty());
-    {
-        std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_FALSE(sequencer.stepClock.clockRunning);
-    }
+    EXPECT_FALSE(TimelineRunning());
+    EXPECT_FALSE(PlayheadTimer().has_value());
     EXPECT_EQ(headless::TimerPeriod(window_, kPowerOffTimerId), kPowerOffDelayMs);
     EXPECT_FALSE(headless::WasDestroyed(window_));
 
@@ -87,8 +82,8 @@ TEST_F(Toggles, AfterThePowerSwitchTheVolumeKnobCannotBringTheSoundBack) {
     SetFader(0, 650);
     panel.volumeKnob = {0.5, 0.5, 0, false};
     ASSERT_TRUE(Press("pw_001"));
-    transport.running = true;
-    TriggerStep(sequencer, 0);
+    StartPlaying(sequencer, window_);  // a step that still comes
+    testing::RenderFrames(sound.audioEngine, 1);
     ASSERT_FALSE(Triggers().empty());
 
     const platform::PixelRect outer = platform::WindowScreenRect(window_);

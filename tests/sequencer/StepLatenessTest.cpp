@@ -1,5 +1,5 @@
 // The lateness figures the running program reports: percentiles from the histogram, the
-// delays past its end, and what a step with a due time records.
+// delays past its end, and what the panel records when it shows a step a device rendered.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <string>
 
 #include "audio/SoundPart.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
 #include "sequencer/StepLateness.h"
-#include "sequencer/StepPlayback.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark {
 namespace {
@@ -50,31 +52,55 @@ TEST(StepLateness, DelaysPastTheBinsAndEarlyStepsStillCount) {
     EXPECT_EQ(lateness.counts[0], 0u);
 }
 
-TEST(StepLateness, TheLineGivesMillisecondsAndTheLateTriggers) {
+TEST(StepLateness, TheLineGivesMilliseconds) {
     StepLateness lateness;
     for (int i = 0; i < 200; ++i) RecordStepLateness(lateness, microseconds{250});
     RecordStepLateness(lateness, microseconds{12'340});
-    EXPECT_EQ(DescribeStepLateness(lateness, 3),
-              "steps 201, handled after their due time: median 0.26 ms, p99 0.26 ms, max 12.34 ms; late triggers 3");
+    EXPECT_EQ(DescribeStepLateness(lateness),
+              "steps 201, shown after their period was rendered: median 0.26 ms, p99 0.26 ms, max 12.34 ms");
 }
 
-TEST(StepLateness, AStepWithADueTimeIsRecordedAndOneWithoutIsNot) {
+// A step from a device's period records how long after the device's request the panel showed
+// it; one rendered without a device (no request time) and one an edit overtook record nothing.
+TEST(StepLateness, AStepFromADevicePeriodIsRecordedAndOthersAreNot) {
+    namespace headless = platform::headless;
+    headless::ResetHeadlessWindows();
+    headless::ResetHeadlessAudio();
+    const platform::WindowHandle window = headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
     SoundPart sound;
     SequencerPart sequencer{sound};
-    platform::headless::ResetHeadlessWindows();
-    const platform::WindowHandle window = platform::headless::CreateHeadlessWindow(platform::PixelSize{1618, 1040});
-    sequencer.transport.running = true;
     const auto before = std::chrono::steady_clock::now();
-    AdvanceStep(sequencer, window, before - milliseconds{40});
+    headless::SetHeadlessAudioStartTime(before - milliseconds{40});
+    ASSERT_TRUE(sound.audioEngine.OpenOutput());
+
+    StartPlaying(sequencer, window);
+    ASSERT_EQ(headless::PullHeadlessAudio(512).size(), 1024u);  // step 0 on its first frame
+    ShowTimeline(sequencer, window);
     const auto after = std::chrono::steady_clock::now();
-    AdvanceStep(sequencer, window);
-    sequencer.transport.running = false;
-    AdvanceStep(sequencer, window, before - milliseconds{40});  // stopped: no step, nothing recorded
-    const StepLateness& lateness = sequencer.stepLateness;
-    EXPECT_EQ(lateness.steps, 1u);
-    EXPECT_GE(lateness.longest, milliseconds{40});
-    EXPECT_LE(lateness.longest, after - before + milliseconds{40});
-    platform::headless::ResetHeadlessWindows();
+    ASSERT_EQ(sequencer.stepLateness.steps, 1u);
+    EXPECT_GE(sequencer.stepLateness.longest, milliseconds{40});
+    EXPECT_LE(sequencer.stepLateness.longest, after - before + milliseconds{40});
+
+    ASSERT_TRUE(testing::PlayNextStep(sequencer, window));  // rendered without the device
+    EXPECT_EQ(sequencer.transport.currentStep, 1u);
+    ASSERT_TRUE(testing::PlayNextStep(sequencer, window));
+    EXPECT_EQ(sequencer.transport.currentStep, 2u);
+    EXPECT_EQ(sequencer.stepLateness.steps, 1u);
+
+    // A step the device rendered, then a stop before the panel looked: dropped unrecorded.
+    const uint64_t steps = sound.audioEngine.TimelineFiguresNow().steps;
+    for (int period = 0; period < 20 && sound.audioEngine.TimelineFiguresNow().steps == steps; ++period) {
+        headless::PullHeadlessAudio(512);
+    }
+    ASSERT_EQ(sound.audioEngine.TimelineFiguresNow().steps, steps + 1);
+    StopPlaying(sequencer, window);
+    ShowTimeline(sequencer, window);
+    EXPECT_EQ(sequencer.stepLateness.steps, 1u);
+    EXPECT_EQ(sequencer.transport.currentStep, 2u);
+
+    sound.audioEngine.CloseOutput();
+    headless::ResetHeadlessAudio();
+    headless::ResetHeadlessWindows();
 }
 
 }  // namespace

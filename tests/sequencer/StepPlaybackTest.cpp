@@ -1,7 +1,10 @@
-// One step: the counter, what sounds, and which lamps are repainted.
+// One step as the timeline plays it and the panel shows it: the counter, what sounds, and
+// which lamps are repainted.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,9 +15,11 @@
 #include "audio/SoundPart.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/PanelState.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/support/EngineProbe.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark {
 namespace {
@@ -23,8 +28,9 @@ using platform::PixelRect;
 using platform::PixelSize;
 namespace headless = platform::headless;
 
+using testing::PlayNextStep;
+using testing::PlayUntilStep;
 using testing::Trigger;
-
 
 class StepPlayback : public ::testing::Test {
 protected:
@@ -39,6 +45,11 @@ protected:
     void TearDown() override { headless::ResetHeadlessWindows(); }
 
     void SilenceEngine() { testing::SilenceEngine(sound.audioEngine); }
+
+    // None when the step never came.
+    std::optional<std::vector<Trigger>> VoicesOfStep(uint64_t step) {
+        return testing::VoicesOfStep(sequencer, window_, step);
+    }
 
     // The voices started since the engine was silenced, in the order they were claimed.
     std::vector<Trigger> Triggers() { return testing::SoundingVoices(sound.audioEngine); }
@@ -81,14 +92,16 @@ TEST_F(StepPlayback, CounterWrapsAtThePatternLength) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         transport.sequenceLength = c.length;
-        transport.currentStep = 0;
-        transport.running = true;
+        StartPlaying(sequencer, window_);
+        ASSERT_TRUE(PlayNextStep(sequencer, window_));
+        ASSERT_EQ(transport.currentStep, 0u);
         std::vector<uint64_t> seen;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            AdvanceStep(sequencer, window_);
+            ASSERT_TRUE(PlayNextStep(sequencer, window_));
             seen.push_back(transport.currentStep);
         }
         EXPECT_EQ(seen, c.steps);
+        StopPlaying(sequencer, window_);
     }
 }
 
@@ -97,8 +110,10 @@ TEST_F(StepPlayback, AStepWhileStoppedChangesNothing) {
     SetSwitch("sw_001", true);
     SetFader(0, 650);
     transport.currentStep = 0;
-    AdvanceStep(sequencer, window_);
+    // A stopped timeline plays nothing, whatever time passes (ten seconds here).
+    EXPECT_FALSE(PlayNextStep(sequencer, window_, 480'000));
     EXPECT_EQ(transport.currentStep, 0u);
+    EXPECT_EQ(sound.audioEngine.TimelineFiguresNow().steps, 0u);
     EXPECT_TRUE(Triggers().empty());
     EXPECT_TRUE(headless::InvalidatedRects(window_).empty());
     EXPECT_EQ(headless::PaintNowCount(window_), 0);
@@ -119,12 +134,10 @@ TEST_F(StepPlayback, BothInstrumentsOfALineSoundAtTheLineVolume) {
     Punch(2, 7);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.a << c.b << " " << c.offset);
-        SilenceEngine();
         SetSwitch("sw_003", c.a);
         SetSwitch("sw_024", c.b);
         SetFader(2, c.offset);
-        TriggerStep(sequencer, 7);
-        EXPECT_EQ(Triggers(), c.expected);
+        EXPECT_EQ(VoicesOfStep(7), c.expected);
     }
 }
 
@@ -142,21 +155,32 @@ TEST_F(StepPlayback, EveryLineSoundsItsOwnInstruments) {
         expected.push_back({Sample(line, 1), volume});
     }
     Punch(0, 5);  // another step: not heard
-    TriggerStep(sequencer, 4);
-    EXPECT_EQ(Triggers(), expected);
+    EXPECT_EQ(VoicesOfStep(4), expected);
 }
 
-TEST_F(StepPlayback, StepsBeyondTheGridAndPatternViewSoundNothing) {
+TEST_F(StepPlayback, NoLengthTakesTheTimelineBeyondTheGridAndPatternViewSoundsNothing) {
     for (int line = 0; line < kPatternLines; ++line) {
         for (int step = 0; step < kPatternSteps; ++step) Punch(line, step);
         SetFader(line, 650);
     }
     panel.toggleBits.set();
-    TriggerStep(sequencer, 16);
-    TriggerStep(sequencer, UINT64_MAX);
-    EXPECT_TRUE(Triggers().empty());
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 0));
+    // Lengths no switch has: the timeline keeps to its sixteen steps.
+    for (const uint64_t length : {uint64_t{0}, uint64_t{17}, UINT64_MAX}) {
+        SCOPED_TRACE(length);
+        sound.audioEngine.EditTimeline([length](StepTimeline& timeline) { return SetTimelineLength(timeline, length); });
+        std::vector<uint64_t> played;
+        for (int i = 0; i < kPatternSteps + 2; ++i) {
+            const uint64_t before = sound.audioEngine.TimelineFiguresNow().steps;
+            testing::RenderFrames(sound.audioEngine, 6000);  // a step at 120 BPM
+            ASSERT_EQ(sound.audioEngine.TimelineFiguresNow().steps, before + 1);
+            sound.audioEngine.EditTimeline([&played](StepTimeline& timeline) { played.push_back(timeline.step); });
+        }
+        for (std::size_t i = 1; i < played.size(); ++i) EXPECT_EQ(played[i], (played[i - 1] + 1) % kPatternSteps);
+    }
+    SilenceEngine();
     transport.patternView = true;  // with the mixer left unmuted: the step itself stays silent
-    TriggerStep(sequencer, 3);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_TRUE(Triggers().empty());
 }
 
@@ -165,13 +189,11 @@ TEST_F(StepPlayback, PatternViewAdvancesTheCounterSilentlyWithoutRepaintingKeys)
     Punch(1, 2);
     SetSwitch("sw_002", true);
     SetFader(1, 650);
-    transport.running = true;
     transport.patternView = true;
-    transport.currentStep = 0;
-    UpdateBeatLamp(transport, window_);
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 0));  // the start shows the lamp
     headless::ClearWindowRecords(window_);
-    AdvanceStep(sequencer, window_);
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(transport.currentStep, 2u);
     EXPECT_TRUE(Triggers().empty());
     EXPECT_TRUE(transport.beatLampLit);
@@ -179,28 +201,32 @@ TEST_F(StepPlayback, PatternViewAdvancesTheCounterSilentlyWithoutRepaintingKeys)
     EXPECT_EQ(headless::PaintNowCount(window_), 2);
 
     transport.patternView = false;  // switching it off lets the next step sound
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(Triggers().size(), 0u) << "step 3 has no hole";
-    transport.currentStep = 0;
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 1));
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(1, 0), 1.0f}}));
 }
 
-TEST_F(StepPlayback, AStartSoundsStepZeroAndTheFirstMessageStepOne) {
+TEST_F(StepPlayback, AStartSoundsStepZeroOnTheNextSpanAndStepOneAStepLater) {
     Punch(0, 0);
     Punch(3, 1);
     SetSwitch("sw_001", true);
     SetSwitch("sw_004", true);
     SetFader(0, 650);
     SetFader(3, 650);
-    transport.running = true;  // as the run switch starts the transport
-    transport.currentStep = 0;
-    TriggerStep(sequencer, 0);
+    testing::RenderFrames(sound.audioEngine, 1234);
+    const uint64_t pressedAt = sound.audioEngine.RenderedFrameCount();
+    StartPlaying(sequencer, window_);  // as the run switch starts the transport
+    EXPECT_TRUE(Triggers().empty()) << "nothing sounds before the next span";
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
+    EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(0, 0), 1.0f}}));
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, pressedAt);
     SilenceEngine();
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(transport.currentStep, 1u);
     EXPECT_EQ(Triggers(), (std::vector<Trigger>{{Sample(3, 0), 1.0f}}));
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, pressedAt + 6000);  // 120 BPM
 }
 
 TEST_F(StepPlayback, AdvanceRepaintsThePunchedKeysOfBothColumnsThenPaints) {
@@ -208,10 +234,11 @@ TEST_F(StepPlayback, AdvanceRepaintsThePunchedKeysOfBothColumnsThenPaints) {
     Punch(5, 3);
     Punch(2, 4);
     Punch(4, 9);
-    transport.running = true;
-    transport.currentStep = 3;
-    transport.beatLampKnown = true;  // already dark
-    AdvanceStep(sequencer, window_);
+    ASSERT_TRUE(PlayUntilStep(sequencer, window_, 3));
+    ASSERT_TRUE(transport.beatLampKnown);
+    ASSERT_FALSE(transport.beatLampLit);  // already dark
+    headless::ClearWindowRecords(window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(headless::InvalidatedRects(window_), (std::vector<PixelRect>{KeyRect(0, 3), KeyRect(5, 3), KeyRect(2, 4)}));
     EXPECT_EQ(headless::PaintNowCount(window_), 1);
 }
@@ -273,10 +300,14 @@ TEST_F(StepPlayback, BeatLampRepaintsOnlyWhenItChanges) {
     EXPECT_EQ(headless::InvalidatedRects(window_).size(), 1u);
 
     transport.sequenceLength = 3;
+    StartPlaying(sequencer, window_);
+    ASSERT_TRUE(PlayNextStep(sequencer, window_));  // step 0: the lamp stays lit
+    const std::vector<PixelRect> started = headless::InvalidatedRects(window_);
+    EXPECT_EQ(std::count(started.begin(), started.end(), LampRect()), 1);
     headless::ClearWindowRecords(window_);
     std::vector<bool> lit;
     for (int i = 0; i < 6; ++i) {
-        AdvanceStep(sequencer, window_);
+        ASSERT_TRUE(PlayNextStep(sequencer, window_));
         lit.push_back(transport.beatLampLit);
     }
     EXPECT_EQ(lit, (std::vector<bool>{false, false, true, false, false, true}));
