@@ -107,7 +107,7 @@ TEST_F(OfflineRenderTest, SteadyEighthsAreExactlyEvenlySpaced) {
         for (std::size_t step = 0; step < 16; step += 2) card.grid[0][step] = true;
         const std::set<uint64_t> onsets = SoundingFrames(RenderClicks(card, 6 * kOutputRate));
         ASSERT_GT(onsets.size(), 10u);
-        EXPECT_EQ(*onsets.begin(), 1200u) << "25 ms after the press";
+        EXPECT_EQ(*onsets.begin(), 0u) << "the press sounds step 0 on the first frame";
         for (auto it = std::next(onsets.begin()); it != onsets.end(); ++it) EXPECT_EQ(*it - *std::prev(it), c.gap);
     }
 }

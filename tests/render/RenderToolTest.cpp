@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,12 @@ PunchCard DemoCard() {
 }
 
 // Frames where the sound jumps: the squared first difference of the mono sum rises far
-// above its mean over the 256 frames before. One onset per 256 frames at most.
+// above its mean over the 256 frames before (silence before the file). One onset per 256
+// frames at most.
 std::vector<uint64_t> DetectOnsets(const std::vector<int16_t>& stereo) {
     const std::size_t frames = stereo.size() / 2;
     std::vector<double> energy(frames, 0.0);
+    if (frames > 0) energy[0] = std::pow(static_cast<double>(stereo[0]) + stereo[1], 2.0);
     for (std::size_t i = 1; i < frames; ++i) {
         const double now = static_cast<double>(stereo[2 * i]) + stereo[2 * i + 1];
         const double before = static_cast<double>(stereo[2 * i - 2]) + stereo[2 * i - 1];
@@ -70,8 +73,8 @@ TEST_F(RenderToolTest, DemoRenderIsAStandardWavWhoseOnsetsFallOnTheStepGrid) {
     const std::vector<uint64_t> expected = ExpectedOnsetFrames(DemoCard(), 8 * 48000);
     const std::vector<uint64_t> found = DetectOnsets(*samples);
     ASSERT_GT(expected.size(), 40u);
-    // The run switch's step 0 sounds after the scheduling latency, 25 ms.
-    EXPECT_EQ(expected.front(), 1200u);
+    // The run switch's step 0 sounds on the file's first frame.
+    EXPECT_EQ(expected.front(), 0u);
     // Every step that sounds starts within the first frames after its due frame: a
     // recording's attack may take a few frames to rise, but never starts early.
     const auto nearBlock = [](uint64_t onset, uint64_t blockStart) { return onset >= blockStart && onset < blockStart + 32; };
