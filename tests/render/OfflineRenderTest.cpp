@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -8,10 +9,12 @@
 
 #include "DemoCard.h"
 #include "OfflineRender.h"
+#include "RenderArguments.h"
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
 #include "cards/CardFile.h"
 #include "platform/Files.h"
+#include "sequencer/PanelState.h"
 #include "tests/render/FactoryCards.h"
 #include "tests/render/StepGrid.h"
 
@@ -107,7 +110,7 @@ TEST_F(OfflineRenderTest, SteadyEighthsAreExactlyEvenlySpaced) {
         for (std::size_t step = 0; step < 16; step += 2) card.grid[0][step] = true;
         const std::set<uint64_t> onsets = SoundingFrames(RenderClicks(card, 6 * kOutputRate));
         ASSERT_GT(onsets.size(), 10u);
-        EXPECT_EQ(*onsets.begin(), 1200u) << "25 ms after the press";
+        EXPECT_EQ(*onsets.begin(), 0u) << "the press sounds step 0 on the first frame";
         for (auto it = std::next(onsets.begin()); it != onsets.end(); ++it) EXPECT_EQ(*it - *std::prev(it), c.gap);
     }
 }
@@ -122,6 +125,59 @@ TEST_F(OfflineRenderTest, FactoryRhythmsSoundExactlyOnTheirOwnGrids) {
         const std::set<uint64_t> expected = Expected(*card, frames);
         ASSERT_GE(expected.size(), 12u);
         EXPECT_EQ(SoundingFrames(RenderClicks(*card, frames)), expected);
+    }
+}
+
+// Whole bars of 16 steps, whatever the card's length: the render ends on the frame the next
+// bar's first step would sound on, so the file loops seamlessly, and every step in it sounds
+// on the nearest frame to k steps from frame 0. Knob settings are floats, so the tempo
+// actually set is a hair off the round one; both must give the same frames.
+TEST_F(OfflineRenderTest, WholeBarsEndWhereTheNextBarStartsWithEveryStepOnItsFrame) {
+    constexpr uint64_t kBars = 3;
+    for (const double bpm : {40.0, 120.0, 133.0, 240.0}) {
+        // Lengths the panel offers: 13 is none (a card's 13 becomes 16), 15 and 5 are odd.
+        for (const uint64_t length : {5u, 12u, 15u, 16u}) {
+            SCOPED_TRACE(::testing::Message() << bpm << " BPM, " << length << " steps");
+            PunchCard card;
+            card.present = true;
+            card.settings.hasSettings = true;
+            card.settings.tempoNormalized = static_cast<float>((bpm - 40.0) / 200.0);
+            card.settings.sequenceLength = length;
+            card.settings.lineVolumes[1] = 1.0f;
+            card.settings.instrumentEnabled[1] = true;
+            // Two steps in a row, one inside and the pattern's last: the wrap shows. Step 15
+            // is past the shorter lengths and must never sound there.
+            for (const std::size_t column : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{length - 1}, std::size_t{15}}) {
+                card.grid[1][column] = true;
+            }
+            const auto machine = ClickMachine();
+            render::InsertCard(*machine, card);
+            const double setBpm = machine->sequencer.panel.tempoBpm;
+            ASSERT_EQ(machine->sequencer.transport.sequenceLength, length);
+            ASSERT_NEAR(setBpm, bpm, 1e-5);
+            ASSERT_EQ(setBpm, testing::CardBpm(card));
+            render::RenderRequest request;
+            request.bars = kBars;
+            const render::RenderLength bars =
+                render::RenderFrames(request, kOutputRate, render::RunFramesPerStep(*machine));
+            ASSERT_TRUE(bars.ok) << bars.error;
+            const double framesPerStep = 48000.0 * 60.0 / (4.0 * bpm);
+            EXPECT_EQ(bars.frames, static_cast<uint64_t>(std::llround(kBars * 16 * framesPerStep)));
+            EXPECT_EQ(bars.frames, testing::StepFrame(kBars * 16, testing::FramesPerSixteenth(setBpm)));
+
+            render::PressRun(*machine);
+            const std::vector<int16_t> samples = render::RenderRunningMachine(*machine, bars.frames);
+            ASSERT_EQ(samples.size(), 2 * bars.frames);
+            std::set<uint64_t> expected;
+            for (uint64_t k = 0; k < kBars * 16; ++k) {
+                const uint64_t column = k % length;
+                if (column == 0 || column == 1 || column == 4 || column == length - 1) {
+                    expected.insert(static_cast<uint64_t>(std::llround(static_cast<double>(k) * framesPerStep)));
+                }
+            }
+            EXPECT_EQ(SoundingFrames(samples), expected);
+            EXPECT_EQ(SoundingFrames(samples), Expected(card, bars.frames));
+        }
     }
 }
 

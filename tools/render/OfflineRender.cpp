@@ -53,6 +53,11 @@ void InsertCard(RenderMachine& machine, const PunchCard& card) {
     ApplyCardSettings(machine.sequencer, nullptr, card);
 }
 
+double RunFramesPerStep(RenderMachine& machine) {
+    // A run takes the tempo last passed when it starts.
+    return machine.sound.audioEngine.EditTimeline([](StepTimeline& timeline) { return timeline.nextFramesPerStep; });
+}
+
 void PressRun(RenderMachine& machine) {
     // The run switch before the first frame: step 0 sounds on frame 0 and the timeline runs
     // on from the engine's frame counter, as it does from a device's periods.
@@ -66,7 +71,7 @@ void StartMachineWithCard(RenderMachine& machine, const PunchCard& card) {
 }
 
 std::array<bool, kInstrumentCount> InstrumentsInUse(const RenderMachine& machine) {
-    // The rule TriggerStep sounds by, over every step of the pattern.
+    // The rule the step score sounds by (ComposeStepScore), over every step of the pattern.
     const PanelState& panel = machine.sequencer.panel;
     std::array<bool, kInstrumentCount> inUse{};
     for (int line = 0; line < kInstrumentLineCount; ++line) {

@@ -27,6 +27,9 @@ struct RenderMachine {
 // pattern, then its settings). The machine is fresh (the panel in its start state).
 void InsertCard(RenderMachine& machine, const PunchCard& card);
 
+// The frames between two steps on the grid the inserted card's tempo gives the run.
+double RunFramesPerStep(RenderMachine& machine);
+
 // Starts the transport as the run switch does: step 0 sounds on the next frame rendered. The
 // card is inserted and the instruments are loaded.
 void PressRun(RenderMachine& machine);

@@ -3,7 +3,6 @@
 // bad arguments and cards, 1 when the output cannot be written.
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -108,7 +107,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Opened first, so an output that cannot be written is told before any work.
+    // On the heap: the engine's voices and accumulators are large.
+    const auto machine = std::make_unique<render::RenderMachine>();
+    render::InsertCard(*machine, cardBank.slots[kSlot]);
+    // A bar lasts as long as the card's tempo makes it: known once the card is in.
+    const render::RenderLength length = render::RenderFrames(request, kOutputRate, render::RunFramesPerStep(*machine));
+    if (!length.ok) return Fail(length.error);
+
+    // Opened before any lengthy work, so an output that cannot be written is told at once.
     render::OutputFile file;
     render::WavWriter writer(file, kOutputRate);
     const auto cannotWrite = [&](const char* newline) {
@@ -116,16 +122,13 @@ int main(int argc, char** argv) {
     };
     if (!file.Create(request.outputPath) || !writer.Start()) return cannotWrite("");
 
-    // On the heap: the engine's voices and accumulators are large.
-    const auto machine = std::make_unique<render::RenderMachine>();
-    render::InsertCard(*machine, cardBank.slots[kSlot]);
     // Only what the card can sound is decoded: the others cost time and memory for nothing.
     if (!render::LoadInstrumentsInUse(*machine, render::InstrumentsInUse(*machine))) {
         return Fail("the built-in instruments could not be decoded");
     }
     render::PressRun(*machine);
 
-    const auto frames = static_cast<uint64_t>(std::ceil(request.seconds * kOutputRate));
+    const uint64_t frames = length.frames;
     render::ProgressLine progress(frames, kOutputRate, render::ProgressLine::Clock::now());
     ProgressSink withProgress(writer, progress);
     const bool terminal = StandardErrorIsATerminal();
