@@ -31,9 +31,8 @@ TEST_F(MainWindowTest, APlayedStepAdvancesARunningSequenceAndIsIgnoredAfterTheSt
     RenderFrames(engine, 6000);
     StopPlaying(machine.sequencer, window);
     EXPECT_FALSE(headless::TimerPeriod(window, kPlayheadTimerId).has_value()) << "nothing left to show";
-    ShowTimeline(machine.sequencer, window);
     EXPECT_EQ(transport.currentStep, 4u);
-    // Nor does it show in the run after.
+    // Still queued when the next run starts, it is dropped: the start overtook it.
     StartPlaying(machine.sequencer, window);
     EXPECT_TRUE(headless::FireTimer(window, kPlayheadTimerId));
     EXPECT_EQ(transport.currentStep, 0u);

@@ -67,21 +67,22 @@ TEST_F(MidiRouting, BytesFromTheDriverPlayTheMachineThroughThePostedMessages) {
     Post(0x10004);
     const Transport& transport = machine.sequencer.transport;
     AudioEngine& engine = machine.sound.audioEngine;
-    // The next period rendered before the messages are handled.
+    // The messages handled before the next period is rendered: the playhead timer, which
+    // runs under the MIDI clock even while stopped, shows what the period played.
     headless::FeedHeadlessMidi({0xFA});
     for (int i = 0; i < 12; ++i) headless::FeedHeadlessMidi({0xF8});
-    RenderFrames(engine, kBlockFrames);
     headless::PumpPostedMessages();
+    EXPECT_FALSE(transport.running);
+    RenderFrames(engine, kBlockFrames);
+    EXPECT_TRUE(headless::FireTimer(window, kPlayheadTimerId));
     EXPECT_EQ(machine.midi.midiPort.statusText, u"Connected - no profile found. Press LEARN.");
     EXPECT_TRUE(transport.running);
     EXPECT_EQ(transport.currentStep, 2u);
     EXPECT_TRUE(machine.midi.midiClock.clockSeen);
-    // The messages handled before the period: the playhead timer shows it after.
+    // The period rendered first: the message shows it.
     headless::FeedHeadlessMidi({0xFC});
-    headless::PumpPostedMessages();
-    EXPECT_TRUE(transport.running);
     RenderFrames(engine, kBlockFrames);
-    EXPECT_TRUE(headless::FireTimer(window, kPlayheadTimerId)) << "it runs under the MIDI clock";
+    headless::PumpPostedMessages();
     EXPECT_FALSE(transport.running);
     EXPECT_EQ(transport.currentStep, 2u);
     EXPECT_EQ(engine.TimelineFiguresNow().bytesByTime, 14u);
