@@ -92,7 +92,11 @@ void PassLength(SequencerPart& sequencer) {
 }
 
 void PassClockSource(SequencerPart& sequencer, platform::WindowHandle window) {
-    sequencer.sound.audioEngine.EditTimeline([&](StepTimeline& timeline) { Align(sequencer, timeline); });
+    sequencer.sound.audioEngine.EditTimeline([&](StepTimeline& timeline) {
+        Align(sequencer, timeline);
+        // A choice of clock, even of the one in use, counts the bytes to the next step afresh.
+        timeline.clockTicks = 0;
+    });
     UpdatePlayheadTimer(sequencer, window);
 }
 

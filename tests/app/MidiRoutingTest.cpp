@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessMidiInput.h"
 #include "sequencer/AppMessages.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark::testing {
 namespace {
@@ -58,21 +59,33 @@ TEST_F(MidiRouting, NotificationsAndMessagesEachReachTheirHandler) {
     EXPECT_EQ(port.statusText, u"No MIDI device connected");
 }
 
+// The bytes reach the engine's timeline from the MIDI thread and the window through the
+// posted messages; the window shows what the timeline played, whichever comes first.
 TEST_F(MidiRouting, BytesFromTheDriverPlayTheMachineThroughThePostedMessages) {
     headless::SetHeadlessMidiPorts({{4, "JACK: midi_clock:mclk_out"}});
     ASSERT_TRUE(OpenMidiInput(machine.midi, 4));
     Post(0x10004);
+    const Transport& transport = machine.sequencer.transport;
+    AudioEngine& engine = machine.sound.audioEngine;
+    // The messages handled before the next period is rendered: the playhead timer, which
+    // runs under the MIDI clock even while stopped, shows what the period played.
     headless::FeedHeadlessMidi({0xFA});
     for (int i = 0; i < 12; ++i) headless::FeedHeadlessMidi({0xF8});
     headless::PumpPostedMessages();
-    const Transport& transport = machine.sequencer.transport;
+    EXPECT_FALSE(transport.running);
+    RenderFrames(engine, kBlockFrames);
+    EXPECT_TRUE(headless::FireTimer(window, kPlayheadTimerId));
     EXPECT_EQ(machine.midi.midiPort.statusText, u"Connected - no profile found. Press LEARN.");
     EXPECT_TRUE(transport.running);
     EXPECT_EQ(transport.currentStep, 2u);
     EXPECT_TRUE(machine.midi.midiClock.clockSeen);
+    // The period rendered first: the message shows it.
     headless::FeedHeadlessMidi({0xFC});
+    RenderFrames(engine, kBlockFrames);
     headless::PumpPostedMessages();
     EXPECT_FALSE(transport.running);
+    EXPECT_EQ(transport.currentStep, 2u);
+    EXPECT_EQ(engine.TimelineFiguresNow().bytesByTime, 14u);
 }
 
 TEST_F(MidiRouting, WhileArmedAPressPicksTheControlAndTheControlDoesNotReact) {
@@ -84,8 +97,7 @@ TEST_F(MidiRouting, WhileArmedAPressPicksTheControlAndTheControlDoesNotReact) {
     EXPECT_EQ(machine.midi.learnState.learnTarget, "sw_007");
     Press(run);
     EXPECT_TRUE(transport.running) << "waiting for a controller, the mouse works again";
-    transport.running = false;
-    StopStepClock(machine.sequencer.stepClock);
+    StopPlaying(machine.sequencer, window);
 }
 
 TEST_F(MidiRouting, TheCloseShutsTheInput) {

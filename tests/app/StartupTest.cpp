@@ -23,7 +23,6 @@
 #include "platform/headless/HeadlessMainWindow.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "sequencer/PanelState.h"
-#include "sequencer/StepClock.h"
 #include "sequencer/StepPlayback.h"
 #include "tests/files/TempFolder.h"
 #include "ui/Renderer.h"
@@ -76,7 +75,6 @@ TEST_F(StartupTest, TheLoopStartsWithTheMachineReadyAndSilentAndTheWindowCentred
         EXPECT_EQ(headless::MainWindowIconSizes(window),
                   (std::vector<platform::PixelSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
         EXPECT_TRUE(headless::MainWindowShown(window));
-        EXPECT_EQ(machine.sequencer.stepClock.targetWindow, window);
         EXPECT_EQ(machine.midi.midiPort.ownerWindow.load(), window);
 
         // Power on, every other switch off, every fader at 0, 120 BPM, stopped.
@@ -93,6 +91,7 @@ TEST_F(StartupTest, TheLoopStartsWithTheMachineReadyAndSilentAndTheWindowCentred
         for (const auto& line : machine.sound.LineSampleTable) EXPECT_TRUE(line[0] >= 0 && line[1] >= 0);
         EXPECT_FALSE(machine.sound.audioEngine.IsReverbEnabled());
         EXPECT_TRUE(headless::HeadlessAudioRunning());
+        EXPECT_FALSE(machine.sound.audioEngine.RunsWithoutDevice()) << "the device plays the timeline";
         const std::vector<int16_t> sound = headless::PullHeadlessAudioPeriods(8);
         ASSERT_FALSE(sound.empty());
         EXPECT_EQ(std::count(sound.begin(), sound.end(), int16_t{0}), static_cast<std::ptrdiff_t>(sound.size()));
@@ -108,7 +107,6 @@ TEST_F(StartupTest, TheLoopStartsWithTheMachineReadyAndSilentAndTheWindowCentred
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(headless::WasDestroyed(window));
     EXPECT_EQ(machine.mainWindow, nullptr);
-    EXPECT_FALSE(StepClockThreadExists(machine.sequencer.stepClock));
     EXPECT_FALSE(headless::HeadlessAudioRunning());
     // The end of the loop released the pictures.
     EXPECT_EQ(StaticBackground(machine.ui), nullptr);
@@ -135,10 +133,12 @@ TEST_F(StartupTest, NoAudioDeviceStillRunsAndEndsNormally) {
 
     const int code = Run([&] {
         EXPECT_FALSE(machine.sound.audioEngine.IsOutputOpen());
+        EXPECT_TRUE(machine.sound.audioEngine.RunsWithoutDevice()) << "the timeline still runs at its tempo";
         for (const auto& line : machine.sound.LineSampleTable) EXPECT_TRUE(line[0] >= 0 && line[1] >= 0);
     });
 
     EXPECT_EQ(code, 0);
+    EXPECT_FALSE(machine.sound.audioEngine.RunsWithoutDevice()) << "the end of the loop joined its thread";
 }
 
 TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsTheProgramWithOne) {

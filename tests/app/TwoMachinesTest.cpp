@@ -19,7 +19,9 @@
 #include "platform/headless/HeadlessMidiInput.h"
 #include "platform/headless/HeadlessToolWindow.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/AppMessages.h"
+#include "sequencer/Playhead.h"
+#include "tests/support/TimelineDriver.h"
 #include "ui/EffectsToolWindow.h"
 
 namespace quillmark::testing {
@@ -70,8 +72,6 @@ TEST_F(TwoMachinesTest, EachWindowsEventsReachOnlyItsOwnMachine) {
     const platform::WindowHandle rightWindow = CreateMachineWindow(*right, kRightRect);
     ASSERT_NE(leftWindow, nullptr);
     ASSERT_NE(rightWindow, nullptr);
-    EXPECT_EQ(left->sequencer.stepClock.targetWindow, leftWindow);
-    EXPECT_EQ(right->sequencer.stepClock.targetWindow, rightWindow);
 
     // A step key pressed in the left window punches the left pattern only.
     ASSERT_TRUE(PressAt(leftWindow, "bottone_001"));
@@ -84,8 +84,14 @@ TEST_F(TwoMachinesTest, EachWindowsEventsReachOnlyItsOwnMachine) {
     ASSERT_TRUE(PressAt(rightWindow, "sw_007"));
     EXPECT_TRUE(right->sequencer.transport.running);
     EXPECT_FALSE(left->sequencer.transport.running);
-    EXPECT_TRUE(StepClockThreadExists(right->sequencer.stepClock));
-    EXPECT_FALSE(StepClockThreadExists(left->sequencer.stepClock));
+    // Its timeline plays and its window shows the steps; the left one plays nothing.
+    EXPECT_EQ(headless::TimerPeriod(rightWindow, kPlayheadTimerId), kPlayheadPeriodMs);
+    EXPECT_FALSE(headless::TimerPeriod(leftWindow, kPlayheadTimerId).has_value());
+    EXPECT_TRUE(PlayNextStep(right->sequencer, rightWindow)) << "step 0";
+    EXPECT_TRUE(PlayNextStep(right->sequencer, rightWindow)) << "step 1";
+    EXPECT_EQ(right->sequencer.transport.currentStep, 1u);
+    EXPECT_FALSE(PlayNextStep(left->sequencer, leftWindow, 20'000));
+    EXPECT_EQ(left->sequencer.transport.currentStep, 0u);
 
     // Zooming one window leaves the other's scale alone.
     const double rightScale = right->ui.layoutScale;
@@ -137,10 +143,9 @@ TEST_F(TwoMachinesTest, EachOutputPlaysOnlyItsOwnEngine) {
     ASSERT_NE(leftDevice, rightDevice);
 
     left->sound.audioEngine.TriggerVoice(SampleOfOneLoudFrame(*left), 1.0f);
-    // The voice starts in the next block the engine renders, after what it rendered ahead.
-    const uint32_t ahead = kOutputBlocks * kBlockFrames;
-    EXPECT_TRUE(AnyLoud(headless::PullHeadlessAudio(leftDevice, ahead + kBlockFrames)));
-    EXPECT_FALSE(AnyLoud(headless::PullHeadlessAudio(rightDevice, ahead + kBlockFrames)));
+    // The voice starts in the next period its device pulls; nothing is rendered ahead.
+    EXPECT_TRUE(AnyLoud(headless::PullHeadlessAudio(leftDevice, kBlockFrames)));
+    EXPECT_FALSE(AnyLoud(headless::PullHeadlessAudio(rightDevice, kBlockFrames)));
 }
 
 TEST_F(TwoMachinesTest, AMachineDestroyedWhilePlayingClosesWhatItHadOpenFirst) {
@@ -151,8 +156,10 @@ TEST_F(TwoMachinesTest, AMachineDestroyedWhilePlayingClosesWhatItHadOpenFirst) {
     machine->sequencer.panel.tempoBpm = 240.0;
     ASSERT_TRUE(PressAt(window, "sw_007"));
     ASSERT_TRUE(machine->sequencer.transport.running);
-    ASSERT_TRUE(StepClockThreadExists(machine->sequencer.stepClock));
     ASSERT_EQ(headless::HeadlessAudioRecordNow().openDevices, 1);
+    const platform::AudioOutputHandle device = headless::OpenHeadlessAudioDevice();
+    ASSERT_FALSE(headless::PullHeadlessAudio(device, kBlockFrames).empty());
+    ASSERT_EQ(machine->sound.audioEngine.TimelineFiguresNow().steps, 1u) << "its device played step 0";
 
     machine.reset();
 
@@ -161,7 +168,8 @@ TEST_F(TwoMachinesTest, AMachineDestroyedWhilePlayingClosesWhatItHadOpenFirst) {
     EXPECT_EQ(headless::HeadlessAudioRecordNow().closes, 1);
     EXPECT_EQ(headless::OpenHeadlessMidiPortCount(), 0u);
     EXPECT_FALSE(headless::FeedHeadlessMidi({0xF8})) << "the MIDI thread still delivers to it";
-    // The clock thread was joined: nothing posts any more, not even to the window that went.
+    EXPECT_TRUE(headless::PullHeadlessAudio(device, kBlockFrames).empty()) << "its device still pulls from it";
+    // Nothing posts any more, not even to the window that went.
     headless::TakePostedMessages();
     const std::size_t refused = headless::RefusedPostCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // three steps at 240 BPM

@@ -1,22 +1,28 @@
-// Following an external MIDI clock: the measured tempo, the steps on every sixth clock byte
-// and the transport bytes.
+// Following an external MIDI clock: the measured tempo, and the steps the engine's timeline
+// plays on every sixth clock byte and on the transport bytes, by their frames or their arrival.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <utility>
-
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "cards/PunchCard.h"
 #include "midi/ClockTempoSpread.h"
 #include "panel/TopBarLayout.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "sequencer/AppMessages.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/ControlGlide.h"
 #include "sequencer/Knobs.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/Tempo.h"
 #include "tests/midi/MidiFixture.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark::midi_test {
 namespace {
@@ -30,12 +36,61 @@ protected:
         SetFader(0, kFaderTravel);
         for (int step = 0; step < kPatternSteps; ++step) Punch(0, step);
         SelectMidiClock(midi(), window_);
+        // The bytes that move the steps come through an open port, as from a driver.
+        headless::SetHeadlessMidiPorts({{0, "JACK: clock:out"}});
+        midi().midiPort.ownerWindow = window_;
+        ASSERT_TRUE(OpenMidiInput(midi(), 0));
+        HandlePosted();
     }
+    // Straight to the message handler, for the tempo measurement.
     void Clocks(int count, double interval) {
         for (int i = 0; i < count; ++i) {
             Advance(interval);
             Clock();
         }
+    }
+
+    // A byte as the program takes it: the MIDI thread hands it to the port, which queues it
+    // for the timeline and posts it; the next frame rendered plays it; then the window handles
+    // the message and the playhead timer ticks.
+    void Arrive(uint8_t status) {
+        PublishStepScore(sequencer);
+        ASSERT_TRUE(headless::FeedHeadlessMidi({status}));
+        quillmark::testing::RenderFrames(sound.audioEngine, 1);
+        HandlePosted();
+        TickPlayhead();
+    }
+    void ArriveClocks(int count, double interval) {
+        for (int i = 0; i < count; ++i) {
+            Advance(interval);
+            Arrive(0xF8);
+        }
+    }
+    // The window's posted MIDI messages, handled as the main window does.
+    void HandlePosted() {
+        for (const headless::PostedMessage& m : headless::TakePostedMessages()) {
+            if (m.window != window_ || m.message != WM_APP_MIDI) continue;
+            if (IsMidiNotification(m.wParam)) {
+                HandleMidiNotification(midi(), window_, m.wParam, m.lParam);
+            } else {
+                HandleMidiMessage(midi(), window_, static_cast<uint32_t>(m.wParam),
+                                  DecodeMessageTime(static_cast<uintptr_t>(m.lParam)));
+            }
+        }
+    }
+    // What the playhead timer does at its tick, while it runs.
+    void TickPlayhead() {
+        if (headless::TimerPeriod(window_, kPlayheadTimerId).has_value()) ShowTimeline(sequencer, window_);
+    }
+    uint64_t StepsPlayed() { return sound.audioEngine.TimelineFiguresNow().steps; }
+    // The frame the latest voice starts on.
+    uint64_t LatestStart() {
+        uint64_t latest = 0;
+        for (int slot = 0; slot < kVoiceCount; ++slot) {
+            const Voice v = sound.audioEngine.VoiceAt(slot);
+            if (v.active) latest = std::max(latest, v.startFrame);
+        }
+        return latest;
     }
 };
 
@@ -132,116 +187,91 @@ TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte
 }
 
 TEST_F(ClockSync, EverySixthClockByteWhileRunningIsOneStep) {
-    Message(0xFA);
+    Arrive(0xFA);
     ASSERT_TRUE(transport.running);
     EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_EQ(Triggers().size(), 1u) << "start sounds step 0";
     SilenceEngine();
-    Clocks(5, 0.02);
+    ArriveClocks(5, 0.02);
     EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_TRUE(Triggers().empty());
-    Clocks(1, 0.02);
+    ArriveClocks(1, 0.02);
     EXPECT_EQ(transport.currentStep, 1u);
     EXPECT_FALSE(Triggers().empty());
-    Clocks(6 * 15, 0.02);
+    ArriveClocks(6 * 15, 0.02);
     EXPECT_EQ(transport.currentStep, 0u) << "wraps at the length";
 }
 
-// The MIDI thread stamps each byte as it arrives; a start and every sixth clock byte are
-// due then, however late the GUI thread handles them.
-TEST_F(ClockSync, StepsAreDueWhenTheirByteArrivedNotWhenItIsHandled) {
-    SetMidiClockCounter(midi(), SteadyCounter, kTicksPerSecond);
-    const FrameTime origin = FrameTime{} + std::chrono::hours(3);
-    sound.audioEngine.AnchorOutputClock(origin);
-    const uint64_t base = sound.audioEngine.RenderedFrameCount();
-    const auto frameOf = [&](std::chrono::milliseconds at) { return base + static_cast<uint64_t>(at.count()) * 48 + 1200; };
-    HandleMidiMessage(midi(), window_, 0xFA, origin + std::chrono::milliseconds(3));
-    ASSERT_EQ(Triggers().size(), 1u);
-    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, frameOf(std::chrono::milliseconds(3)));
-    // Clock bytes 20 ms apart (125 BPM): the sixth ends step 1 at 123 ms.
-    for (int i = 1; i <= 6; ++i) {
-        const std::chrono::milliseconds at(3 + 20 * i);
-        // The device plays on meanwhile, up to the byte's arrival.
-        std::vector<int16_t> block(2 * kBlockFrames);
-        while (sound.audioEngine.RenderedFrameCount() + kBlockFrames <= base + static_cast<uint64_t>(at.count()) * 48) {
-            sound.audioEngine.RenderBlock(block.data(), kBlockFrames);
-        }
-        HandleMidiMessage(midi(), window_, 0xF8, origin + at);
-    }
-    EXPECT_EQ(transport.currentStep, 1u);
-    ASSERT_EQ(Triggers().size(), 2u);
-    EXPECT_EQ(sound.audioEngine.VoiceAt(1).startFrame, frameOf(std::chrono::milliseconds(123)));
-    EXPECT_NEAR(midi().midiClock.midiBpm, 125.0, 1e-9) << "measured on the arrival times";
-    // The second measurement, on handling times, saw the same bytes.
-    EXPECT_EQ(midi().clockTempoSpread.onHandling.clockCount, 6u);
-    sound.audioEngine.ForgetOutputClock();
-}
-
 TEST_F(ClockSync, ClockBytesWhileStoppedOrOnTheInternalClockAdvanceNothingButAreMeasured) {
-    Clocks(12, 1.0 / 48);
+    ArriveClocks(12, 1.0 / 48);
     EXPECT_EQ(transport.currentStep, 0u);
+    EXPECT_EQ(StepsPlayed(), 0u) << "stopped, the clock moves nothing";
     EXPECT_NEAR(midi().midiClock.midiBpm, 120.0, 1e-5);
 
     SelectInternalClock(midi(), window_);
-    transport.running = true;
-    StopStepClock(sequencer.stepClock);
-    Clocks(13, 1.0 / 48);
+    StartPlaying(sequencer, window_);
+    ArriveClocks(13, 1.0 / 48);  // 13 frames: the grid's step 1 is 6 000 away
+    EXPECT_EQ(StepsPlayed(), 1u) << "only the start's step 0";
     EXPECT_EQ(transport.currentStep, 0u);
     EXPECT_NEAR(midi().midiClock.midiBpm, 120.0, 1e-5);
     EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00") << "the panel tempo, not the measured one";
     EXPECT_DOUBLE_EQ(TempoShown(midi()), panel.tempoBpm);
-    transport.running = false;
+    StopPlaying(sequencer, window_);
 }
 
 TEST_F(ClockSync, TransportBytesAreIgnoredOnTheInternalClockAndStopWhileStopped) {
     ClearRecords();
-    Message(0xFC);
+    Arrive(0xFC);
     EXPECT_FALSE(transport.running);
     EXPECT_EQ(headless::PaintNowCount(window_), 0) << "a stop while stopped does nothing at all";
 
     SelectInternalClock(midi(), window_);
     for (uint8_t byte : {uint8_t{0xFA}, uint8_t{0xFB}}) {
-        Message(byte);
+        Arrive(byte);
         EXPECT_FALSE(transport.running) << int{byte};
+        EXPECT_EQ(StepsPlayed(), 0u) << int{byte};
     }
-    transport.running = true;
-    transport.currentStep = 3;
-    Message(0xFC);
+    StartPlaying(sequencer, window_);
+    quillmark::testing::PlaySteps(sequencer, window_, 4);
+    ASSERT_EQ(transport.currentStep, 3u);
+    Arrive(0xFC);
     EXPECT_TRUE(transport.running);
     EXPECT_EQ(transport.currentStep, 3u);
-    transport.running = false;
-    StopStepClock(sequencer.stepClock);
+    EXPECT_TRUE(quillmark::testing::PlayNextStep(sequencer, window_)) << "the grid goes on";
+    EXPECT_EQ(transport.currentStep, 4u);
+    StopPlaying(sequencer, window_);
 }
 
 TEST_F(ClockSync, ContinueResumesWhereStopLeftWithoutSoundingThatStepAgain) {
-    Message(0xFA);
-    Clocks(6 * 3, 0.02);
+    Arrive(0xFA);
+    ArriveClocks(6 * 3, 0.02);
     ASSERT_EQ(transport.currentStep, 3u);
-    Message(0xFC);
+    Arrive(0xFC);
     EXPECT_FALSE(transport.running);
     EXPECT_EQ(transport.currentStep, 3u);
-    Clocks(12, 0.02);
+    ArriveClocks(12, 0.02);
     EXPECT_EQ(transport.currentStep, 3u);
     SilenceEngine();
+    ClearRecords();
 
-    Message(0xFB);
+    Arrive(0xFB);
     EXPECT_TRUE(transport.running);
     EXPECT_EQ(transport.currentStep, 3u);
     EXPECT_TRUE(Triggers().empty()) << "step 3 sounded before the stop";
-    Clocks(6, 0.02);
+    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
+    ArriveClocks(6, 0.02);
     EXPECT_EQ(transport.currentStep, 4u);
     EXPECT_FALSE(Triggers().empty());
-    EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007"))));
 }
 
 TEST_F(ClockSync, StartRestartsFromStepZeroAndCountsSixFromThere) {
-    Message(0xFA);
-    Clocks(4, 0.02);
-    Message(0xFA);
+    Arrive(0xFA);
+    ArriveClocks(4, 0.02);
+    Arrive(0xFA);
     EXPECT_EQ(transport.currentStep, 0u);
-    Clocks(5, 0.02);
+    ArriveClocks(5, 0.02);
     EXPECT_EQ(transport.currentStep, 0u) << "the count restarted at the second start";
-    Clocks(1, 0.02);
+    ArriveClocks(1, 0.02);
     EXPECT_EQ(transport.currentStep, 1u);
 }
 
@@ -260,35 +290,30 @@ TEST_F(ClockSync, TheSyncLineSaysWhichClockRulesAndWhetherItArrived) {
     EXPECT_FALSE(TempoFollowsMidiClock(midi()));
 }
 
-TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheStepClock) {
+TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheInternalGrid) {
     SelectInternalClock(midi(), window_);
-    transport.running = true;
-    SyncStepClock(sequencer, window_);
-    {
-        const std::lock_guard lock(sequencer.stepClock.mutex);
-        ASSERT_TRUE(sequencer.stepClock.clockRunning);
-    }
+    StartPlaying(sequencer, window_);
+    ASSERT_TRUE(quillmark::testing::PlayNextStep(sequencer, window_)) << "step 0";
+    ASSERT_TRUE(quillmark::testing::PlayNextStep(sequencer, window_)) << "step 1, on the grid";
+    ClearRecords();
     SelectMidiClock(midi(), window_);
     EXPECT_TRUE(transport.running);
-    {
-        const std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_FALSE(sequencer.stepClock.clockRunning);
-    }
+    EXPECT_FALSE(quillmark::testing::PlayNextStep(sequencer, window_, 48'000)) << "no grid under the MIDI clock";
+    EXPECT_EQ(transport.currentStep, 1u);
     EXPECT_TRUE(Invalidated(GrowRect(TopBarLayout(kUsualClient.width).tempo, 2)));
     SelectInternalClock(midi(), window_);
-    {
-        const std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_TRUE(sequencer.stepClock.clockRunning) << "back on the internal clock the running machine goes on";
-    }
-    transport.running = false;
-    StopStepClock(sequencer.stepClock);
+    const uint64_t back = sound.audioEngine.RenderedFrameCount();
+    EXPECT_TRUE(quillmark::testing::PlayNextStep(sequencer, window_)) << "back on the internal clock the running machine goes on";
+    EXPECT_EQ(transport.currentStep, 2u);
+    EXPECT_EQ(LatestStart(), back + 6000) << "its grid starts afresh, the next step a step's time on";
+    StopPlaying(sequencer, window_);
 }
 
 // In pattern view the keys show the pattern, not the playing step, and the mixer is muted.
 TEST_F(ClockSync, InPatternViewTheTransportBytesNeitherSoundNorRedrawAStep) {
     struct Case {
         bool patternView;
-        std::vector<uint8_t> bytes;  // the last is the one watched; the step is then 2
+        std::vector<uint8_t> bytes;  // from a run stopped at step 2; the last is the one watched
         int triggers;
         bool columnRedrawn;
     };
@@ -302,39 +327,48 @@ TEST_F(ClockSync, InPatternViewTheTransportBytesNeitherSoundNorRedrawAStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.patternView ? "pattern view, byte " : "byte ") + std::to_string(c.bytes.back()));
-        transport.running = false;
+        transport.patternView = false;
+        Arrive(0xFA);
+        ArriveClocks(12, 0.02);
+        Arrive(0xFC);
+        ASSERT_FALSE(transport.running);
+        ASSERT_EQ(transport.currentStep, 2u);
         transport.patternView = c.patternView;
-        transport.currentStep = 2;
-        for (std::size_t i = 0; i + 1 < c.bytes.size(); ++i) Message(c.bytes[i]);
+        for (std::size_t i = 0; i + 1 < c.bytes.size(); ++i) Arrive(c.bytes[i]);
         SilenceEngine();
         ClearRecords();
-        Message(c.bytes.back());
+        Arrive(c.bytes.back());
         EXPECT_EQ(static_cast<int>(Triggers().size()), c.triggers);
         const uint64_t step = transport.currentStep;
         EXPECT_EQ(Invalidated(RepaintOf(KeyRow(0, static_cast<int>(step)))), c.columnRedrawn) << "step " << step;
         EXPECT_TRUE(Invalidated(RepaintOf(Row("sw_007")))) << "the run switch shows either way";
     }
     transport.patternView = false;
-    transport.running = false;
 }
 
 TEST_F(ClockSync, ChoosingEitherClockForgetsTheMeasurement) {
     using Select = void (*)(MidiPart&, WindowHandle);
     for (const Select select : {Select{&SelectInternalClock}, Select{&SelectMidiClock}}) {
         SelectMidiClock(midi(), window_);
-        Message(0xFA);
-        Clocks(4, 1.0 / 48);
+        Arrive(0xFA);
+        ArriveClocks(4, 1.0 / 48);
         ASSERT_GT(midi().midiClock.midiBpm, 0.0);
         select(midi(), window_);
         const MidiClockState& clock = midi().midiClock;
         EXPECT_EQ(clock.midiBpm, 0.0);
         EXPECT_FALSE(clock.clockSeen);
         EXPECT_EQ(clock.lastClockTime, 0);
-        EXPECT_EQ(clock.clockTicks, 0u);
-        Clocks(1, 1.0 / 48);
+        EXPECT_EQ(sound.audioEngine.EditTimeline([](const StepTimeline& t) { return t.clockTicks; }), 0u)
+            << "nor the clock bytes counted toward the next step";
+        ArriveClocks(1, 1.0 / 48);
         EXPECT_EQ(clock.midiBpm, 0.0) << "the first byte after the choice only records its time";
-        transport.running = false;
-        StopStepClock(sequencer.stepClock);
+        if (transport.midiClockSync) {
+            ArriveClocks(4, 1.0 / 48);
+            EXPECT_EQ(transport.currentStep, 0u) << "five bytes since the choice";
+            ArriveClocks(1, 1.0 / 48);
+            EXPECT_EQ(transport.currentStep, 1u) << "the sixth since the choice is the step";
+        }
+        StopPlaying(sequencer, window_);
     }
 }
 
@@ -350,6 +384,157 @@ TEST_F(ClockSync, AConnectionChangeBringsTheSyncLineUpToDate) {
         OnMidiConnectionChanged(midi(), window_, opened);
         EXPECT_EQ(SyncLine(), "SYNC: MIDI CLOCK Waiting for clock...") << opened;
     }
+}
+
+// A device of 512-frame periods, pulled by hand: its first period is stamped at `origin`
+// (an hour from now, so a byte arriving now is before every span) and each one after it
+// exactly a period later, so the output clock's line is exact.
+class ClockOnFrames : public ClockSync {
+protected:
+    void SetUp() override {
+        ClockSync::SetUp();
+        headless::ResetHeadlessAudio();
+        headless::SetHeadlessAudioStartTime(origin);
+        ASSERT_TRUE(sound.audioEngine.OpenOutput());
+    }
+    void TearDown() override {
+        sound.audioEngine.CloseOutput();
+        headless::ResetHeadlessAudio();
+        ClockSync::TearDown();
+    }
+
+    struct OnFrame {
+        uint32_t frame;
+        uint8_t status;
+    };
+    // One period, with these bytes on their frames as a JACK client's port hands them; the
+    // playhead timer ticks after it.
+    std::vector<int16_t> Period(std::initializer_list<OnFrame> bytes = {}) {
+        PublishStepScore(sequencer);
+        for (const OnFrame& b : bytes) headless::QueueHeadlessPeriodMidi(b.frame, {b.status});
+        std::vector<int16_t> out = headless::PullHeadlessAudio(kBlockFrames);
+        EXPECT_EQ(out.size(), 2 * std::size_t{kBlockFrames});
+        TickPlayhead();
+        return out;
+    }
+    static int16_t Left(const std::vector<int16_t>& period, uint32_t frame) { return period[2 * std::size_t{frame}]; }
+    // Where the line puts a time: the first period's stamp is the frame after it.
+    static uint64_t FrameOf(std::chrono::nanoseconds sinceOrigin) {
+        return kBlockFrames + static_cast<uint64_t>(sinceOrigin.count() * 48'000 / 1'000'000'000);
+    }
+
+    const FrameTime origin = std::chrono::steady_clock::now() + std::chrono::hours(1);
+};
+
+TEST_F(ClockOnFrames, StartAndTheSixthClockByteSoundTheirStepsOnTheirOwnFrames) {
+    const std::vector<int16_t> first = Period({{100, 0xFA}});
+    ASSERT_EQ(Triggers().size(), 1u);
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, 100u);
+    EXPECT_EQ(Left(first, 99), 0);
+    EXPECT_GT(Left(first, 100), 0) << "step 0 sounds from the start's frame";
+    EXPECT_TRUE(transport.running);
+
+    const std::vector<int16_t> second =
+        Period({{10, 0xF8}, {90, 0xF8}, {170, 0xF8}, {250, 0xF8}, {330, 0xF8}, {410, 0xF8}});
+    ASSERT_EQ(Triggers().size(), 2u);
+    EXPECT_EQ(sound.audioEngine.VoiceAt(1).startFrame, kBlockFrames + 410u);
+    EXPECT_EQ(Left(second, 409), Left(first, 100)) << "one voice up to the sixth byte";
+    EXPECT_GT(Left(second, 410), Left(second, 409)) << "two from its frame";
+    EXPECT_EQ(transport.currentStep, 1u);
+
+    const TimelineFigures figures = sound.audioEngine.TimelineFiguresNow();
+    EXPECT_EQ(figures.bytesOnFrames, 7u);
+    EXPECT_EQ(figures.bytesByTime, 0u);
+    EXPECT_EQ(figures.steps, 2u);
+}
+
+TEST_F(ClockOnFrames, StopStopsOnItsFrameAndContinueResumesWithoutSounding) {
+    Period({{0, 0xFA}, {50, 0xF8}, {100, 0xF8}, {150, 0xF8}, {200, 0xF8}, {250, 0xF8}, {300, 0xF8}});
+    ASSERT_EQ(transport.currentStep, 1u);
+    ASSERT_EQ(Triggers().size(), 2u);
+
+    // The bytes after the stop count for nothing; the continue sounds nothing either.
+    Period({{20, 0xFC}, {60, 0xF8}, {100, 0xF8}, {140, 0xF8}, {180, 0xF8}, {220, 0xF8}, {260, 0xF8}, {300, 0xFB}});
+    EXPECT_EQ(StepsPlayed(), 2u);
+    EXPECT_EQ(Triggers().size(), 2u);
+    EXPECT_TRUE(transport.running) << "continued in the same period";
+    EXPECT_EQ(transport.currentStep, 1u);
+
+    Period({{40, 0xF8}, {80, 0xF8}, {120, 0xF8}, {160, 0xF8}, {200, 0xF8}, {250, 0xF8}});
+    EXPECT_EQ(transport.currentStep, 2u);
+    EXPECT_EQ(LatestStart(), 2 * kBlockFrames + 250u) << "six bytes after the continue";
+
+    Period({{5, 0xFC}});
+    EXPECT_FALSE(transport.running);
+    EXPECT_EQ(transport.currentStep, 2u);
+    Period({{10, 0xF8}, {20, 0xF8}, {30, 0xF8}, {40, 0xF8}, {50, 0xF8}, {60, 0xF8}});
+    EXPECT_EQ(StepsPlayed(), 3u) << "stopped";
+    EXPECT_FALSE(transport.running);
+}
+
+// A JACK client's port: the same byte reaches the fill on its frame and the port, which
+// only posts it (for the tempo read-out).
+TEST_F(ClockOnFrames, AByteItsSystemPlacedOnAFrameIsNotPlacedByTimeAgain) {
+    const uint8_t start[] = {0xFA};
+    const uint8_t clock[] = {0xF8};
+    MidiInputCallback(&midi().midiPort, start, true);
+    for (int i = 0; i < 6; ++i) MidiInputCallback(&midi().midiPort, clock, true);
+    Period({{0, 0xFA}, {50, 0xF8}, {100, 0xF8}, {150, 0xF8}, {200, 0xF8}, {250, 0xF8}, {300, 0xF8}});
+    HandlePosted();
+    const TimelineFigures figures = sound.audioEngine.TimelineFiguresNow();
+    EXPECT_EQ(figures.bytesOnFrames, 7u);
+    EXPECT_EQ(figures.bytesByTime, 0u);
+    EXPECT_EQ(figures.steps, 2u) << "step 0 and step 1, once each";
+    EXPECT_EQ(transport.currentStep, 1u);
+    EXPECT_TRUE(midi().midiClock.clockSeen) << "the posted bytes are still measured";
+}
+
+TEST_F(ClockOnFrames, AByteThatArrivedBeforeTheSpanGoesOnItsFirstFrameAndIsCounted) {
+    Period();
+    const uint64_t spanStart = sound.audioEngine.RenderedFrameCount();
+    ASSERT_TRUE(headless::FeedHeadlessMidi({0xFA}));  // now: an hour before the line's first period
+    Period();
+    HandlePosted();
+    ASSERT_EQ(Triggers().size(), 1u);
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, spanStart);
+    EXPECT_TRUE(transport.running);
+    const TimelineFigures figures = sound.audioEngine.TimelineFiguresNow();
+    EXPECT_EQ(figures.bytesByTime, 1u);
+    EXPECT_EQ(figures.lateBytes, 1u);
+    EXPECT_LT(figures.leastSlackFrames, 0);
+}
+
+// The MIDI thread stamps each byte as it arrives; a start and every sixth clock byte sound
+// on the frame that time falls on, however late the window handles them.
+TEST_F(ClockOnFrames, StepsAreDueWhenTheirByteArrivedNotWhenItIsHandled) {
+    SetMidiClockCounter(midi(), SteadyCounter, kTicksPerSecond);
+    using std::chrono::milliseconds;
+    AudioEngine& engine = sound.audioEngine;
+    Period();  // the line through the device's first report
+    // A start at 3 ms and clock bytes 20 ms apart (125 BPM): the sixth ends step 1 at 123 ms.
+    std::vector<std::pair<uint8_t, milliseconds>> arrived = {{0xFA, milliseconds(3)}};
+    for (int i = 1; i <= 6; ++i) arrived.emplace_back(0xF8, milliseconds(3 + 20 * i));
+    for (const auto& [status, at] : arrived) {
+        // The device plays on meanwhile, up to the period the byte's time falls in.
+        while (engine.RenderedFrameCount() + kBlockFrames <= FrameOf(at)) Period();
+        engine.PushArrivedMidi(status, origin + at);
+    }
+    Period();
+    ASSERT_EQ(Triggers().size(), 2u);
+    EXPECT_EQ(engine.VoiceAt(0).startFrame, FrameOf(milliseconds(3)));
+    EXPECT_EQ(engine.VoiceAt(1).startFrame, FrameOf(milliseconds(123)));
+    const TimelineFigures figures = engine.TimelineFiguresNow();
+    EXPECT_EQ(figures.bytesByTime, 7u);
+    EXPECT_EQ(figures.lateBytes, 0u);
+    EXPECT_GE(figures.leastSlackFrames, 0);
+
+    // Only now does the window handle them.
+    for (const auto& [status, at] : arrived) HandleMidiMessage(midi(), window_, status, origin + at);
+    EXPECT_TRUE(transport.running);
+    EXPECT_EQ(transport.currentStep, 1u);
+    EXPECT_NEAR(midi().midiClock.midiBpm, 125.0, 1e-9) << "measured on the arrival times";
+    // The second measurement, on handling times, saw the same bytes.
+    EXPECT_EQ(midi().clockTempoSpread.onHandling.clockCount, 6u);
 }
 
 using PanelTempo = MidiTest;

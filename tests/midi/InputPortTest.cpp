@@ -7,7 +7,6 @@
 #include "midi/MidiInputChoice.h"
 #include "midi/ShortMessage.h"
 #include "sequencer/AppMessages.h"
-#include "sequencer/StepClock.h"
 #include "tests/midi/MidiFixture.h"
 
 namespace quillmark::midi_test {
@@ -133,9 +132,9 @@ TEST_F(InputPort, EveryShortMessageReachesTheWindowWholeAndInOrderAndNothingElse
     for (const Posted& p : taken) messages.push_back(p.wParam);
     EXPECT_EQ(messages, (std::vector<uintptr_t>{0x643C90, 0xF8, 0x4007B1}));
     // Each carries the time it arrived on the MIDI thread, in arrival order.
-    std::optional<StepDueTime> previous;
+    std::optional<MessageTime> previous;
     for (const Posted& p : taken) {
-        const std::optional<StepDueTime> arrived = DecodeStepDue(static_cast<uintptr_t>(p.lParam));
+        const std::optional<MessageTime> arrived = DecodeMessageTime(static_cast<uintptr_t>(p.lParam));
         ASSERT_TRUE(arrived);
         EXPECT_GE(*arrived, before);
         EXPECT_LE(*arrived, after);

@@ -6,6 +6,7 @@
 #include "sequencer/AppMessages.h"
 #include "sequencer/ControlGlide.h"
 #include "tests/midi/MidiFixture.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark::midi_test {
 namespace {
@@ -151,12 +152,9 @@ TEST_F(MappedControls, AButtonControllerTogglesTheRunSwitchOncePerPress) {
         EXPECT_EQ(transport.running, p.running) << int{p.value};
     }
     EXPECT_EQ(transport.currentStep, 0u);
-    {
-        const std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_TRUE(sequencer.stepClock.clockRunning) << "a start from MIDI runs the internal clock";
-    }
-    transport.running = false;
-    StopStepClock(sequencer.stepClock);
+    EXPECT_TRUE(testing::PlayNextStep(sequencer, window_)) << "a start from MIDI runs the internal clock";
+    EXPECT_EQ(transport.currentStep, 1u);
+    StopPlaying(sequencer, window_);
 }
 
 TEST_F(MappedControls, AStartFromAControllerDoesNotSoundStepZeroAtOnce) {
@@ -164,11 +162,18 @@ TEST_F(MappedControls, AStartFromAControllerDoesNotSoundStepZeroAtOnce) {
     panel.toggleBits.set(static_cast<std::size_t>(LineControls(0).switchA));
     SetFader(0, kFaderTravel);
     Punch(0, 0);
+    Punch(0, 1);
     ControlChange(0, 64, 127);
     ASSERT_TRUE(transport.running);
+    // The run stands at step 0 from the next period on; step 1 sounds a step's time later.
+    const uint64_t pressed = sound.audioEngine.RenderedFrameCount();
+    testing::RenderFrames(sound.audioEngine, kBlockFrames);
     EXPECT_TRUE(Triggers().empty());
-    transport.running = false;
-    StopStepClock(sequencer.stepClock);
+    ASSERT_TRUE(testing::PlayNextStep(sequencer, window_));
+    EXPECT_EQ(transport.currentStep, 1u);
+    ASSERT_EQ(Triggers().size(), 1u);
+    EXPECT_EQ(sound.audioEngine.VoiceAt(0).startFrame, pressed + 6000);
+    StopPlaying(sequencer, window_);
 }
 
 TEST_F(MappedControls, EdgeSwitchesActOnARisingValueOnly) {
@@ -221,8 +226,7 @@ TEST_F(MappedControls, TargetsAreFoundWithoutRegardToCaseAndUnknownOnesCostNothi
     EXPECT_TRUE(transport.running) << "another channel is another controller";
     EXPECT_EQ(Status(), "Received: CC 5 Value 127 CH 4");
     EXPECT_EQ(midi().lastControllerValue[3][5], 0) << "unmapped controllers are not remembered";
-    transport.running = false;
-    StopStepClock(sequencer.stepClock);
+    StopPlaying(sequencer, window_);
 }
 
 TEST_F(StatusLine, EveryChannelMessageShowsWhatArrivedAndNothingElseHappens) {

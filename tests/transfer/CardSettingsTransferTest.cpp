@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <mutex>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "audio/AudioEngine.h"
 #include "audio/EffectsWindow.h"
@@ -13,8 +15,10 @@
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/SequencerPart.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/StepPlayback.h"
+#include "sequencer/Tempo.h"
+#include "tests/support/TimelineDriver.h"
 
 namespace quillmark {
 namespace {
@@ -225,25 +229,43 @@ TEST_F(CardSettingsTransferTest, FaderOffsetsRoundToTheNearestPixel) {
     for (auto [volume, offset] : cases) EXPECT_EQ(FaderOffsetForVolume(volume), offset) << volume;
 }
 
-TEST_F(CardSettingsTransferTest, ClockFollowsTheCardUnlessTheMidiClockLeads) {
-    {
-        std::lock_guard lock(sequencer.stepClock.mutex);
-        sequencer.stepClock.targetWindow = nullptr;
+// The frame each step of the run sounds on, read from the events the timeline tells.
+std::vector<uint64_t> StepFrames(AudioEngine& engine, uint64_t frames) {
+    testing::RenderFrames(engine, frames);
+    std::vector<uint64_t> played;
+    TimelineEvent event;
+    while (engine.PopTimelineEvent(event)) {
+        if (event.kind == TimelineEvent::Kind::step) played.push_back(event.frame);
     }
-    transport.midiClockSync = true;
-    ApplyCardSettings(sequencer, window, CardWithSettings());
-    {
-        std::lock_guard lock(sequencer.stepClock.mutex);
-        EXPECT_EQ(sequencer.stepClock.targetWindow, nullptr);
-    }
+    return played;
+}
 
-    transport.midiClockSync = false;
-    transport.running = true;
+TEST_F(CardSettingsTransferTest, ClockFollowsTheCardUnlessTheMidiClockLeads) {
+    // Under the MIDI clock a running machine steps on its bytes only: the card's tempo
+    // starts no grid of its own.
+    transport.midiClockSync = true;
+    StartPlaying(sequencer, window);
     ApplyCardSettings(sequencer, window, CardWithSettings());
-    std::lock_guard lock(sequencer.stepClock.mutex);
-    EXPECT_EQ(sequencer.stepClock.targetWindow, window);
-    EXPECT_TRUE(sequencer.stepClock.clockRunning);
-    EXPECT_EQ(sequencer.stepClock.bpm, panel.tempoBpm);
+    EXPECT_TRUE(StepFrames(engine, 48000).empty());
+    StopPlaying(sequencer, window);
+
+    // On the internal clock, in a run under way (step 0 played), the step already due keeps
+    // the old tempo; those after it come at the card's.
+    transport.midiClockSync = false;
+    SetTempoBpm(sequencer, window, 120.0);
+    StartPlaying(sequencer, window);
+    const uint64_t start = engine.RenderedFrameCount();
+    testing::RenderFrames(engine, 1);
+    ApplyCardSettings(sequencer, window, CardWithSettings());
+    ASSERT_NE(panel.tempoBpm, 120.0);
+    const std::vector<uint64_t> frames = StepFrames(engine, 48000);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0], start + 6000);
+    const double card = FramesPerStep(panel.tempoBpm, kOutputRate);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i], frames[0] + static_cast<uint64_t>(std::floor(static_cast<double>(i) * card + 0.5))) << i;
+    }
+    StopPlaying(sequencer, window);
 }
 
 }  // namespace
