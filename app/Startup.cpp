@@ -1,7 +1,7 @@
 // Start-up and the end of the message loop. The order matters: the panel pictures are decoded
 // before the window can paint, the first frame is painted before the output opens and the
 // instruments are decoded into the engine (which come before the message loop, so nothing can
-// play before them), and the window is handed to the clock before it can start.
+// play before them), and the output is watched from the moment it plays.
 
 #include "app/Startup.h"
 

@@ -70,8 +70,8 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Wave output on the default device. OpenOutput closes an open output first, renders the
-    // first blocks and starts the device; false (and silence) when there is no usable device.
+    // Wave output on the default device. OpenOutput closes an open output (and the stand-in)
+    // first and starts the device; false (and silence) when there is no usable device.
     // CloseOutput stops the device and silences every voice; nothing when none is open.
     bool OpenOutput();
     void CloseOutput();
