@@ -269,9 +269,18 @@ TEST(StepTimeline, MidiClockStepsEverySixthByteAndFollowsTheTransport) {
                                     {Kind::stopped, 2, 700}, {Kind::continued, 2, 900}, {Kind::step, 3, 960}};
     EXPECT_EQ(told, want);
 
+    // A continue while running (sent twice) counts six clocks afresh from it.
+    std::vector<PlacedMidiByte> third;
+    for (uint64_t c = 0; c < 3; ++c) third.push_back(At(1024 + 10 * c, 0xF8));
+    third.push_back(At(1100, 0xFB));
+    for (uint64_t c = 1; c <= 6; ++c) third.push_back(At(1100 + 10 * c, 0xF8));  // step 4 at 1160
+    s.Span(512, third);
+    EXPECT_EQ(s.heard.back(), (Heard{1160, 4}));
+    EXPECT_EQ(s.heard.size(), 5u);
+
     // Under the external clock the internal tempo plays nothing, however long.
     s.Until(s.next + 100000, 512);
-    EXPECT_EQ(s.heard.size(), 4u);
+    EXPECT_EQ(s.heard.size(), 5u);
 }
 
 TEST(StepTimeline, TheRunSwitchUnderMidiClockStartsAtOnceAndTheClockStepsOn) {
