@@ -207,9 +207,10 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
             figures.leastSlackFrames = std::min(figures.leastSlackFrames,
                                                 static_cast<int64_t>(frame) - static_cast<int64_t>(spanStart));
         }
-        if (frame < spanStart || frame < previous) {
+        // The timeline acts on the bytes in this order: a byte never goes before the one ahead.
+        if (frame < previous) {
             ++figures.lateBytes;
-            frame = spanStart;
+            frame = previous;
         }
         frame = std::min(frame, last);
         previous = std::max(previous, frame);

@@ -64,7 +64,7 @@ struct TimelineFigures {
     uint64_t bytesOnFrames = 0;  // placed by their system on frames (a JACK client's port)
     uint64_t bytesByTime = 0;    // placed by their arrival time on the output clock's line
     // Placed by time but stamped before the span (or before the byte ahead of them): put on
-    // the span's first frame instead.
+    // the span's first frame (or the frame of the byte ahead) instead.
     uint64_t lateBytes = 0;
     // The least room a byte placed by time had: its frame less the span's first; INT64_MAX
     // before the first.

@@ -1,8 +1,9 @@
-// One step of the sequencer at the usual window size (1618 x 1040): the counter, the voices
-// and the repaints of the lamps, alone and with the paint that follows. Each iteration is one
-// step of a cycle of sixteen; besides the mean, the counters give the median and the slowest
-// step in microseconds (the step that lights the beat lamp repaints the most); one variant
-// carries the step clock's due time, as the running program does.
+// One step as the GUI thread shows it at the usual window size (1618 x 1040): the counter and
+// the repaints of the lamps and columns, alone and with the paint that follows. The audio
+// thread sounds the steps; the GUI side only shows what it played. Each iteration is one step
+// of a cycle of sixteen; besides the mean, the counters give the median and the slowest step
+// in microseconds (the step that lights the beat lamp repaints the most); one variant drains
+// the step from the engine's event queue, as the playhead timer does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,9 +16,11 @@
 #include "app/Machine.h"
 #include "audio/AudioEngine.h"
 #include "audio/Instruments.h"
+#include "audio/StepTimeline.h"
 #include "panel/ElementImages.h"
 #include "platform/Drawing.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "sequencer/Playhead.h"
 #include "ui/Renderer.h"
 
 namespace quillmark {
@@ -82,53 +85,63 @@ void ReportSteps(benchmark::State& state, std::vector<double>& micros) {
     state.counters["max_us"] = micros.back();
 }
 
-void ForgetVoices(AudioEngine& audioEngine) {
-    audioEngine.RequestStopAll();
-    int16_t frame[2];
-    audioEngine.RenderBlock(frame, 1);
-}
-
-// The step as the step message runs it: counter, voices, invalidations, paint-now request;
-// with the due time the step clock sends, on an output clock that runs, the voices go through
-// the timed trigger and the step's lateness is recorded.
-void AdvanceSteps(benchmark::State& state, bool withDueTime) {
+// The step as the playhead timer shows it: straight from a step number, or drained from the
+// engine's event queue after the engine played it (the render is outside the measured time).
+void ShowSteps(benchmark::State& state, bool fromQueue) {
     Scene& scene = PreparePanel();
     const platform::WindowHandle window = scene.window;
     SequencerPart& sequencer = scene.machine->sequencer;
     AudioEngine& audioEngine = scene.machine->sound.audioEngine;
-    if (withDueTime) audioEngine.AnchorOutputClock(Clock::now());
+    std::vector<int16_t> block(2 * kBlockFrames);
+    if (fromQueue) {
+        StartPlaying(sequencer, window);
+        PublishStepScore(sequencer);
+        // A step in every block, so each iteration drains exactly one.
+        audioEngine.EditTimeline([](StepTimeline& t) { SetTimelineTempo(t, 48000.0 * 15.0 / kBlockFrames); });
+        audioEngine.RenderBlock(block.data(), kBlockFrames);
+        ShowTimeline(sequencer, window);  // the run's start
+        headless::ClearWindowRecords(window);
+    }
     std::vector<double> micros;
     micros.reserve(1 << 20);
+    uint64_t step = sequencer.transport.currentStep;
+    int64_t moved = 0;  // iterations that moved the counter: every one should
     for (auto _ : state) {
+        if (fromQueue) audioEngine.RenderBlock(block.data(), kBlockFrames);
+        const uint64_t before = sequencer.transport.currentStep;
         const Clock::time_point start = Clock::now();
-        if (withDueTime) {
-            AdvanceStep(sequencer, window, start);
+        if (fromQueue) {
+            ShowTimeline(sequencer, window);
         } else {
-            AdvanceStep(sequencer, window);
+            ShowStepPlayed(sequencer, window, ++step);
         }
         const Clock::time_point end = Clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         if (micros.size() < micros.capacity()) micros.push_back(seconds * 1e6);
+        moved += sequencer.transport.currentStep != before;
         headless::ClearWindowRecords(window);
-        if (sequencer.transport.currentStep == 0) ForgetVoices(audioEngine);
     }
-    if (withDueTime) audioEngine.ForgetOutputClock();
+    state.counters["moved"] = static_cast<double>(moved) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    if (fromQueue) {
+        StopPlaying(sequencer, window);
+        sequencer.transport.running = true;  // as the scene is made, for the benchmarks after
+    }
     ReportSteps(state, micros);
 }
 
-void BM_AdvanceStep(benchmark::State& state) { AdvanceSteps(state, false); }
-BENCHMARK(BM_AdvanceStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_ShowStepPlayed(benchmark::State& state) { ShowSteps(state, false); }
+BENCHMARK(BM_ShowStepPlayed)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_AdvanceStepWithDueTime(benchmark::State& state) { AdvanceSteps(state, true); }
-BENCHMARK(BM_AdvanceStepWithDueTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_ShowTimelineOneStep(benchmark::State& state) { ShowSteps(state, true); }
+BENCHMARK(BM_ShowTimelineOneStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The step followed by the paint of what it invalidated, on a canvas of the window's size:
 // either the one rectangle around all of it (what the window system hands to the paint
 // handler) or each invalidated rectangle on its own.
 enum class PaintArea { bounds, eachRect };
 
-void AdvanceAndPaint(benchmark::State& state, PaintArea area) {
+void ShowAndPaint(benchmark::State& state, PaintArea area) {
     Scene& scene = PreparePanel();
     const platform::WindowHandle window = scene.window;
     UiPart& ui = scene.machine->ui;
@@ -137,9 +150,10 @@ void AdvanceAndPaint(benchmark::State& state, PaintArea area) {
     headless::ClearWindowRecords(window);
     std::vector<double> micros;
     micros.reserve(1 << 20);
+    uint64_t step = ui.sequencer.transport.currentStep;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        AdvanceStep(ui.sequencer, window);
+        ShowStepPlayed(ui.sequencer, window, ++step);
         const std::vector<platform::PixelRect> rects = headless::InvalidatedRects(window);
         if (area == PaintArea::bounds && !rects.empty()) PaintPanel(ui, window, Bounds(rects), target.get());
         if (area == PaintArea::eachRect) {
@@ -150,16 +164,15 @@ void AdvanceAndPaint(benchmark::State& state, PaintArea area) {
         state.SetIterationTime(seconds);
         if (micros.size() < micros.capacity()) micros.push_back(seconds * 1e6);
         headless::ClearWindowRecords(window);
-        if (ui.sequencer.transport.currentStep == 0) ForgetVoices(ui.sound.audioEngine);
     }
     ReportSteps(state, micros);
 }
 
-void BM_AdvanceStepAndPaint(benchmark::State& state) { AdvanceAndPaint(state, PaintArea::bounds); }
-BENCHMARK(BM_AdvanceStepAndPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_ShowStepAndPaint(benchmark::State& state) { ShowAndPaint(state, PaintArea::bounds); }
+BENCHMARK(BM_ShowStepAndPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_AdvanceStepAndPaintEachRect(benchmark::State& state) { AdvanceAndPaint(state, PaintArea::eachRect); }
-BENCHMARK(BM_AdvanceStepAndPaintEachRect)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_ShowStepAndPaintEachRect(benchmark::State& state) { ShowAndPaint(state, PaintArea::eachRect); }
+BENCHMARK(BM_ShowStepAndPaintEachRect)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quillmark

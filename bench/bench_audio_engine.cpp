@@ -1,8 +1,10 @@
 // Mixer, reverb and decoder costs. A 512-frame block at 48 kHz lasts 10.67 ms, so 2 % of
 // its budget is 213 us; the reverb reports frames per second (items).
-#include <chrono>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -27,7 +29,7 @@ void RenderBlock(benchmark::State& state, int voices, bool reverb) {
     }
 }
 
-// 64 voices, one of them started again in the middle of every block by a timed trigger, as
+// 64 voices, one of them started again in the middle of every block by the timeline, as
 // steps that land on their frame do: the voice's first chunk is streamed from its frame on.
 void BM_RenderBlock64VoicesTimedReverbOn(benchmark::State& state) {
     AudioEngine& engine = LoadedEngine();
@@ -39,21 +41,93 @@ void BM_RenderBlock64VoicesTimedReverbOn(benchmark::State& state) {
         engine.TriggerVoice(v % 12, 0.5f);
         engine.RenderBlock(out.data(), 7);
     }
-    const FrameTime origin = FrameTime{} + std::chrono::hours(1);
-    engine.AnchorOutputClock(origin);
-    const uint64_t anchored = engine.RenderedFrameCount();
-    int step = 0;
+    // A step every block, 300 frames into it: step 0 on the first frame of a 212-frame span.
+    engine.EditTimeline([](StepTimeline& t) {
+        for (std::size_t k = 0; k < kTimelineSteps; ++k) {
+            t.score.hits[k][0] = {static_cast<int32_t>(k % 12), 0.5f};
+            t.score.counts[k] = 1;
+        }
+        SetTimelineTempo(t, 48000.0 * 15.0 / kBlockFrames);
+        return StartTimeline(t);
+    });
+    engine.RenderBlock(out.data(), kBlockFrames - 300);
+    TimelineEvent event;
     for (auto _ : state) {
-        // Due 300 frames into the next block.
-        const uint64_t frame = engine.RenderedFrameCount() - anchored + 300;
-        engine.TriggerVoiceAt(step++ % 12, 0.5f,
-                              origin + std::chrono::nanoseconds(frame * 1'000'000'000ull / kOutputRate) - kScheduleLatency);
         engine.RenderBlock(out.data(), kBlockFrames);
         benchmark::DoNotOptimize(out.data());
+        while (engine.PopTimelineEvent(event)) benchmark::DoNotOptimize(event);
     }
-    engine.ForgetOutputClock();
+    engine.EditTimeline([](StepTimeline& t) { return StopTimeline(t); });
 }
 BENCHMARK(BM_RenderBlock64VoicesTimedReverbOn)->Unit(benchmark::kMicrosecond);
+
+// What the timeline adds to a device callback, apart from mixing: an engine with no voices
+// renders a span with its timeline running (the score sounds nothing, so no voice is mixed;
+// the steps are played and told through the event queue, which a reader drains outside the
+// measured time), and an idle twin, its timeline stopped, renders the same span in between.
+// median_us and idle_us are the medians of each; added_us their difference, the timeline's
+// share of the callback.
+enum class SpanLoad {
+    gridUsual,      // 120 BPM: a step every 6 000 frames, most spans have none
+    gridEverySpan,  // a step in every span
+    midiClock,      // under MIDI clock, one clock byte arriving before every span
+};
+
+void TimelineSpan(benchmark::State& state, uint32_t frames, SpanLoad load) {
+    AudioEngine engine, idle;
+    engine.EditTimeline([&](StepTimeline& t) {
+        t.score = StepScore{};
+        SetTimelineTempo(t, load == SpanLoad::gridEverySpan ? 48000.0 * 15.0 / frames : 120.0);
+        if (load == SpanLoad::midiClock) SetTimelineSource(t, StepSource::midiClock);
+        return StartTimeline(t);
+    });
+    std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
+    std::vector<double> spanMicros, idleMicros;
+    spanMicros.reserve(1 << 20);
+    idleMicros.reserve(1 << 20);
+    using Clock = std::chrono::steady_clock;
+    TimelineEvent event;
+    for (auto _ : state) {
+        if (load == SpanLoad::midiClock) engine.PushArrivedMidi(0xF8, Clock::now());
+        const Clock::time_point start = Clock::now();
+        engine.RenderBlock(out.data(), frames);
+        const Clock::time_point end = Clock::now();
+        idle.RenderBlock(out.data(), frames);
+        const Clock::time_point idleEnd = Clock::now();
+        benchmark::DoNotOptimize(out.data());
+        while (engine.PopTimelineEvent(event)) benchmark::DoNotOptimize(event);
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        if (spanMicros.size() < spanMicros.capacity()) {
+            spanMicros.push_back(seconds * 1e6);
+            idleMicros.push_back(std::chrono::duration<double>(idleEnd - end).count() * 1e6);
+        }
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    if (spanMicros.empty()) return;
+    const double spanMedian = median(spanMicros);
+    const double idleMedian = median(idleMicros);
+    state.counters["median_us"] = spanMedian;
+    state.counters["idle_us"] = idleMedian;
+    state.counters["added_us"] = spanMedian - idleMedian;
+    state.counters["steps"] = static_cast<double>(engine.TimelineFiguresNow().steps);
+}
+
+void BM_TimelineSpan512(benchmark::State& s) { TimelineSpan(s, 512, SpanLoad::gridUsual); }
+void BM_TimelineSpan128(benchmark::State& s) { TimelineSpan(s, 128, SpanLoad::gridUsual); }
+void BM_TimelineSpan512StepEach(benchmark::State& s) { TimelineSpan(s, 512, SpanLoad::gridEverySpan); }
+void BM_TimelineSpan128StepEach(benchmark::State& s) { TimelineSpan(s, 128, SpanLoad::gridEverySpan); }
+void BM_TimelineSpan512MidiClock(benchmark::State& s) { TimelineSpan(s, 512, SpanLoad::midiClock); }
+void BM_TimelineSpan128MidiClock(benchmark::State& s) { TimelineSpan(s, 128, SpanLoad::midiClock); }
+BENCHMARK(BM_TimelineSpan512)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineSpan128)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineSpan512StepEach)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineSpan128StepEach)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineSpan512MidiClock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineSpan128MidiClock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A new voice every 12 blocks (a step at 120 BPM), cycling through the twelve instruments,
 // as a busy pattern leaves them: the voices stand far apart in memory instead of sharing

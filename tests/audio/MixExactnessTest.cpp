@@ -136,33 +136,47 @@ TEST(MixExactness, VoiceByVoiceEqualsFrameByFrame) {
             reference.sends[static_cast<std::size_t>(s)] = send;
         }
 
-        // Timed triggers land anywhere from a few hundred frames in the past (late: the next
-        // frame) to two blocks ahead, so voices start mid-block among streamed ones.
-        const FrameTime origin = FrameTime{} + std::chrono::hours(2);
-        engine.AnchorOutputClock(origin);
+        // Presses start on the next frame; steps of the timeline, at a tempo that changes every
+        // block (up to a few steps a block), start mid-block among streamed voices. The score
+        // changes every block too, so every instrument and gain comes up.
+        engine.EditTimeline([](StepTimeline& t) { return StartTimeline(t); });
         std::vector<int16_t> got(1024), want(1024);
+        int midBlockStarts = 0;
         for (int block = 0; block < 120; ++block) {
-            const int triggers = static_cast<int>(rng.Next() % 9);  // enough to fill all 64 slots
+            const int triggers = static_cast<int>(rng.Next() % 5);
             for (int k = 0; k < triggers; ++k) {
                 const auto index = static_cast<int32_t>(rng.Next() % 13);  // 12 = outside the store
                 const float gain = rng.Uniform(-0.2f, 1.5f);
-                if (rng.Next() % 2 == 0) {
-                    engine.TriggerVoice(index, gain);
-                    reference.Trigger(index, gain);
-                    continue;
-                }
-                const uint64_t target = reference.frame + rng.Next() % 1400;
-                const uint64_t start = target > 300 ? target - 300 : 0;
-                const auto due = origin + std::chrono::nanoseconds((start * 1'000'000'000ull + 24'000) / 48'000) -
-                                 kScheduleLatency;
-                engine.TriggerVoiceAt(index, gain, due);
-                reference.Trigger(index, gain, start);
+                engine.TriggerVoice(index, gain);
+                reference.Trigger(index, gain);
             }
+            StepScore score;
+            for (std::size_t step = 0; step < kTimelineSteps; ++step) {
+                score.counts[step] = static_cast<uint8_t>(rng.Next() % 4);  // enough to fill all 64 slots
+                for (std::size_t h = 0; h < score.counts[step]; ++h) {
+                    score.hits[step][h] = {static_cast<int32_t>(rng.Next() % 13), rng.Uniform(-0.2f, 1.5f)};
+                }
+            }
+            const double bpm = rng.Uniform(200.0f, 3000.0f);
+            engine.EditTimeline([&](StepTimeline& t) {
+                t.score = score;
+                SetTimelineTempo(t, bpm);
+            });
             engine.RenderBlock(got.data(), 512);
+            // The reference starts each step's voices on the frame the timeline played it at.
+            for (TimelineEvent e; engine.PopTimelineEvent(e);) {
+                ASSERT_GE(e.frame, reference.frame);
+                ASSERT_LT(e.frame, reference.frame + 512);
+                if (e.frame != reference.frame) midBlockStarts += score.counts[e.step];
+                for (std::size_t h = 0; h < score.counts[e.step]; ++h) {
+                    reference.Trigger(score.hits[e.step][h].sample, score.hits[e.step][h].gain, e.frame);
+                }
+            }
             reference.Render(want.data(), 512);
             ASSERT_EQ(got, want) << "block " << block << (withReverb ? " with" : " without")
                                  << " reverb";
         }
+        EXPECT_GT(midBlockStarts, 100);
     }
 }
 

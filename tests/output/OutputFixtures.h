@@ -1,7 +1,8 @@
 #pragma once
 // An engine with a few instruments and the reverb on, and a twin that renders the same
-// stream by calling RenderBlock block by block: what the device hears must equal it.
+// stream straight through with RenderBlock: what the device hears must equal it.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,11 +45,11 @@ inline void LoadTestInstruments(AudioEngine& engine) {
     engine.SetMasterVolume(0.8f);
 }
 
-// The reference: the same instruments, rendered at 48 kHz one 512-frame block at a time.
+// The reference: the same instruments at 48 kHz, rendered straight through in whole blocks
+// (the last one shorter) up to the frame asked for, as an offline render does.
 struct TwinStream {
     std::unique_ptr<AudioEngine> engine = std::make_unique<AudioEngine>();
     std::vector<int16_t> samples;
-    uint32_t blocks = 0;
 
     TwinStream() {
         LoadTestInstruments(*engine);
@@ -56,12 +57,13 @@ struct TwinStream {
         engine->PrepareReverb(static_cast<double>(kOutputRate));
     }
 
-    void RenderUpTo(uint32_t blockCount) {
-        while (blocks < blockCount) {
-            const std::size_t at = samples.size();
-            samples.resize(at + 2 * kBlockFrames);
-            engine->RenderBlock(samples.data() + at, kBlockFrames);
-            ++blocks;
+    void RenderThrough(uint64_t frames) {
+        const std::size_t at = samples.size();
+        if (2 * frames <= at) return;
+        samples.resize(2 * frames);
+        for (uint64_t f = at / 2; f < frames; f += kBlockFrames) {
+            const auto count = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - f));
+            engine->RenderBlock(samples.data() + 2 * f, count);
         }
     }
 };

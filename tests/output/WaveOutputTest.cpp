@@ -1,5 +1,5 @@
 // OpenOutput and CloseOutput over the headless device: the order of opening and closing, the
-// first blocks, silencing at close, failures, and the block stream at every device period.
+// frames a pull renders, silencing at close, failures, and the stream at every device period.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@ using testing::AllZero;
 using testing::LoadTestInstruments;
 using testing::TwinStream;
 
-constexpr uint32_t kPrimedFrames = kOutputBlocks * kBlockFrames;
 constexpr double kStep96k = 2.0;  // source frames per output frame of the 96 kHz instrument
 
 class WaveOutput : public ::testing::Test {
@@ -67,20 +66,21 @@ TEST_F(WaveOutput, ClosingWhenNothingIsOpenLeavesTheVoicesAlone) {
     EXPECT_EQ(headless::HeadlessAudioRecordNow().closes, 0);
 }
 
-TEST_F(WaveOutput, FirstBlocksAreRenderedAtOpenAndTheNextOnlyWhenTheyRunOut) {
+TEST_F(WaveOutput, OpeningRendersNothingAndEachPullRendersExactlyItsFrames) {
     engine.TriggerVoice(0, 1.0f);
     ASSERT_TRUE(engine.OpenOutput());
     EXPECT_EQ(headless::HeadlessAudioRecordNow().fillCalls, 0);
-    EXPECT_EQ(engine.VoiceAt(0).position, kStep96k * kPrimedFrames);
+    EXPECT_EQ(engine.VoiceAt(0).position, 0.0);
+    EXPECT_EQ(engine.RenderedFrameCount(), 0u);
 
-    // The device takes the primed frames without another block being rendered ...
-    headless::PullHeadlessAudio(kPrimedFrames - 1);
-    EXPECT_EQ(engine.VoiceAt(0).position, kStep96k * kPrimedFrames);
-    // ... and the first frame beyond them renders exactly one more block.
-    headless::PullHeadlessAudio(1);
-    EXPECT_EQ(engine.VoiceAt(0).position, kStep96k * kPrimedFrames);
-    headless::PullHeadlessAudio(1);
-    EXPECT_EQ(engine.VoiceAt(0).position, kStep96k * (kPrimedFrames + kBlockFrames));
+    // Whatever a pull asks for is rendered then, and not a frame more.
+    uint64_t pulled = 0;
+    for (const uint32_t frames : {100u, 1u, 1000u, 512u, 7u}) {
+        headless::PullHeadlessAudio(frames);
+        pulled += frames;
+        EXPECT_EQ(engine.VoiceAt(0).position, kStep96k * static_cast<double>(pulled)) << frames;
+        EXPECT_EQ(engine.RenderedFrameCount(), pulled) << frames;
+    }
 }
 
 TEST_F(WaveOutput, ClosingSilencesEveryVoiceAndKeepsStoreAndSettings) {
@@ -122,14 +122,14 @@ TEST_F(WaveOutput, FillArrivingAfterCloseBeganIsIgnored) {
     double positionAfter = -1.0;
     headless::SetHeadlessAudioCloseHook([&] {
         positionBefore = engine.VoiceAt(0).position;
-        late = headless::PullHeadlessAudio(3 * kPrimedFrames);  // would need fresh blocks
+        late = headless::PullHeadlessAudio(3 * kBlockFrames);
         positionAfter = engine.VoiceAt(0).position;
     });
     const int fillsBefore = headless::HeadlessAudioRecordNow().fillCalls;
     engine.CloseOutput();
 
     ASSERT_EQ(headless::HeadlessAudioRecordNow().fillCalls, fillsBefore + 1);  // it did arrive
-    ASSERT_EQ(late.size(), 2u * 3 * kPrimedFrames);
+    ASSERT_EQ(late.size(), 2u * 3 * kBlockFrames);
     EXPECT_TRUE(AllZero(late));
     EXPECT_EQ(positionAfter, positionBefore);
 }
@@ -185,42 +185,54 @@ TEST_F(WaveOutput, ServerGoneMidStreamStillClosesNormally) {
     EXPECT_TRUE(engine.OpenOutput());
 }
 
-// The device hears the engine's 512-frame blocks unchanged whatever its period, and each block
-// is rendered only when the frames already rendered run out: triggers made between pulls land
-// on the block boundary a twin rendering block by block would give them.
+// Whatever its period, the device hears the stream a render straight through gives, steps of
+// the timeline on their frames; a press between two pulls starts on the first frame of the
+// next, where a twin rendering straight through up to that frame starts it too.
 class WaveOutputPeriod : public WaveOutput, public ::testing::WithParamInterface<uint32_t> {};
 
-TEST_P(WaveOutputPeriod, DeliversTheEngineBlockStreamExactly) {
+TEST_P(WaveOutputPeriod, HearsTheStreamOfARenderStraightThrough) {
     const uint32_t period = GetParam();
     headless::SetHeadlessAudioPeriod(period);
     TwinStream twin;
-    const auto triggerBoth = [&](int32_t index, float gain, uint32_t framesPulled) {
-        // Blocks the output has rendered by now: the primed ones, then one per 512 frames taken.
-        const uint32_t rendered = std::max(kOutputBlocks, (framesPulled + kBlockFrames - 1) / kBlockFrames);
-        twin.RenderUpTo(rendered);
-        engine.TriggerVoice(index, gain);
-        twin.engine->TriggerVoice(index, gain);
+    const auto playSteps = [](StepTimeline& t) {
+        for (std::size_t step = 0; step < kTimelineSteps; ++step) {
+            t.score.counts[step] = static_cast<uint8_t>(1 + step % 2);
+            t.score.hits[step][0] = {static_cast<int32_t>(step % 3), 0.6f};
+            t.score.hits[step][1] = {static_cast<int32_t>((step + 1) % 3), 0.3f};
+        }
+        SetTimelineTempo(t, 133.0);
+        return StartTimeline(t);
     };
+    engine.EditTimeline(playSteps);
+    twin.engine->EditTimeline(playSteps);
+    const auto twinUpTo = [&](uint64_t frames) { twin.RenderThrough(frames); };
 
-    engine.TriggerVoice(0, 0.9f);  // before the output opens: heard from its first block
+    engine.TriggerVoice(0, 0.9f);  // before the output opens: heard from its first frame
     twin.engine->TriggerVoice(0, 0.9f);
     ASSERT_TRUE(engine.OpenOutput());
     EXPECT_EQ(engine.OutputPeriodFrames(), period);
 
     std::vector<int16_t> heard;
-    uint32_t pulled = 0;
+    uint64_t pulled = 0;
     const int32_t schedule[] = {1, 2, 0, 1, 2};
     for (uint32_t call = 0; pulled < 48 * kBlockFrames; ++call) {
         const std::vector<int16_t> one = headless::PullHeadlessAudio(period);
         ASSERT_EQ(one.size(), 2u * period);
         heard.insert(heard.end(), one.begin(), one.end());
         pulled += period;
-        if (call % 7 == 3) triggerBoth(schedule[(call / 7) % 5], 0.5f + 0.05f * static_cast<float>(call % 5), pulled);
+        if (call % 7 == 3) {
+            const int32_t index = schedule[(call / 7) % 5];
+            const float gain = 0.5f + 0.05f * static_cast<float>(call % 5);
+            twinUpTo(pulled);
+            engine.TriggerVoice(index, gain);
+            twin.engine->TriggerVoice(index, gain);
+        }
     }
-    twin.RenderUpTo((pulled + kBlockFrames - 1) / kBlockFrames);
+    twinUpTo(pulled);
 
-    ASSERT_GE(twin.samples.size(), heard.size());
+    ASSERT_EQ(twin.samples.size(), heard.size());
     ASSERT_FALSE(AllZero(heard));
+    EXPECT_GE(engine.TimelineFiguresNow().steps, 4u);
     const auto mismatch = std::mismatch(heard.begin(), heard.end(), twin.samples.begin());
     EXPECT_EQ(mismatch.first, heard.end())
         << "first difference at frame " << (mismatch.first - heard.begin()) / 2 << " of " << heard.size() / 2;
@@ -230,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(DevicePeriods, WaveOutputPeriod, ::testing::Values(512u
                          [](const auto& info) { return std::to_string(info.param) + "frames"; });
 
 // A device thread pulling without pause while the GUI thread opens and closes: close must wait
-// for a pull in progress, and no pull may reach the FIFO once it is freed. Most telling under
+// for a pull in progress, and no pull may render once the close began. Most telling under
 // the address and thread sanitizers.
 TEST_F(WaveOutput, PullsRacingOpenAndCloseNeverTouchAClosedOutput) {
     engine.TriggerVoice(0, 1.0f);

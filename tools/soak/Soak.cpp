@@ -1,10 +1,10 @@
-// The soak: the engine with the embedded instruments, step playback and the step clock's
-// deadline arithmetic on the headless platform, at 240 BPM with every hole punched, all
-// twelve instruments on and the reverb on, for an hour of simulated time as fast as it runs.
-// The device is pulled one 512-frame period at a time, as a sound server would. Reports the
-// resident memory over the run, the allocations made on the audio path, and the time each
-// period took to render. Exit status 1 when memory grew by more than 1 MiB or the audio
-// path allocated.
+// The soak: the engine with the embedded instruments and its step timeline on the headless
+// platform, at 240 BPM with every hole punched, all twelve instruments on and the reverb on,
+// for an hour of simulated time as fast as it runs. The device is pulled one 512-frame period
+// at a time, as a sound server would; the pulls play the steps, and between them the GUI side
+// shows what they played, as the playhead timer does. Reports the resident memory over the
+// run, the allocations made in the pulls, and the time each period took to render. Exit
+// status 1 when memory grew by more than 1 MiB, the pulls allocated or no step played.
 //
 // Usage: percussomatic-soak [--minutes M]   (simulated minutes, default 60)
 
@@ -25,8 +25,8 @@
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "audio/SoundPart.h"
+#include "sequencer/Playhead.h"
 #include "sequencer/SequencerPart.h"
-#include "sequencer/StepClock.h"
 #include "tools/soak/AllocationCounter.h"
 
 namespace quillmark {
@@ -79,7 +79,7 @@ bool PrepareMachine(SequencerPart& sequencer, platform::WindowHandle& window) {
     }
     panel.tempoBpm = kTempoBpm;
     sequencer.transport.sequenceLength = kPatternSteps;
-    sequencer.transport.running = true;
+    StartPlaying(sequencer, window);
     return true;
 }
 
@@ -118,11 +118,6 @@ int main(int argc, char** argv) {
     const auto sequencer = std::make_unique<SequencerPart>(*sound);
     if (!PrepareMachine(*sequencer, window)) return 1;
 
-    // Simulated time: the audio frames played so far. The step clock's own arithmetic decides
-    // when each step is due, as its thread would against the real clock.
-    const ClockTime origin{};
-    const std::chrono::nanoseconds period = StepPeriod(kTempoBpm);
-    ClockTime deadline = origin + period;
     const uint64_t totalPeriods =
         static_cast<uint64_t>(minutes * 60.0 * kOutputRate / kPeriodFrames);
     const uint64_t warmUpPeriods = std::min<uint64_t>(totalPeriods / 10, 60 * kOutputRate / kPeriodFrames);
@@ -134,17 +129,6 @@ int main(int argc, char** argv) {
     const auto runStart = Clock::now();
     const uint64_t allocationsAtStart = soak::AllocationCount();
     for (uint64_t p = 0; p < totalPeriods; ++p) {
-        const ClockTime now = origin + std::chrono::nanoseconds(
-            static_cast<int64_t>(static_cast<double>(p) * kPeriodFrames * 1e9 / kOutputRate));
-        while (now >= deadline) {
-            AdvanceStep(*sequencer, window);
-            ++m.steps;
-            deadline = NextStepBase(deadline, now, period) + period;
-            // The headless window keeps every invalidation for tests to read; forget them, or
-            // the soak measures the recorder instead of the machine.
-            headless::ClearWindowRecords(window);
-        }
-
         const uint64_t allocationsBefore = soak::AllocationCount();
         const auto t0 = Clock::now();
         if (!headless::PullHeadlessAudioInto(out.data(), kPeriodFrames)) {
@@ -160,15 +144,24 @@ int main(int argc, char** argv) {
         }
         if (std::any_of(out.begin(), out.end(), [](int16_t v) { return v != 0; })) ++m.loudPeriods;
 
+        // The GUI side between two pulls: what played is shown, the score handed over anew.
+        ShowTimeline(*sequencer, window);
+        PublishStepScore(*sequencer);
+        // The headless window keeps every invalidation for tests to read; forget them, or
+        // the soak measures the recorder instead of the machine.
+        headless::ClearWindowRecords(window);
+
         if (p + 1 == warmUpPeriods) startMiB = ResidentMiB();
         if ((p + 1) % reportEvery == 0) {
             std::printf("  %6.1f simulated min: RSS %.2f MiB, %llu steps, worst period %.0f us\n",
                         static_cast<double>(p + 1) * kPeriodFrames / kOutputRate / 60.0, ResidentMiB(),
-                        static_cast<unsigned long long>(m.steps), m.worstUs);
+                        static_cast<unsigned long long>(sound->audioEngine.TimelineFiguresNow().steps), m.worstUs);
             std::fflush(stdout);
         }
     }
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
+    const TimelineFigures figures = sound->audioEngine.TimelineFiguresNow();
+    m.steps = figures.steps;
     const double endMiB = ResidentMiB();
     const uint64_t allAllocations = soak::AllocationCount() - allocationsAtStart;
     sound->audioEngine.CloseOutput();
@@ -189,5 +182,11 @@ int main(int argc, char** argv) {
     std::printf("  period render, mean     %.1f us (budget %.0f us)\n", measured ? m.totalUs / measured : 0.0, budgetUs);
     std::printf("  period render, worst    %.1f us\n", m.worstUs);
     const bool flat = endMiB - startMiB <= 1.0;
-    return flat && m.audioAllocations == 0 ? 0 : 1;
+    // 240 BPM: 16 steps a second; the first on the first frame.
+    const uint64_t wantSteps = (m.periods * kPeriodFrames + 2999) / 3000;
+    if (m.steps != wantSteps) std::printf("  expected %llu steps\n", static_cast<unsigned long long>(wantSteps));
+    // The panel shows the step last played.
+    const bool followed = m.steps > 0 && sequencer->transport.currentStep == (m.steps - 1) % kPatternSteps;
+    if (!followed) std::printf("  the panel shows step %llu\n", static_cast<unsigned long long>(sequencer->transport.currentStep));
+    return flat && m.audioAllocations == 0 && m.steps == wantSteps && followed ? 0 : 1;
 }
