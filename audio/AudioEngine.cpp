@@ -172,10 +172,13 @@ void AudioEngine::PrepareReverb(double sampleRate) {
 
 void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) { RenderSpan(out, frames, {}, std::nullopt); }
 
-void AudioEngine::StartTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame) {
+void AudioEngine::QueueTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame) {
     auto& self = *static_cast<AudioEngine*>(engine);
-    if (sample < 0 || static_cast<std::size_t>(sample) >= self.samples_.size()) return;
-    self.ClaimVoice(sample, gain, frame);
+    if (self.pendingStartCount_ == self.pendingStarts_.size()) {
+        ++self.droppedStarts_;
+        return;
+    }
+    self.pendingStarts_[self.pendingStartCount_++] = {sample, gain, frame};
 }
 
 void AudioEngine::PushArrivedMidi(uint8_t status, FrameTime arrived) {
@@ -217,6 +220,13 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
         spanBytes_[count++] = {frame, arrived.status};
         ++figures.bytesByTime;
     }
+    // Bytes of both kinds in frame order, each kind keeping its own order; a handful at most.
+    for (std::size_t i = 1; i < count; ++i) {
+        const PlacedMidiByte byte = spanBytes_[i];
+        std::size_t j = i;
+        for (; j > 0 && spanBytes_[j - 1].frame > byte.frame; --j) spanBytes_[j] = spanBytes_[j - 1];
+        spanBytes_[j] = byte;
+    }
     return {spanBytes_.data(), count};
 }
 
@@ -230,13 +240,6 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         ReportFrameClock(outputClock_, *calledAt, renderedFrames_ + frames);
         renderedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(calledAt->time_since_epoch()).count();
     }
-    if (frames > 0) {
-        const bool muted = muted_.load();
-        const VoiceStarter starter{muted ? nullptr : &StartTimedVoice, this};
-        timeline_.rate = outputRate_;
-        RunTimelineSpan(timeline_, renderedFrames_, frames, PlaceSpanBytes(renderedFrames_, frames, midi), starter,
-                        timelineEvents_, renderedAt);
-    }
     if (stopAllRequested_.exchange(false)) {
         for (Voice& v : voices_) {
             v.active = false;
@@ -245,17 +248,50 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
             v.gain = 0.0f;
         }
     }
-    if (muted_.load()) {
-        std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});
-        renderedFrames_ += frames;  // time goes on while voices and reverb hold still
-        return;
-    }
+    if (frames == 0) return;
+    const bool muted = muted_.load();
+    timeline_.rate = outputRate_;
+    const std::span<const PlacedMidiByte> bytes = PlaceSpanBytes(renderedFrames_, frames, midi);
+    std::size_t nextByte = 0;
+    // A piece at a time, so no voice is claimed before the mix has reached its frame: the slot
+    // it takes, and a voice it may cut, are those of that frame whatever the period.
     while (frames > 0) {
-        const uint32_t chunk = std::min(frames, kBlockFrames);
+        const uint32_t piece = std::min(frames, kBlockFrames);
+        const uint64_t pieceEnd = renderedFrames_ + piece;
+        std::size_t endByte = nextByte;
+        while (endByte < bytes.size() && bytes[endByte].frame < pieceEnd) ++endByte;
+        pendingStartCount_ = 0;
+        RunTimelineSpan(timeline_, renderedFrames_, piece, bytes.subspan(nextByte, endByte - nextByte),
+                        {muted ? nullptr : &QueueTimedVoice, this}, timelineEvents_, renderedAt);
+        nextByte = endByte;
+        if (muted) {
+            std::fill(out, out + 2 * static_cast<std::size_t>(piece), int16_t{0});
+            renderedFrames_ += piece;  // time goes on while voices and reverb hold still
+        } else {
+            MixPiece(out, piece);
+        }
+        out += 2 * static_cast<std::size_t>(piece);
+        frames -= piece;
+    }
+}
+
+void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {
+    const uint64_t end = renderedFrames_ + frames;
+    std::size_t next = 0;
+    while (renderedFrames_ < end) {
+        // The timeline gives its starts in frame order.
+        for (; next < pendingStartCount_ && pendingStarts_[next].frame <= renderedFrames_; ++next) {
+            const PendingStart& start = pendingStarts_[next];
+            if (start.sample >= 0 && static_cast<std::size_t>(start.sample) < samples_.size()) {
+                ClaimVoice(start.sample, start.gain, renderedFrames_);
+            }
+        }
+        uint64_t until = end;
+        if (next < pendingStartCount_) until = std::min(until, pendingStarts_[next].frame);
+        const auto chunk = static_cast<uint32_t>(until - renderedFrames_);
         MixChunk(out, chunk);
         renderedFrames_ += chunk;
         out += 2 * static_cast<std::size_t>(chunk);
-        frames -= chunk;
     }
 }
 

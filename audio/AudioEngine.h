@@ -227,7 +227,9 @@ private:
     // With the mutex held: the span's clock and transport bytes, in the order they came.
     std::span<const PlacedMidiByte> PlaceSpanBytes(uint64_t spanStart, uint32_t frames,
                                                    std::span<const platform::PeriodMidiMessage> midi);
-    static void StartTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame);
+    // The timeline's starts wait here until the mix reaches their frame (MixPiece).
+    static void QueueTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame);
+    void MixPiece(int16_t* out, uint32_t frames);
     void DeactivateAllVoices();
     void StopStandIn();
 
@@ -276,6 +278,15 @@ private:
     };
     WaitFreeQueue<ArrivedMidiByte, 1024> arrivedMidi_;
     std::array<PlacedMidiByte, 1024> spanBytes_{};
+    struct PendingStart {
+        int32_t sample = -1;
+        float gain = 0.0f;
+        uint64_t frame = 0;
+    };
+    // Every instrument of 16 steps in one piece; more than that in 512 frames is dropped, counted.
+    std::array<PendingStart, 16 * kStepHitLimit> pendingStarts_{};
+    std::size_t pendingStartCount_ = 0;
+    uint64_t droppedStarts_ = 0;
 
     // The stand-in for a device, while there is none.
     std::thread standIn_;

@@ -163,16 +163,21 @@ TEST(MixExactness, VoiceByVoiceEqualsFrameByFrame) {
                 SetTimelineTempo(t, bpm);
             });
             engine.RenderBlock(got.data(), 512);
-            // The reference starts each step's voices on the frame the timeline played it at.
+            // The reference mixes up to the frame the timeline played each step at and only
+            // then takes slots for its voices, as voices that ended meanwhile free theirs.
+            const uint64_t blockStart = reference.frame;
             for (TimelineEvent e; engine.PopTimelineEvent(e);) {
                 ASSERT_GE(e.frame, reference.frame);
-                ASSERT_LT(e.frame, reference.frame + 512);
-                if (e.frame != reference.frame) midBlockStarts += score.counts[e.step];
+                ASSERT_LT(e.frame, blockStart + 512);
+                if (e.frame != blockStart) midBlockStarts += score.counts[e.step];
+                reference.Render(want.data() + 2 * (reference.frame - blockStart),
+                                 static_cast<uint32_t>(e.frame - reference.frame));
                 for (std::size_t h = 0; h < score.counts[e.step]; ++h) {
                     reference.Trigger(score.hits[e.step][h].sample, score.hits[e.step][h].gain, e.frame);
                 }
             }
-            reference.Render(want.data(), 512);
+            reference.Render(want.data() + 2 * (reference.frame - blockStart),
+                             static_cast<uint32_t>(blockStart + 512 - reference.frame));
             ASSERT_EQ(got, want) << "block " << block << (withReverb ? " with" : " without")
                                  << " reverb";
         }

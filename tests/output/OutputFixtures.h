@@ -45,8 +45,8 @@ inline void LoadTestInstruments(AudioEngine& engine) {
     engine.SetMasterVolume(0.8f);
 }
 
-// The reference: the same instruments at 48 kHz, rendered straight through in whole blocks
-// (the last one shorter) up to the frame asked for, as an offline render does.
+// The reference: the same instruments at 48 kHz, rendered straight through, in one call up to
+// the frame asked for.
 struct TwinStream {
     std::unique_ptr<AudioEngine> engine = std::make_unique<AudioEngine>();
     std::vector<int16_t> samples;
@@ -61,10 +61,8 @@ struct TwinStream {
         const std::size_t at = samples.size();
         if (2 * frames <= at) return;
         samples.resize(2 * frames);
-        for (uint64_t f = at / 2; f < frames; f += kBlockFrames) {
-            const auto count = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - f));
-            engine->RenderBlock(samples.data() + 2 * f, count);
-        }
+        // In one call, however long: the stream must not depend on how it is cut.
+        engine->RenderBlock(samples.data() + at, static_cast<uint32_t>(frames - at / 2));
     }
 };
 
