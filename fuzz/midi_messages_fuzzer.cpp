@@ -1,9 +1,13 @@
 // The MIDI byte stream as a driver hands it over, message by message: each input is cut into
-// messages (a length byte 0..7, then that many bytes), packed as the MIDI thread packs them
-// and handled as the GUI thread handles them, with learn armed, a few mappings, the MIDI
-// clock followed and the counter moved by the input too. Properties: only complete short
-// messages are packed, and whatever arrives the machine's state stays in its ranges.
+// messages (a length byte 0..7, then that many bytes), packed as the MIDI thread packs them,
+// clock and transport bytes handed to the engine's timeline, and handled as the GUI thread
+// handles them, with learn armed, a few mappings, the MIDI clock followed and the counter
+// moved by the input too; the engine renders a little between messages. Properties: only
+// complete short messages are packed, no more steps play than starts and every sixth clock
+// byte allow, and whatever arrives the machine's state stays in its ranges.
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +15,14 @@
 #include <span>
 
 #include "app/Machine.h"
+#include "audio/AudioEngine.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "midi/ShortMessage.h"
 #include "panel/LayoutTable.h"
 #include "platform/headless/HeadlessWindow.h"
-#include "sequencer/StepClock.h"
+#include "sequencer/Playhead.h"
 
 namespace {
 
@@ -45,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     midi.midiMappings = {
         {"rotary_002", 0, 1}, {"SW_007", 0, 2}, {"sw_009", 1, 3}, {"slider_003", 2, 4}, {"pw_001", 3, 5}};
     SelectMidiClock(midi, window);
+    AudioEngine& engine = machine->sound.audioEngine;
+    uint64_t starts = 0;
+    uint64_t clocks = 0;
+    uint64_t handedOver = 0;
+    std::array<int16_t, 2 * 64> scratch{};
 
     std::span<const uint8_t> input(data, size);
     while (!input.empty()) {
@@ -62,11 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(bytes[i] < 0x80 && ((*packed >> (8 * i)) & 0xFF) == bytes[i]);
         }
         Check(!IsMidiNotification(*packed));
+        const auto status = static_cast<uint8_t>(*packed & 0xFF);
+        if (status >= 0xF8) {
+            engine.PushArrivedMidi(status, std::chrono::steady_clock::time_point{});
+            ++handedOver;
+        }
+        starts += status == 0xFA;
+        clocks += status == 0xF8;
         HandleMidiMessage(midi, window, *packed);
+        engine.RenderBlock(scratch.data(), 1 + (input.size() % 64));
+        ShowTimeline(machine->sequencer, window);
 
         Check(transport.currentStep < transport.sequenceLength && transport.sequenceLength >= 5 &&
               transport.sequenceLength <= 16);
-        Check(midi.midiClock.clockTicks < kClocksPerStep);
+        const TimelineFigures figures = engine.TimelineFiguresNow();
+        Check(figures.steps <= starts + clocks / kMidiClocksPerStep);
+        // Each byte handed over was placed in the span rendered right after it.
+        Check(figures.bytesByTime == handedOver);
+        engine.EditTimeline([](const StepTimeline& t) {
+            Check(t.step < t.length && t.clockTicks < kMidiClocksPerStep);
+        });
         Check(std::isfinite(midi.midiClock.midiBpm) && midi.midiClock.midiBpm >= 0.0);
         Check(panel.tempoBpm >= 40.0 && panel.tempoBpm <= 240.0);
         for (const double target : panel.controlTargets) {

@@ -160,6 +160,10 @@ void SetHeadlessAudioStartTime(std::chrono::steady_clock::time_point time) {
 }
 
 void QueueHeadlessPeriodMidi(uint32_t frame, std::initializer_list<uint8_t> bytes) {
+    QueueHeadlessPeriodMidi(frame, std::span<const uint8_t>(bytes.begin(), bytes.size()));
+}
+
+void QueueHeadlessPeriodMidi(uint32_t frame, std::span<const uint8_t> bytes) {
     PeriodMidiMessage message;
     message.frame = frame;
     message.size = static_cast<uint8_t>(std::min<std::size_t>(bytes.size(), message.bytes.size()));

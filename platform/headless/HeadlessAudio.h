@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "platform/AudioOutput.h"
@@ -40,6 +41,7 @@ void SetHeadlessAudioCloseHook(std::function<void()> hook);
 // A MIDI message the running device's next pull hands its fill on `frame` of the period, as
 // a JACK client's MIDI input would (the pull drops one beyond its period); in frame order.
 void QueueHeadlessPeriodMidi(uint32_t frame, std::initializer_list<uint8_t> bytes);
+void QueueHeadlessPeriodMidi(uint32_t frame, std::span<const uint8_t> bytes);
 
 // --- pulling ---
 
