@@ -219,8 +219,7 @@ private:
     int32_t AppendSample(StoredSample stored);
 
     // The device's pull: renders exactly the period asked for, its steps on their frames.
-    static void FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt,
-                           std::span<const platform::PeriodMidiMessage> midi);
+    static void FillOutput(void* engine, const platform::AudioPeriod& period);
     // calledAt: the device's request, which the output clock's line is fed with.
     void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                     std::optional<FrameTime> calledAt);

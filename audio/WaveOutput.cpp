@@ -60,14 +60,13 @@ std::string_view AudioEngine::OutputSystemName() const { return platform::AudioO
 
 platform::AudioOutputStatus AudioEngine::OutputHealth() const { return platform::AudioOutputHealth(device_); }
 
-void AudioEngine::FillOutput(void* engine, int16_t* out, uint32_t frames, FrameTime calledAt,
-                             std::span<const platform::PeriodMidiMessage> midi) {
+void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.shuttingDown_.load()) {
-        std::fill(out, out + 2 * static_cast<std::size_t>(frames), int16_t{0});
+        std::fill(period.out, period.out + 2 * static_cast<std::size_t>(period.frames), int16_t{0});
         return;
     }
-    self.RenderSpan(out, frames, midi, calledAt);
+    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt);
 }
 
 void AudioEngine::DeactivateAllVoices() {

@@ -47,14 +47,55 @@ struct PeriodMidiMessage {
     std::array<uint8_t, 3> bytes{};
 };
 
-// Writes `frames` frames of interleaved stereo (2 * frames values) to out. Runs on the
-// platform's audio thread, once per period, with whatever frame count the device asks for.
-// calledAt is the steady-clock time of the device's request, read as early in the callback
-// as the platform allows (the headless device gives its simulated, exact time). midi holds
-// the messages of this period in frame order; empty where MIDI comes another way.
-using AudioFillFunction = void (*)(void* context, int16_t* out, uint32_t frames,
-                                   std::chrono::steady_clock::time_point calledAt,
-                                   std::span<const PeriodMidiMessage> midi);
+// Room for the MIDI messages the fill sends out in one period, each on its frame, where the
+// stream's client carries MIDI out beside the audio. Full room refuses (and counts) the rest.
+struct PeriodMidiOut {
+    std::array<PeriodMidiMessage, 256> messages{};
+    uint32_t count = 0;
+    uint32_t refused = 0;
+    bool Add(const PeriodMidiMessage& message) {
+        if (count == messages.size()) {
+            ++refused;
+            return false;
+        }
+        messages[count++] = message;
+        return true;
+    }
+};
+
+// The transport a sound server shares between its clients (JACK's), as it stood at the
+// period's first frame.
+struct TransportPosition {
+    bool rolling = false;
+    uint64_t frame = 0;         // the transport's own frame counter
+    bool hasBeats = false;      // a timebase master gives the fields below
+    double beatsPerMinute = 0.0;
+    double beatsPerBar = 4.0;
+    int32_t bar = 1;            // from 1
+    int32_t beat = 1;           // from 1
+    int32_t tick = 0;
+    double ticksPerBeat = 1920.0;
+    double barStartTick = 0.0;
+};
+
+// One period as the device asks for it. out has room for 2 * frames values of interleaved
+// stereo. calledAt is the steady-clock time of the device's request, read as early in the
+// callback as the platform allows (the headless device gives its simulated, exact time).
+// midiIn holds the messages of this period in frame order (empty where MIDI comes another
+// way); midiOut, where not null, takes the messages to send in this period; transport,
+// where not null, is the server's shared transport.
+struct AudioPeriod {
+    int16_t* out = nullptr;
+    uint32_t frames = 0;
+    std::chrono::steady_clock::time_point calledAt{};
+    std::span<const PeriodMidiMessage> midiIn;
+    PeriodMidiOut* midiOut = nullptr;
+    const TransportPosition* transport = nullptr;
+};
+
+// Fills one period. Runs on the platform's audio thread, once per period, with whatever frame
+// count the device asks for.
+using AudioFillFunction = void (*)(void* context, const AudioPeriod& period);
 
 struct AudioOutputOpened {
     AudioOutputStatus status = AudioOutputStatus::noDevice;

@@ -175,8 +175,12 @@ int Stream::Process(jack_nframes_t frames, void* arg) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
     } else {
-        stream.fill_(stream.context_, scratch, frames, calledAt,
-                     std::span<const PeriodMidiMessage>(stream.messages_.data(), count));
+        AudioPeriod period;
+        period.out = scratch;
+        period.frames = frames;
+        period.calledAt = calledAt;
+        period.midiIn = std::span<const PeriodMidiMessage>(stream.messages_.data(), count);
+        stream.fill_(stream.context_, period);
         for (jack_nframes_t frame = 0; frame < frames; ++frame) {
             left[frame] = ToFloat(scratch[2 * frame]);
             right[frame] = ToFloat(scratch[2 * frame + 1]);

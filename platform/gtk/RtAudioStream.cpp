@@ -76,7 +76,11 @@ int OnStreamPull(void* out, void* /*in*/, unsigned int frames, double /*time*/,
     const auto calledAt = std::chrono::steady_clock::now();
     auto* device = static_cast<Stream*>(user);
     reportingStream = device;  // this thread is the stream's own
-    device->fill(device->context, static_cast<int16_t*>(out), frames, calledAt, {});
+    AudioPeriod period;
+    period.out = static_cast<int16_t*>(out);
+    period.frames = frames;
+    period.calledAt = calledAt;
+    device->fill(device->context, period);
     return 0;
 }
 

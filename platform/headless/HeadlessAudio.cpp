@@ -189,7 +189,12 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
     midi.swap(device->periodMidi);
     std::erase_if(midi, [frames](const PeriodMidiMessage& m) { return m.frame >= frames; });
     std::stable_sort(midi.begin(), midi.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
-    device->fill(device->context, out, frames, device->startTime + offset, midi);
+    AudioPeriod period;
+    period.out = out;
+    period.frames = frames;
+    period.calledAt = device->startTime + offset;
+    period.midiIn = midi;
+    device->fill(device->context, period);
     device->pulledFrames += frames;
     ++s.record.fillCalls;
     return true;

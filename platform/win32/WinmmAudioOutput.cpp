@@ -77,7 +77,11 @@ int16_t* BufferSamples(AudioOutputDevice& device, std::size_t index) {
 }
 
 bool Queue(AudioOutputDevice& device, std::size_t index, Clock::time_point calledAt) {
-    device.fill(device.context, BufferSamples(device, index), device.periodFrames, calledAt, {});
+    AudioPeriod period;
+    period.out = BufferSamples(device, index);
+    period.frames = device.periodFrames;
+    period.calledAt = calledAt;
+    device.fill(device.context, period);
     if (waveOutWrite(device.wave, &device.headers[index], sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
         device.writeFailed.store(true);
         return false;

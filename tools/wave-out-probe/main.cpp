@@ -40,8 +40,10 @@ int16_t SawValue(uint64_t frame) {
     return static_cast<int16_t>((static_cast<int>(frame % kSawFrames) - static_cast<int>(kSawFrames / 2)) * 8 + 4);
 }
 
-void Fill(void* context, int16_t* out, uint32_t frames, Clock::time_point calledAt,
-          std::span<const quillmark::platform::PeriodMidiMessage>) {
+void Fill(void* context, const quillmark::platform::AudioPeriod& period) {
+    int16_t* const out = period.out;
+    const uint32_t frames = period.frames;
+    const Clock::time_point calledAt = period.calledAt;
     auto& probe = *static_cast<Probe*>(context);
     const uint64_t first = probe.frames.load();
     for (uint32_t i = 0; i < frames; ++i) {
