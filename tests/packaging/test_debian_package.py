@@ -71,7 +71,8 @@ class DebianPackageTests(unittest.TestCase):
         contents = {line.split()[-1] for line in installed.run(["dpkg-deb", "-c", deb]).splitlines()}
         expected = {"./usr/bin/percussomatic", "./usr/bin/percussomatic-launch",
                     "./usr/share/applications/%s.desktop" % APP_ID,
-                    "./usr/share/metainfo/%s.metainfo.xml" % APP_ID}
+                    "./usr/share/metainfo/%s.metainfo.xml" % APP_ID,
+                    "./usr/share/doc/percussomatic/copyright"}
         expected |= {"./usr/share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, APP_ID) for n in ICON_SIZES}
         expected |= {"./usr/share/percussomatic/factory-cards/" + name for name in FACTORY_CARDS}
         self.assertEqual(expected - contents, set())

@@ -51,8 +51,15 @@ class InstallTreeTests(unittest.TestCase):
         result = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         text = installed.read_bytes(metainfo).decode()
-        for part in ("<description>", "<screenshot", "<content_rating", APP_ID + ".desktop"):
+        for part in ("<description>", "<screenshot", "<content_rating", APP_ID + ".desktop",
+                     "<project_license>GPL-3.0-or-later</project_license>"):
             self.assertIn(part, text)
+
+        # Debian's machine-readable copyright file, naming the licence and where its text is.
+        copyright = installed.read_bytes(self.path("share", "doc", "percussomatic", "copyright")).decode()
+        self.assertTrue(copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"))
+        self.assertIn("License: GPL-3.0+", copyright)
+        self.assertIn("/usr/share/common-licenses/GPL-3", copyright)
 
         cards = self.path("share", "percussomatic", "factory-cards")
         self.assertEqual(installed.listing(cards), FACTORY_CARDS)

@@ -41,6 +41,7 @@ class ZipTest(unittest.TestCase):
         readme = text.decode("utf-8")
         self.assertIn("percussomatic.exe", readme)
         self.assertIn("PunchCards", readme)
+        self.assertIn("GPL-3.0-or-later", readme)
         self.assertNotIn("@", readme, "every placeholder was filled in")
 
     def test_packed_program_still_imports_only_system_dlls_and_has_its_resources(self):
