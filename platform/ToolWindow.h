@@ -142,6 +142,9 @@ int32_t SliderPosition(WindowHandle window, int32_t id);
 // Check boxes and radio buttons; selecting a radio button unselects the rest of its group.
 void SetChecked(WindowHandle window, int32_t id, bool checked);
 bool IsChecked(WindowHandle window, int32_t id);
+// A control the user cannot work shows greyed and reports nothing; controls start enabled.
+void SetControlEnabled(WindowHandle window, int32_t id, bool enabled);
+bool IsControlEnabled(WindowHandle window, int32_t id);
 // List boxes. Entries keep the order they were added in; indexes count from 0.
 void ClearListItems(WindowHandle window, int32_t id);
 // The new entry's index, or -1 when the list is not there.

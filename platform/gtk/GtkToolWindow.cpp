@@ -629,6 +629,15 @@ bool IsChecked(WindowHandle window, int32_t id) {
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget)) != FALSE;
 }
 
+void SetControlEnabled(WindowHandle window, int32_t id, bool enabled) {
+    if (const ToolControl* c = LiveControl(window, id)) gtk_widget_set_sensitive(c->widget, enabled ? TRUE : FALSE);
+}
+
+bool IsControlEnabled(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveControl(window, id);
+    return c != nullptr && gtk_widget_get_sensitive(c->widget) != FALSE;
+}
+
 void RedrawControl(WindowHandle window, int32_t id) {
     if (const ToolControl* c = LiveControl(window, id)) gtk_widget_queue_draw(c->widget);
 }

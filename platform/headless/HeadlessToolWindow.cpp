@@ -250,6 +250,15 @@ bool IsChecked(WindowHandle window, int32_t id) {
     return c != nullptr && c->checked;
 }
 
+void SetControlEnabled(WindowHandle window, int32_t id, bool enabled) {
+    if (headless::RecordedControl* c = LiveControl(window, id)) c->enabled = enabled;
+}
+
+bool IsControlEnabled(WindowHandle window, int32_t id) {
+    const headless::RecordedControl* c = LiveControl(window, id);
+    return c != nullptr && c->enabled;
+}
+
 void RedrawControl(WindowHandle window, int32_t id) {
     if (headless::RecordedControl* c = LiveControl(window, id)) ++c->redraws;
 }
@@ -340,7 +349,7 @@ std::optional<RecordedControl> FindControl(WindowHandle window, int32_t id) {
 
 bool ClickControl(WindowHandle window, int32_t id) {
     RecordedControl* c = LiveControl(window, id);
-    if (c == nullptr) return false;
+    if (c == nullptr || !c->enabled) return false;
     switch (c->kind) {
         case ControlKind::checkBox: c->checked = !c->checked; break;
         case ControlKind::radioButton: SelectRadio(*LiveRecord(window), id); break;

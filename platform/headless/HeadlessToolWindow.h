@@ -51,6 +51,7 @@ struct RecordedControl {
     int32_t maximum = 0;
     int32_t position = 0;
     bool checked = false;
+    bool enabled = true;
     int32_t maxChars = 0;
     bool digitsOnly = false;
     bool focused = false;
@@ -68,7 +69,8 @@ std::optional<RecordedControl> FindControl(WindowHandle window, int32_t id);
 // --- the user's actions; each answers false when the window or control is not there ---
 
 // A button's click, a check box ticked or unticked, or a radio button pressed by the user:
-// reported even when it was chosen already, as GTK's click and Win32's BN_CLICKED are.
+// reported even when it was chosen already, as GTK's click and Win32's BN_CLICKED are. A
+// disabled control takes no click (false, nothing changes).
 bool ClickControl(WindowHandle window, int32_t id);
 // A click on a list entry selects it; a double click selects it and reports it activated.
 bool ClickListItem(WindowHandle window, int32_t id, int32_t index);

@@ -581,6 +581,15 @@ std::vector<std::u16string> ListItemTexts(WindowHandle window, int32_t id) {
     return texts;
 }
 
+void SetControlEnabled(WindowHandle window, int32_t id, bool enabled) {
+    if (const ToolControl* c = LiveControl(window, id)) EnableWindow(c->hwnd, enabled ? TRUE : FALSE);
+}
+
+bool IsControlEnabled(WindowHandle window, int32_t id) {
+    const ToolControl* c = LiveControl(window, id);
+    return c != nullptr && IsWindowEnabled(c->hwnd) != FALSE;
+}
+
 void RedrawControl(WindowHandle window, int32_t id) {
     if (const ToolControl* c = LiveControl(window, id)) InvalidateRect(c->hwnd, nullptr, FALSE);
 }

@@ -22,6 +22,7 @@ constexpr int32_t kFirst = 1;
 constexpr int32_t kSecond = 2;
 constexpr int32_t kBox = 3;
 constexpr int32_t kSlider = 4;
+constexpr int32_t kMissingId = 99;
 
 bool Record(void* context, platform::WindowHandle, const platform::ToolWindowEvent& event) {
     auto& seen = *static_cast<std::vector<int32_t>*>(context);
@@ -87,6 +88,22 @@ TEST_F(ToolWindowControlsTest, ValuesSetByTheProgramNotifyNobody) {
     headless::ClickControl(window, kBox);
     headless::MoveSlider(window, kSlider, 38);
     EXPECT_EQ(seen, (std::vector<int32_t>{kBox, kSlider})) << "what the user does is reported";
+}
+
+TEST_F(ToolWindowControlsTest, AGreyedControlTakesNoPressUntilItIsEnabledAgain) {
+    EXPECT_TRUE(platform::IsControlEnabled(window, kSecond)) << "controls start enabled";
+    platform::SetControlEnabled(window, kSecond, false);
+    EXPECT_FALSE(platform::IsControlEnabled(window, kSecond));
+    EXPECT_TRUE(platform::IsControlEnabled(window, kFirst)) << "only the one set";
+    platform::SetChecked(window, kFirst, true);
+    EXPECT_FALSE(headless::ClickControl(window, kSecond));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(platform::IsChecked(window, kFirst)) << "the greyed one was not chosen";
+
+    platform::SetControlEnabled(window, kSecond, true);
+    EXPECT_TRUE(headless::ClickControl(window, kSecond));
+    EXPECT_EQ(seen, std::vector<int32_t>{kSecond});
+    EXPECT_FALSE(platform::IsControlEnabled(window, kMissingId)) << "a control that is not there";
 }
 
 }  // namespace
