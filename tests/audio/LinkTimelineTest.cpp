@@ -113,6 +113,20 @@ TEST_F(LinkTimeline, TheBarStartsOnPhaseZeroOfASessionAlreadyPlaying) {
     }
 }
 
+TEST_F(LinkTimeline, JoiningARunMidBarWaitsForTheNextBar) {
+    platform::SetHeadlessLinkPeers(session.get(), 1);
+    platform::SetHeadlessLinkPeerPlaying(session.get(), true, kOrigin);
+    // We come in 1.1 s later, on beat 2.2 of the peer's first bar.
+    rendered = 52800;
+    RunTo(3 * kRate);
+    const std::vector<TimelineEvent> started = Steps(Kind::started);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].frame, 2 * kRate);
+    ASSERT_FALSE(Steps().empty());
+    EXPECT_EQ(Steps()[0].frame, 2 * kRate + 6000);
+    EXPECT_EQ(Steps()[0].step, 1u);
+}
+
 TEST_F(LinkTimeline, APeersTempoIsFollowedAndClampedForTheSteps) {
     struct Case {
         double peerBpm;
