@@ -230,6 +230,31 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
     return {spanBytes_.data(), count};
 }
 
+void AudioEngine::SetLinkSession(platform::LinkSessionHandle session) {
+    std::lock_guard lock(mutex_);
+    SetTimelineLinkSession(timeline_, session);
+}
+
+void AudioEngine::PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> calledAt) {
+    if (timeline_.source != StepSource::link) return;
+    LinkSpanClock& clock = timeline_.link.clock;
+    if (outputClock_.anchored) {
+        // The filtered line, not the request's own time: a callback wobbles by a fraction of
+        // its period, which would wobble every step by as much. The line puts the frame after
+        // the span at the request; the span's first frame goes there instead, where it
+        // starts to play.
+        clock.frame = outputClock_.frame;
+        clock.nanosPerFrame = outputClock_.nanosPerFrame;
+        clock.nanos = std::llround(outputClock_.time + static_cast<double>(frames) * clock.nanosPerFrame);
+        return;
+    }
+    // No device line (the stand-in, offline blocks): the span starts now, at the nominal rate.
+    const FrameTime at = calledAt.value_or(std::chrono::steady_clock::now());
+    clock.frame = renderedFrames_;
+    clock.nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    clock.nanosPerFrame = 1e9 / static_cast<double>(outputRate_);
+}
+
 void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                              std::optional<FrameTime> calledAt) {
     std::lock_guard lock(mutex_);
@@ -251,6 +276,7 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
     if (frames == 0) return;
     const bool muted = muted_.load();
     timeline_.rate = outputRate_;
+    PrepareLinkSpan(frames, calledAt);
     const std::span<const PlacedMidiByte> bytes = PlaceSpanBytes(renderedFrames_, frames, midi);
     std::size_t nextByte = 0;
     // A piece at a time, so no voice is claimed before the mix has reached its frame: the slot

@@ -70,6 +70,10 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
+    // The Link session the timeline's link source follows (null: none); set by the MIDI
+    // floor, which owns it and takes it away before destroying it.
+    void SetLinkSession(platform::LinkSessionHandle session);
+
     // Wave output on the default device. OpenOutput closes an open output (and the stand-in)
     // first and starts the device; false (and silence) when there is no usable device.
     // CloseOutput stops the device and silences every voice; nothing when none is open.
@@ -223,6 +227,8 @@ private:
     // calledAt: the device's request, which the output clock's line is fed with.
     void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                     std::optional<FrameTime> calledAt);
+    // With the mutex held: where the span's frames stand in steady time, for a Link session.
+    void PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> calledAt);
     // With the mutex held: the span's clock and transport bytes, in the order they came.
     std::span<const PlacedMidiByte> PlaceSpanBytes(uint64_t spanStart, uint32_t frames,
                                                    std::span<const platform::PeriodMidiMessage> midi);

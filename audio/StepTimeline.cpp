@@ -1,5 +1,7 @@
 #include "audio/StepTimeline.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace quillmark {
@@ -105,6 +107,130 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
     }
 }
 
+
+// --- the Link source ---
+
+int64_t FloorMod(int64_t value, int64_t modulus) {
+    const int64_t r = value % modulus;
+    return r < 0 ? r + modulus : r;
+}
+
+platform::LinkTime TimeOfFrame(const LinkSpanClock& clock, uint64_t frame) {
+    const double offset = (static_cast<double>(frame) - static_cast<double>(clock.frame)) * clock.nanosPerFrame;
+    return platform::LinkTime(std::chrono::nanoseconds(clock.nanos + static_cast<int64_t>(std::llround(offset))));
+}
+
+double FrameOfTime(const LinkSpanClock& clock, platform::LinkTime time) {
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    return static_cast<double>(clock.frame) + static_cast<double>(nanos - clock.nanos) / clock.nanosPerFrame;
+}
+
+// Our start and stop go to the session; the session's go to us. Returns whether the
+// captured state changed and must be committed.
+bool ExchangeTransport(StepTimeline& t, uint64_t spanStart, TimelineEvents& events, int64_t renderedAt) {
+    LinkFollow& link = t.link;
+    const platform::LinkTime at = TimeOfFrame(link.clock, spanStart);
+    const bool playing = platform::CapturedLinkPlaying(link.session);
+    bool changed = false;
+    if (t.pending == StepTimeline::Pending::startRun || t.pending == StepTimeline::Pending::startGrid) {
+        t.pending = StepTimeline::Pending::nothing;
+        if (!playing) {
+            // Alone, beat 0 falls here; with peers, on their next bar.
+            platform::SetCapturedLinkPlaying(link.session, true, at, 0.0);
+            changed = true;
+        }
+        link.armed = true;
+        link.waitingForBar = true;
+        link.resync = true;
+        t.running = true;
+        return changed;
+    }
+    if (link.armed && !t.running) {
+        // The run switch stopped us.
+        link.armed = false;
+        if (playing) {
+            platform::SetCapturedLinkPlaying(link.session, false, at, 0.0);
+            changed = true;
+        }
+    } else if (link.armed && !playing) {
+        link.armed = false;
+        t.running = false;
+        Tell(events, t, TimelineEvent::Kind::stopped, spanStart, renderedAt);
+    } else if (!link.armed && playing) {
+        // A peer started: our count starts where its run did, our first step on a bar.
+        platform::RequestCapturedLinkBeatAtStart(link.session, 0.0);
+        changed = true;
+        link.armed = true;
+        link.waitingForBar = true;
+        link.resync = true;
+        t.running = true;
+    }
+    return changed;
+}
+
+void PlayLinkStep(StepTimeline& t, int64_t step, uint64_t frame, const VoiceStarter& starter, TimelineEvents& events,
+                  int64_t renderedAt) {
+    LinkFollow& link = t.link;
+    if (link.waitingForBar) {
+        if (step < 0 || FloorMod(step, kTimelineSteps) != 0) return;
+        link.waitingForBar = false;
+        link.runStartStep = step;
+        BeginRun(t, frame, starter, events, renderedAt);
+        return;
+    }
+    const int64_t length = t.length != 0 ? static_cast<int64_t>(t.length) : kTimelineSteps;
+    t.step = static_cast<uint64_t>(FloorMod(step - link.runStartStep, length));
+    Sound(t, frame, starter);
+    Tell(events, t, TimelineEvent::Kind::step, frame, renderedAt);
+}
+
+void RunLinkSession(StepTimeline& t, uint64_t spanStart, uint32_t frames, const VoiceStarter& starter,
+                    TimelineEvents& events, int64_t renderedAt) {
+    LinkFollow& link = t.link;
+    if (link.session == nullptr) {
+        t.pending = StepTimeline::Pending::nothing;
+        return;
+    }
+    platform::CaptureLinkAudioState(link.session);
+    bool commit = false;
+    if (link.requestedTempo > 0.0) {
+        platform::SetCapturedLinkTempo(link.session, link.requestedTempo, TimeOfFrame(link.clock, spanStart));
+        link.requestedTempo = 0.0;
+        commit = true;
+    }
+    commit = ExchangeTransport(t, spanStart, events, renderedAt) || commit;
+    if (commit) platform::CommitLinkAudioState(link.session);
+    if (!link.armed) return;
+
+    // Outside 40–240 BPM our steps run at the clamped tempo: a scale on the session's beats.
+    const double tempo = platform::CapturedLinkTempo(link.session);
+    const double clamped = std::clamp(tempo, kLinkMinBpm, kLinkMaxBpm);
+    const double scale = tempo > 0.0 ? clamped / tempo : 1.0;
+    if (scale != link.stepScale) {
+        link.stepScale = scale;
+        link.resync = true;
+    }
+    const double stepsPerBeat = kLinkStepsPerBeat * scale;
+    const double firstBeat = platform::CapturedLinkBeatAtTime(link.session, TimeOfFrame(link.clock, spanStart));
+    const auto expected = static_cast<int64_t>(std::ceil(firstBeat * stepsPerBeat - 1e-9));
+    // A session whose beats jumped (a peer joined, the count was mapped anew) is met where it
+    // stands rather than caught up step by step.
+    if (link.resync || link.nextStep < expected - 1 || link.nextStep > expected + 1) {
+        link.nextStep = expected;
+        link.resync = false;
+    }
+    const uint64_t spanEnd = spanStart + frames;
+    for (;;) {
+        const double beat = static_cast<double>(link.nextStep) / stepsPerBeat;
+        const double at = FrameOfTime(link.clock, platform::CapturedLinkTimeAtBeat(link.session, beat));
+        const double rounded = std::floor(at + 0.5);
+        if (rounded >= static_cast<double>(spanEnd)) break;
+        const uint64_t frame = rounded < static_cast<double>(spanStart) ? spanStart : static_cast<uint64_t>(rounded);
+        PlayLinkStep(t, link.nextStep, frame, starter, events, renderedAt);
+        ++link.nextStep;
+    }
+}
+
 }  // namespace
 
 double FramesPerStep(double bpm, uint32_t rate) {
@@ -148,15 +274,29 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source) {
     if (timeline.source == source) return;
     timeline.source = source;
     timeline.clockTicks = 0;
+    // A run goes on under the session's transport, which it starts; leaving it, the run is ours.
+    timeline.link.armed = false;
+    if (source == StepSource::link && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {
+        timeline.pending = StepTimeline::Pending::startRun;
+    }
     if (source == StepSource::internalTempo && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {
         timeline.pending = StepTimeline::Pending::startGrid;
     }
 }
 
+void RequestLinkTempo(StepTimeline& timeline, double bpm) { timeline.link.requestedTempo = bpm; }
+
+void SetTimelineLinkSession(StepTimeline& timeline, platform::LinkSessionHandle session) {
+    timeline.link.session = session;
+    timeline.link.resync = true;
+}
+
 void RunTimelineSpan(StepTimeline& timeline, uint64_t spanStart, uint32_t frames,
                      std::span<const PlacedMidiByte> bytes, const VoiceStarter& starter,
                      TimelineEvents& events, int64_t renderedAt) {
-    if (timeline.source == StepSource::midiClock) {
+    if (timeline.source == StepSource::link) {
+        RunLinkSession(timeline, spanStart, frames, starter, events, renderedAt);
+    } else if (timeline.source == StepSource::midiClock) {
         // A run switch press under the MIDI clock still starts the run at once; the clock's
         // bytes step it from there.
         if (timeline.pending == StepTimeline::Pending::startRun) BeginRun(timeline, spanStart, starter, events, renderedAt);

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "audio/WaitFreeQueue.h"
+#include "platform/LinkSession.h"
 
 namespace quillmark {
 
@@ -35,7 +36,7 @@ struct StepScore {
 
 // --- the timeline ---
 
-enum class StepSource : uint8_t { internalTempo, midiClock };
+enum class StepSource : uint8_t { internalTempo, midiClock, link };
 
 inline constexpr uint32_t kMidiClocksPerStep = 6;
 
@@ -72,6 +73,33 @@ struct TimelineFigures {
     uint64_t steps = 0;
 };
 
+// Following a Link session: four steps a beat, step 0 of the bar on phase 0 of its 4-beat
+// quantum, each step on the frame its beat's time falls on. The engine sets `clock` before
+// every span (where its frames stand in steady time); the MIDI floor sets `session`.
+inline constexpr double kLinkStepsPerBeat = 4.0;
+inline constexpr double kLinkMinBpm = 40.0;
+inline constexpr double kLinkMaxBpm = 240.0;
+
+struct LinkSpanClock {
+    uint64_t frame = 0;      // a frame of the span ...
+    int64_t nanos = 0;       // ... and its steady-clock time
+    double nanosPerFrame = 1e9 / 48000.0;
+};
+
+struct LinkFollow {
+    platform::LinkSessionHandle session = nullptr;
+    LinkSpanClock clock;
+    // Our side of the session's transport: a run is on (armed), and until its first bar
+    // begins it waits. The run's steps count from runStartStep, a bar's first.
+    bool armed = false;
+    bool waitingForBar = false;
+    bool resync = true;
+    int64_t nextStep = 0;  // the session's step count (beat × 4, on the clamped scale)
+    int64_t runStartStep = 0;
+    double requestedTempo = 0.0;  // the panel's tempo for the session; 0 = none
+    double stepScale = 1.0;       // our tempo over the session's (1 inside 40–240 BPM)
+};
+
 struct StepTimeline {
     StepScore score;
     StepSource source = StepSource::internalTempo;
@@ -92,6 +120,7 @@ struct StepTimeline {
     uint32_t clockTicks = 0;  // MIDI clock bytes since the last step
     uint32_t generation = 0;
     TimelineFigures figures;
+    LinkFollow link;
 };
 
 // --- edits, GUI thread (with the engine's mutex held) ---
@@ -110,6 +139,11 @@ void SetTimelineTempo(StepTimeline& timeline, double bpm);
 uint32_t SetTimelineLength(StepTimeline& timeline, uint64_t length);
 // Switching to the internal tempo while running starts its grid at the next span.
 void SetTimelineSource(StepTimeline& timeline, StepSource source);
+
+// The panel's tempo for a Link session: committed to the session at the next span.
+void RequestLinkTempo(StepTimeline& timeline, double bpm);
+// The session the link source follows; null leaves it standing still.
+void SetTimelineLinkSession(StepTimeline& timeline, platform::LinkSessionHandle session);
 
 // --- one span, audio thread ---
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "midi/ClockTempoSpread.h"
+#include "midi/LinkSync.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "sequencer/PanelState.h"
@@ -49,6 +50,7 @@ void RepaintTempoReadout(platform::WindowHandle window) {
 }
 
 void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
+    LeaveLink(midi, u"internal");
     midi.sequencer.transport.midiClockSync = false;
     ResetClockMeasurement(midi);
     PassClockSource(midi.sequencer, window);
@@ -57,6 +59,7 @@ void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
 }
 
 void SelectMidiClock(MidiPart& midi, platform::WindowHandle window) {
+    LeaveLink(midi, u"midi");
     midi.sequencer.transport.midiClockSync = true;
     ResetClockMeasurement(midi);
     PassClockSource(midi.sequencer, window);
@@ -123,7 +126,9 @@ void UpdateSyncDisplay(MidiPart& midi) {
     const bool midiClockSync = midi.sequencer.transport.midiClockSync;
     const double tempo = midiClockSync ? clock.midiBpm : midi.sequencer.panel.tempoBpm;
     char line[kSyncLineLimit + 1];
-    if (!midiClockSync) {
+    if (midi.sequencer.transport.linkSync) {
+        FormatLinkSyncLine(midi, line, sizeof line);
+    } else if (!midiClockSync) {
         std::snprintf(line, sizeof line, "SYNC: INTERNAL BPM: %.2f", tempo);
     } else if (clock.clockSeen && tempo > 0.0) {
         std::snprintf(line, sizeof line, "SYNC: MIDI CLOCK BPM: %.2f", tempo);
@@ -140,6 +145,8 @@ double TempoShown(const MidiPart& midi) {
     return midi.sequencer.panel.tempoBpm;
 }
 
-bool TempoFollowsMidiClock(const MidiPart& midi) { return midi.sequencer.transport.midiClockSync; }
+bool TempoFollowsMidiClock(const MidiPart& midi) {
+    return midi.sequencer.transport.midiClockSync || midi.sequencer.transport.linkSync;
+}
 
 }  // namespace quillmark

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "midi/ClockTempoSpread.h"
+#include "midi/LinkSync.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
@@ -39,6 +40,8 @@ struct MidiPart {
     ControllerValues lastControllerValue{};
     // The name of the connected device; empty when none is, and then profiles do nothing.
     std::u16string lastDeviceName;
+    // Last, so it goes first: the engine lets go of the session before it is destroyed.
+    LinkSync linkSync;
 };
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 
 #include "cards/Utf8.h"
 #include "midi/MidiClockSync.h"
+#include "midi/LinkSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiProfiles.h"
@@ -20,12 +21,16 @@ namespace {
 // Named, so a part going unhooks only itself (a fresh part may have hooked in meanwhile).
 struct SyncLineHook {
     MidiPart* midi;
-    void operator()() const { UpdateSyncDisplay(*midi); }
+    void operator()() const {
+        UpdateSyncDisplay(*midi);
+        PassTempoToLink(*midi);
+    }
 };
 
 }  // namespace
 
-MidiPart::MidiPart(SequencerPart& sequencerPart) : sequencer(sequencerPart) {
+MidiPart::MidiPart(SequencerPart& sequencerPart)
+    : sequencer(sequencerPart), linkSync(sequencerPart.sound.audioEngine) {
     midiPort.timelineEngine = &sequencer.sound.audioEngine;
     sequencer.tempoChanged = SyncLineHook{this};
 }
@@ -39,7 +44,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectMidiClock;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectLink;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -188,6 +193,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiSelectMidiClock:
             SelectMidiClock(midi, window);
+            break;
+        case kMidiSelectLink:
+            SelectLink(midi, window);
             break;
         default:
             break;

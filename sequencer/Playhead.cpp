@@ -18,6 +18,7 @@ bool SwitchBit(const PanelState& panel, int row) {
 }
 
 StepSource SourceOf(const Transport& transport) {
+    if (transport.linkSync) return StepSource::link;
     return transport.midiClockSync ? StepSource::midiClock : StepSource::internalTempo;
 }
 
@@ -158,7 +159,7 @@ void ShowTimeline(SequencerPart& sequencer, platform::WindowHandle window) {
 }
 
 void UpdatePlayheadTimer(SequencerPart& sequencer, platform::WindowHandle window) {
-    const bool wanted = sequencer.transport.running || sequencer.transport.midiClockSync;
+    const bool wanted = sequencer.transport.running || sequencer.transport.midiClockSync || sequencer.transport.linkSync;
     if (wanted == sequencer.playheadTimerRunning || !platform::WindowExists(window)) return;
     sequencer.playheadTimerRunning = wanted;
     if (wanted) {

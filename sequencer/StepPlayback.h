@@ -28,6 +28,8 @@ struct Transport {
     bool patternView = false;
     // Steps follow the MIDI clock instead of the panel's tempo.
     bool midiClockSync = false;
+    // Steps follow a Link session's beats (midi/LinkSync.h).
+    bool linkSync = false;
     // The beat lamp state last drawn, and whether one was drawn at all.
     bool beatLampLit = false;
     bool beatLampKnown = false;
