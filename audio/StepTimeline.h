@@ -12,6 +12,7 @@
 #include <span>
 
 #include "audio/WaitFreeQueue.h"
+#include "platform/AudioOutput.h"
 
 namespace quillmark {
 
@@ -35,7 +36,7 @@ struct StepScore {
 
 // --- the timeline ---
 
-enum class StepSource : uint8_t { internalTempo, midiClock };
+enum class StepSource : uint8_t { internalTempo, midiClock, jackTransport };
 
 inline constexpr uint32_t kMidiClocksPerStep = 6;
 
@@ -72,6 +73,26 @@ struct TimelineFigures {
     uint64_t steps = 0;
 };
 
+// Following a sound server's shared transport (JACK's). The position comes once a period,
+// for the period's first frame; the steps are where the transport's frame and tempo put
+// them: step k at transport frame k × framesPerStep (rounded), a bar of 16 steps from the
+// transport's frame 0, as its master counts bars. Bar, beat and tick are not read for the
+// phase: a master counting whole ticks lets them drift behind the frame.
+struct TransportFollow {
+    // The last position noted, and the output frames of the period it belongs to.
+    platform::TransportPosition position;
+    uint64_t notedAt = 0;
+    uint32_t notedFrames = 0;
+    bool noted = false;
+    // 0 until the first tempo: the panel's tempo stands in. A position without bar and beat,
+    // or with a tempo of 0, keeps the last one.
+    double framesPerStep = 0.0;
+    double beatsPerMinute = 0.0;  // the transport's last tempo, for the sync line; 0 = none yet
+    bool rolling = false;         // as the last span saw it
+    uint64_t nextFrame = 0;       // the transport frame the next span should start on
+    uint64_t lastIndex = 0;       // steps since the transport's frame 0 of the step last played
+};
+
 struct StepTimeline {
     StepScore score;
     StepSource source = StepSource::internalTempo;
@@ -92,6 +113,7 @@ struct StepTimeline {
     uint32_t clockTicks = 0;  // MIDI clock bytes since the last step
     uint32_t generation = 0;
     TimelineFigures figures;
+    TransportFollow transport;
 };
 
 // --- edits, GUI thread (with the engine's mutex held) ---
@@ -112,6 +134,12 @@ uint32_t SetTimelineLength(StepTimeline& timeline, uint64_t length);
 void SetTimelineSource(StepTimeline& timeline, StepSource source);
 
 // --- one span, audio thread ---
+
+// The shared transport at the first frame of the period [periodStart, periodStart + frames)
+// the device is about to have rendered; null where the device has none, which a span under
+// the transport takes for a transport standing still.
+void NoteTransport(StepTimeline& timeline, uint64_t periodStart, uint32_t frames,
+                   const platform::TransportPosition* position);
 
 // Starts one voice on an output frame; null where nothing may sound (a muted engine).
 struct VoiceStarter {
