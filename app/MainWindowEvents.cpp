@@ -8,6 +8,7 @@
 
 #include "app/Machine.h"
 #include "app/OutputWatch.h"
+#include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "panel/LayoutScale.h"
@@ -141,6 +142,7 @@ bool Tick(Machine& machine, WindowHandle window, uint32_t timerId) {
             return true;
         case kPlayheadTimerId:
             ShowTimeline(machine.sequencer, window);
+            ShowJackTransport(machine.midi, window);
             return true;
         case kOutputWatchTimerId:
             WatchOutput(machine, window);

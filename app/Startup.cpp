@@ -135,6 +135,7 @@ int RunMachine(Machine& machine) {
 
     // Only now: its messages are handled whenever the loop runs, and the first paint ran it.
     RestoreLastMidiDevice(machine.midi);
+    RestoreSyncSettings(machine.midi, window);
 
     // After the window shows, so a port that cannot be found is reported over it.
     ApplyMidiChoiceFromEnvironment(machine.midi, window);

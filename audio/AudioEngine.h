@@ -127,6 +127,7 @@ public:
     bool OutputSharesTransport() const;
     bool SetTimebaseMaster(bool master);
     bool IsTimebaseMaster() const { return timebaseMaster_; }
+    bool WantsTimebaseMaster() const { return wantsTimebaseMaster_; }
     // Without a device the timeline still has to run at its tempo: a thread stands in for
     // the device's callbacks, rendering a block every block's time into nowhere. Ends when an
     // output opens or closes, and with the engine.

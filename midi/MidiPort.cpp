@@ -39,7 +39,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectMidiClock;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectJackTransport;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -188,6 +188,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiSelectMidiClock:
             SelectMidiClock(midi, window);
+            break;
+        case kMidiSelectJackTransport:
+            SelectJackTransport(midi, window);
             break;
         default:
             break;

@@ -28,6 +28,8 @@ struct Transport {
     bool patternView = false;
     // Steps follow the MIDI clock instead of the panel's tempo.
     bool midiClockSync = false;
+    // Steps follow the sound server's shared transport (JACK's); never with midiClockSync.
+    bool jackTransportSync = false;
     // The beat lamp state last drawn, and whether one was drawn at all.
     bool beatLampLit = false;
     bool beatLampKnown = false;
