@@ -9,6 +9,7 @@
 #include "app/Machine.h"
 #include "app/OutputWatch.h"
 #include "midi/LinkSync.h"
+#include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiPort.h"
 #include "panel/LayoutScale.h"
@@ -143,6 +144,7 @@ bool Tick(Machine& machine, WindowHandle window, uint32_t timerId) {
         case kPlayheadTimerId:
             ShowTimeline(machine.sequencer, window);
             FollowLinkSession(machine.midi, window);
+            ShowJackTransport(machine.midi, window);
             return true;
         case kOutputWatchTimerId:
             WatchOutput(machine, window);

@@ -19,7 +19,6 @@
 #include "audio/Instruments.h"
 #include "audio/SoundPart.h"
 #include "cards/CardBank.h"
-#include "midi/LinkSync.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiInputChoice.h"
 #include "midi/MidiProfiles.h"
@@ -136,7 +135,7 @@ int RunMachine(Machine& machine) {
 
     // Only now: its messages are handled whenever the loop runs, and the first paint ran it.
     RestoreLastMidiDevice(machine.midi);
-    RestoreSyncSource(machine.midi, window);
+    RestoreSyncSettings(machine.midi, window);
 
     // After the window shows, so a port that cannot be found is reported over it.
     ApplyMidiChoiceFromEnvironment(machine.midi, window);

@@ -124,6 +124,14 @@ public:
     // time falls on in the next span. Wait-free; one MIDI thread at a time.
     void PushArrivedMidi(uint8_t status, FrameTime arrived);
     TimelineFigures TimelineFiguresNow();
+    // The server's shared transport (JACK's), where the output's client shares one. As its
+    // timebase master, the output gives the server the panel's tempo, which every period
+    // publishes; the wish is kept and applied again to each output opened. SetTimebaseMaster
+    // answers whether the output is master now.
+    bool OutputSharesTransport() const;
+    bool SetTimebaseMaster(bool master);
+    bool IsTimebaseMaster() const { return timebaseMaster_; }
+    bool WantsTimebaseMaster() const { return wantsTimebaseMaster_; }
     // Without a device the timeline still has to run at its tempo: a thread stands in for
     // the device's callbacks, rendering a block every block's time into nowhere. Ends when an
     // output opens or closes, and with the engine.
@@ -224,6 +232,8 @@ private:
 
     // The device's pull: renders exactly the period asked for, its steps on their frames.
     static void FillOutput(void* engine, const platform::AudioPeriod& period);
+    // The period's shared transport for the timeline, and the panel's tempo for the server.
+    void NoteTransportOfPeriod(const platform::AudioPeriod& period);
     // calledAt: the device's request, which the output clock's line is fed with.
     void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                     std::optional<FrameTime> calledAt);
@@ -277,6 +287,10 @@ private:
 
     StepTimeline timeline_;
     TimelineEvents timelineEvents_;
+    // Read by the server's thread while the output is timebase master.
+    std::atomic<double> leadTempo_{120.0};
+    bool wantsTimebaseMaster_ = false;  // GUI thread
+    bool timebaseMaster_ = false;
     struct ArrivedMidiByte {
         uint8_t status = 0;
         int64_t arrivedAt = 0;  // steady-clock nanoseconds

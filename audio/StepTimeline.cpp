@@ -231,7 +231,92 @@ void RunLinkSession(StepTimeline& t, uint64_t spanStart, uint32_t frames, const 
     }
 }
 
+// --- following the shared transport ---
+
+uint64_t TransportDue(double framesPerStep, uint64_t index) {
+    return static_cast<uint64_t>(std::floor(static_cast<double>(index) * framesPerStep + 0.5));
+}
+
+// The step whose frame is the last at or before transport frame `frame`.
+uint64_t TransportIndexAt(double framesPerStep, uint64_t frame) {
+    auto index = static_cast<uint64_t>(std::floor(static_cast<double>(frame) / framesPerStep));
+    while (index > 0 && TransportDue(framesPerStep, index) > frame) --index;
+    while (TransportDue(framesPerStep, index + 1) <= frame) ++index;
+    return index;
+}
+
+void PlayTransportStep(StepTimeline& t, uint64_t index, TimelineEvent::Kind kind, uint64_t frame,
+                       const VoiceStarter& starter, TimelineEvents& events, int64_t renderedAt) {
+    const uint64_t length = t.length != 0 ? t.length : kTimelineSteps;
+    t.step = index % length;
+    t.transport.lastIndex = index;
+    Sound(t, frame, starter);
+    Tell(events, t, kind, frame, renderedAt);
+}
+
+void RunJackTransport(StepTimeline& t, uint64_t spanStart, uint32_t frames, const VoiceStarter& starter,
+                      TimelineEvents& events, int64_t renderedAt) {
+    TransportFollow& follow = t.transport;
+    const bool panelStart = t.pending == StepTimeline::Pending::startRun;
+    t.pending = StepTimeline::Pending::nothing;
+    const bool current = follow.noted && spanStart >= follow.notedAt && spanStart < follow.notedAt + follow.notedFrames;
+    const platform::TransportPosition* position = current ? &follow.position : nullptr;
+    if (position == nullptr || !position->rolling) {
+        // The transport rules: a run the panel started without it ends at once.
+        if (t.running || panelStart) {
+            t.running = false;
+            Tell(events, t, TimelineEvent::Kind::stopped, spanStart, renderedAt);
+        }
+        follow.rolling = false;
+        return;
+    }
+    if (follow.framesPerStep <= 0.0) follow.framesPerStep = t.nextFramesPerStep;
+    const double bpm = position->beatsPerMinute;
+    if (position->hasBeats && std::isfinite(bpm) && bpm > 0.0) {
+        follow.beatsPerMinute = bpm;
+        follow.framesPerStep = FramesPerStep(bpm, t.rate);
+    }
+    const double framesPerStep = follow.framesPerStep;
+    // The transport rolls through the period with the output.
+    const uint64_t frame = position->frame + (spanStart - follow.notedAt);
+    const bool began = !follow.rolling;
+    const bool jumped = follow.rolling && frame != follow.nextFrame;
+    follow.rolling = true;
+    follow.nextFrame = frame + frames;
+    if (began || panelStart) {
+        t.running = true;
+        t.clockTicks = 0;
+        PlayTransportStep(t, TransportIndexAt(framesPerStep, frame), TimelineEvent::Kind::started, spanStart, starter,
+                          events, renderedAt);
+    } else if (!t.running) {
+        return;  // stopped on the panel: it waits for the transport's next start
+    } else if (jumped) {
+        PlayTransportStep(t, TransportIndexAt(framesPerStep, frame), TimelineEvent::Kind::step, spanStart, starter,
+                          events, renderedAt);
+    } else if (TransportDue(framesPerStep, follow.lastIndex) >= frame ||
+               TransportDue(framesPerStep, follow.lastIndex + 1) < frame) {
+        // A new tempo moved the grid: go on with its steps from this frame, as the
+        // transport's master counts them from its frame 0.
+        follow.lastIndex = frame == 0 ? 0 : TransportIndexAt(framesPerStep, frame - 1);
+    }
+    for (;;) {
+        const uint64_t due = TransportDue(framesPerStep, follow.lastIndex + 1);
+        if (due < frame || due - frame >= frames) break;
+        PlayTransportStep(t, follow.lastIndex + 1, TimelineEvent::Kind::step, spanStart + (due - frame), starter,
+                          events, renderedAt);
+    }
+}
+
 }  // namespace
+
+void NoteTransport(StepTimeline& timeline, uint64_t periodStart, uint32_t frames,
+                   const platform::TransportPosition* position) {
+    TransportFollow& follow = timeline.transport;
+    follow.noted = position != nullptr;
+    if (position != nullptr) follow.position = *position;
+    follow.notedAt = periodStart;
+    follow.notedFrames = frames;
+}
 
 double FramesPerStep(double bpm, uint32_t rate) {
     // Not-a-number, infinity and tempos below 1 count as 1 BPM: the grid never stalls or races.
@@ -279,6 +364,12 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source) {
     if (source == StepSource::link && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {
         timeline.pending = StepTimeline::Pending::startRun;
     }
+    if (source == StepSource::jackTransport) {
+        // Its first rolling span starts the run; until a tempo comes, the panel's stands in.
+        timeline.transport.rolling = false;
+        timeline.transport.framesPerStep = 0.0;
+        timeline.transport.beatsPerMinute = 0.0;
+    }
     if (source == StepSource::internalTempo && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {
         timeline.pending = StepTimeline::Pending::startGrid;
     }
@@ -301,6 +392,8 @@ void RunTimelineSpan(StepTimeline& timeline, uint64_t spanStart, uint32_t frames
         // bytes step it from there.
         if (timeline.pending == StepTimeline::Pending::startRun) BeginRun(timeline, spanStart, starter, events, renderedAt);
         RunMidiClock(timeline, bytes, starter, events, renderedAt);
+    } else if (timeline.source == StepSource::jackTransport) {
+        RunJackTransport(timeline, spanStart, frames, starter, events, renderedAt);
     } else {
         RunInternalGrid(timeline, spanStart, frames, starter, events, renderedAt);
     }

@@ -13,6 +13,7 @@
 
 #include "audio/WaitFreeQueue.h"
 #include "platform/LinkSession.h"
+#include "platform/AudioOutput.h"
 
 namespace quillmark {
 
@@ -36,7 +37,7 @@ struct StepScore {
 
 // --- the timeline ---
 
-enum class StepSource : uint8_t { internalTempo, midiClock, link };
+enum class StepSource : uint8_t { internalTempo, midiClock, link, jackTransport };
 
 inline constexpr uint32_t kMidiClocksPerStep = 6;
 
@@ -100,6 +101,26 @@ struct LinkFollow {
     double stepScale = 1.0;       // our tempo over the session's (1 inside 40–240 BPM)
 };
 
+// Following a sound server's shared transport (JACK's). The position comes once a period,
+// for the period's first frame; the steps are where the transport's frame and tempo put
+// them: step k at transport frame k × framesPerStep (rounded), a bar of 16 steps from the
+// transport's frame 0, as its master counts bars. Bar, beat and tick are not read for the
+// phase: a master counting whole ticks lets them drift behind the frame.
+struct TransportFollow {
+    // The last position noted, and the output frames of the period it belongs to.
+    platform::TransportPosition position;
+    uint64_t notedAt = 0;
+    uint32_t notedFrames = 0;
+    bool noted = false;
+    // 0 until the first tempo: the panel's tempo stands in. A position without bar and beat,
+    // or with a tempo of 0, keeps the last one.
+    double framesPerStep = 0.0;
+    double beatsPerMinute = 0.0;  // the transport's last tempo, for the sync line; 0 = none yet
+    bool rolling = false;         // as the last span saw it
+    uint64_t nextFrame = 0;       // the transport frame the next span should start on
+    uint64_t lastIndex = 0;       // steps since the transport's frame 0 of the step last played
+};
+
 struct StepTimeline {
     StepScore score;
     StepSource source = StepSource::internalTempo;
@@ -121,6 +142,7 @@ struct StepTimeline {
     uint32_t generation = 0;
     TimelineFigures figures;
     LinkFollow link;
+    TransportFollow transport;
 };
 
 // --- edits, GUI thread (with the engine's mutex held) ---
@@ -146,6 +168,12 @@ void RequestLinkTempo(StepTimeline& timeline, double bpm);
 void SetTimelineLinkSession(StepTimeline& timeline, platform::LinkSessionHandle session);
 
 // --- one span, audio thread ---
+
+// The shared transport at the first frame of the period [periodStart, periodStart + frames)
+// the device is about to have rendered; null where the device has none, which a span under
+// the transport takes for a transport standing still.
+void NoteTransport(StepTimeline& timeline, uint64_t periodStart, uint32_t frames,
+                   const platform::TransportPosition* position);
 
 // Starts one voice on an output frame; null where nothing may sound (a muted engine).
 struct VoiceStarter {

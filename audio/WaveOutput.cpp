@@ -41,6 +41,7 @@ bool AudioEngine::OpenOutput() {
         CloseOutput();
         return false;
     }
+    if (wantsTimebaseMaster_) SetTimebaseMaster(true);
     return true;
 }
 
@@ -48,6 +49,8 @@ void AudioEngine::CloseOutput() {
     StopStandIn();
     if (device_ == nullptr) return;  // voices untouched
     shuttingDown_.store(true);       // stays raised until the next OpenOutput
+    if (timebaseMaster_) platform::SetAudioOutputTimebaseMaster(device_, false, nullptr);
+    timebaseMaster_ = false;
     platform::CloseAudioOutput(device_);
     device_ = nullptr;
     DeactivateAllVoices();
@@ -66,7 +69,32 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
         std::fill(period.out, period.out + 2 * static_cast<std::size_t>(period.frames), int16_t{0});
         return;
     }
+    self.NoteTransportOfPeriod(period);
     self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt);
+}
+
+void AudioEngine::NoteTransportOfPeriod(const platform::AudioPeriod& period) {
+    std::lock_guard lock(mutex_);
+    NoteTransport(timeline_, renderedFrames_, period.frames, period.transport);
+    leadTempo_.store(static_cast<double>(timeline_.rate) * 60.0 / (4.0 * timeline_.nextFramesPerStep),
+                     std::memory_order_relaxed);
+}
+
+bool AudioEngine::OutputSharesTransport() const { return platform::AudioOutputSharesTransport(device_); }
+
+bool AudioEngine::SetTimebaseMaster(bool master) {
+    wantsTimebaseMaster_ = master;
+    {
+        // The tempo is there before the server first asks for it.
+        std::lock_guard lock(mutex_);
+        leadTempo_.store(static_cast<double>(timeline_.rate) * 60.0 / (4.0 * timeline_.nextFramesPerStep));
+    }
+    if (device_ == nullptr) {
+        timebaseMaster_ = false;
+        return false;
+    }
+    timebaseMaster_ = platform::SetAudioOutputTimebaseMaster(device_, master, &leadTempo_);
+    return timebaseMaster_;
 }
 
 void AudioEngine::DeactivateAllVoices() {

@@ -38,6 +38,7 @@ void ChooseLink(MidiPart& midi, platform::WindowHandle window) {
     link.shownTempo = -1.0;
     link.shownPeers = static_cast<std::size_t>(-1);
     midi.sequencer.transport.midiClockSync = false;
+    midi.sequencer.transport.jackTransportSync = false;
     midi.sequencer.transport.linkSync = true;
     ResetClockMeasurement(midi);
     PassClockSource(midi.sequencer, window);
@@ -61,10 +62,9 @@ void SelectLink(MidiPart& midi, platform::WindowHandle window) {
     if (midi.sequencer.transport.linkSync && !LinkRemembered()) WriteSetting(midi, kSyncSection, kSourceKey, kLinkSource);
 }
 
-void LeaveLink(MidiPart& midi, std::u16string_view source) {
+void LeaveLink(MidiPart& midi) {
     midi.sequencer.transport.linkSync = false;
     if (midi.linkSync.session != nullptr) platform::EnableLinkSession(midi.linkSync.session, false);
-    if (LinkRemembered()) WriteSetting(midi, kSyncSection, kSourceKey, source);
 }
 
 void RestoreSyncSource(MidiPart& midi, platform::WindowHandle window) {

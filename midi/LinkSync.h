@@ -37,10 +37,9 @@ bool LinkAvailable();
 // Makes and enables the session (start and stop shared), makes it the step source and
 // remembers the choice. Where Link is not available nothing changes.
 void SelectLink(MidiPart& midi, platform::WindowHandle window);
-// Turns the session off when another source is chosen, remembering that one (`source`:
-// "internal" or "midi") if Link was the remembered choice.
-void LeaveLink(MidiPart& midi, std::u16string_view source);
-// At start-up: Link again if it was the remembered choice.
+// Turns the session off when another source is chosen (which remembers its own choice).
+void LeaveLink(MidiPart& midi);
+// At start-up (through RestoreSyncSettings): Link again if it was the remembered choice.
 void RestoreSyncSource(MidiPart& midi, platform::WindowHandle window);
 // On the playhead timer: the panel takes the session's tempo (clamped to 40–240 BPM), and
 // the sync line follows the tempo and the peers.

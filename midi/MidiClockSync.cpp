@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/AudioEngine.h"
 #include "midi/ClockTempoSpread.h"
 #include "midi/LinkSync.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
+#include "midi/SettingsFile.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/Playhead.h"
 #include "sequencer/Tempo.h"
@@ -18,6 +20,26 @@ namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::size_t kSyncLineLimit = 127;
+constexpr char16_t kSyncSection[] = u"Sync";
+constexpr char16_t kSourceKey[] = u"Source";
+constexpr char16_t kTimebaseMasterKey[] = u"JackTimebaseMaster";
+
+enum class Remember : bool { no, yes };
+
+void ChooseSource(MidiPart& midi, platform::WindowHandle window, bool midiClock, bool jackTransport,
+                  const char16_t* name, Remember remember) {
+    LeaveLink(midi);
+    Transport& transport = midi.sequencer.transport;
+    transport.midiClockSync = midiClock;
+    transport.jackTransportSync = jackTransport;
+    midi.midiClock.transportRolling = false;
+    midi.midiClock.transportBpm = 0.0;
+    ResetClockMeasurement(midi);
+    PassClockSource(midi.sequencer, window);
+    if (remember == Remember::yes) WriteSetting(midi, kSyncSection, kSourceKey, name);
+    UpdateSyncDisplay(midi);
+    RepaintTempoReadout(window);
+}
 
 }  // namespace
 
@@ -50,19 +72,58 @@ void RepaintTempoReadout(platform::WindowHandle window) {
 }
 
 void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
-    LeaveLink(midi, u"internal");
-    midi.sequencer.transport.midiClockSync = false;
-    ResetClockMeasurement(midi);
-    PassClockSource(midi.sequencer, window);
-    UpdateSyncDisplay(midi);
-    RepaintTempoReadout(window);
+    ChooseSource(midi, window, false, false, u"internal", Remember::yes);
 }
 
 void SelectMidiClock(MidiPart& midi, platform::WindowHandle window) {
-    LeaveLink(midi, u"midi");
-    midi.sequencer.transport.midiClockSync = true;
-    ResetClockMeasurement(midi);
-    PassClockSource(midi.sequencer, window);
+    ChooseSource(midi, window, true, false, u"midi", Remember::yes);
+}
+
+void SelectJackTransport(MidiPart& midi, platform::WindowHandle window) {
+    ChooseSource(midi, window, false, true, u"jack", Remember::yes);
+}
+
+bool JackTransportAvailable(const MidiPart& midi) { return midi.sequencer.sound.audioEngine.OutputSharesTransport(); }
+
+bool SetJackTimebaseMaster(MidiPart& midi, bool master) {
+    const bool now = midi.sequencer.sound.audioEngine.SetTimebaseMaster(master);
+    WriteSetting(midi, kSyncSection, kTimebaseMasterKey, master ? u"1" : u"0");
+    return now;
+}
+
+bool JackTimebaseMasterWanted(const MidiPart& midi) { return midi.sequencer.sound.audioEngine.WantsTimebaseMaster(); }
+
+void RestoreSyncSettings(MidiPart& midi, platform::WindowHandle window) {
+    if (ReadSetting(kSyncSection, kTimebaseMasterKey) == std::u16string(u"1")) {
+        midi.sequencer.sound.audioEngine.SetTimebaseMaster(true);
+    }
+    const std::optional<std::u16string> source = ReadSetting(kSyncSection, kSourceKey);
+    if (source == std::u16string(u"midi")) {
+        ChooseSource(midi, window, true, false, u"midi", Remember::no);
+    } else if (source == std::u16string(u"jack")) {
+        ChooseSource(midi, window, false, true, u"jack", Remember::no);
+    } else if (source == std::u16string(u"link")) {
+        RestoreSyncSource(midi, window);
+    }
+}
+
+void ShowJackTransport(MidiPart& midi, platform::WindowHandle window) {
+    if (!midi.sequencer.transport.jackTransportSync) return;
+    struct Seen {
+        bool rolling;
+        double bpm;
+    };
+    const Seen seen = midi.sequencer.sound.audioEngine.EditTimeline([](const StepTimeline& t) {
+        const double framesPerStep = t.transport.framesPerStep > 0.0 ? t.transport.framesPerStep : t.nextFramesPerStep;
+        return Seen{t.transport.rolling, static_cast<double>(t.rate) * 60.0 / (4.0 * framesPerStep)};
+    });
+    MidiClockState& clock = midi.midiClock;
+    const double bpm = seen.rolling ? seen.bpm : 0.0;
+    if (seen.rolling == clock.transportRolling && std::lround(bpm * 100.0) == std::lround(clock.transportBpm * 100.0)) {
+        return;
+    }
+    clock.transportRolling = seen.rolling;
+    clock.transportBpm = bpm;
     UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
 }
@@ -128,6 +189,12 @@ void UpdateSyncDisplay(MidiPart& midi) {
     char line[kSyncLineLimit + 1];
     if (midi.sequencer.transport.linkSync) {
         FormatLinkSyncLine(midi, line, sizeof line);
+    } else if (midi.sequencer.transport.jackTransportSync) {
+        if (clock.transportRolling && clock.transportBpm > 0.0) {
+            std::snprintf(line, sizeof line, "SYNC: JACK TRANSPORT BPM: %.2f", clock.transportBpm);
+        } else {
+            std::snprintf(line, sizeof line, "SYNC: JACK TRANSPORT Waiting for transport...");
+        }
     } else if (!midiClockSync) {
         std::snprintf(line, sizeof line, "SYNC: INTERNAL BPM: %.2f", tempo);
     } else if (clock.clockSeen && tempo > 0.0) {
@@ -142,11 +209,15 @@ void UpdateSyncDisplay(MidiPart& midi) {
 double TempoShown(const MidiPart& midi) {
     const MidiClockState& clock = midi.midiClock;
     if (midi.sequencer.transport.midiClockSync && clock.clockSeen && clock.midiBpm > 0.0) return clock.midiBpm;
+    if (midi.sequencer.transport.jackTransportSync && clock.transportRolling && clock.transportBpm > 0.0) {
+        return clock.transportBpm;
+    }
     return midi.sequencer.panel.tempoBpm;
 }
 
 bool TempoFollowsMidiClock(const MidiPart& midi) {
-    return midi.sequencer.transport.midiClockSync || midi.sequencer.transport.linkSync;
+    return midi.sequencer.transport.midiClockSync || midi.sequencer.transport.linkSync ||
+           midi.sequencer.transport.jackTransportSync;
 }
 
 }  // namespace quillmark

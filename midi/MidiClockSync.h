@@ -47,6 +47,10 @@ struct MidiClockState {
     uint32_t recentNext = 0;   // where the next one goes
     int64_t counterFrequency = 1'000'000'000;  // counter ticks per second
     std::u16string syncLine;     // what the device window's sync line shows
+    // The shared transport as the sync line last showed it: rolling, and the tempo it
+    // rolls at (0 = none known).
+    bool transportRolling = false;
+    double transportBpm = 0.0;
     long tempoShownTenths = -1;  // the read-out as last painted, in tenths of a BPM
 };
 
@@ -59,8 +63,24 @@ void SetMidiClockCounter(MidiPart& midi, ClockCounter counter, int64_t frequency
 // Forgets the measurement: no clock seen, no tempo, no previous byte.
 void ResetClockMeasurement(MidiPart& midi);
 
+// Each choice is remembered in the settings file (section "Sync", key "Source").
 void SelectInternalClock(MidiPart& midi, platform::WindowHandle window);
 void SelectMidiClock(MidiPart& midi, platform::WindowHandle window);
+// The sound server's shared transport: the steps and the tempo are the transport's while it
+// rolls (audio/StepTimeline.h); nothing plays while it stands still or no output shares it.
+void SelectJackTransport(MidiPart& midi, platform::WindowHandle window);
+// Whether the output is our JACK client, which shares the server's transport.
+bool JackTransportAvailable(const MidiPart& midi);
+// Gives the server's transport the panel's tempo (as its timebase master) or gives that up;
+// the wish is remembered ("JackTimebaseMaster") and holds for every output opened. True
+// when the output is master now.
+bool SetJackTimebaseMaster(MidiPart& midi, bool master);
+bool JackTimebaseMasterWanted(const MidiPart& midi);
+// The choices above as the settings file holds them, at start-up, once the output is open.
+void RestoreSyncSettings(MidiPart& midi, platform::WindowHandle window);
+// Under the transport, on the playhead timer: the sync line and the tempo read-out follow
+// whether it rolls and at what tempo.
+void ShowJackTransport(MidiPart& midi, platform::WindowHandle window);
 
 // Takes one clock byte at `now` (counter ticks) into a tempo measurement: the interval, the
 // hand-over ends, the smoothed tempo.

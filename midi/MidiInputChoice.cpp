@@ -52,6 +52,7 @@ std::optional<uint32_t> FindMidiInput(const std::vector<MidiDeviceInfo>& devices
 void ApplyMidiChoice(MidiPart& midi, platform::WindowHandle window, std::optional<std::string_view> input,
                      std::optional<std::string_view> sync, std::optional<std::string_view> learn) {
     if (sync == "midi") platform::PostAppMessage(window, WM_APP_MIDI, kMidiSelectMidiClock, 0);
+    if (sync == "jack") platform::PostAppMessage(window, WM_APP_MIDI, kMidiSelectJackTransport, 0);
     if (learn == "1") platform::PostAppMessage(window, WM_APP_MIDI, kMidiLearnPressed, 0);
     if (!input || input->empty()) return;
     const std::optional<std::u16string> wanted =

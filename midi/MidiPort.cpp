@@ -197,6 +197,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
         case kMidiSelectLink:
             SelectLink(midi, window);
             break;
+        case kMidiSelectJackTransport:
+            SelectJackTransport(midi, window);
+            break;
         default:
             break;
     }

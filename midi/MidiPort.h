@@ -26,6 +26,7 @@ inline constexpr uintptr_t kMidiLearnPressed = 0x10001;
 inline constexpr uintptr_t kMidiClearMappings = 0x10002;
 inline constexpr uintptr_t kMidiSelectInternalClock = 0x10003;
 inline constexpr uintptr_t kMidiSelectMidiClock = 0x10004;
+inline constexpr uintptr_t kMidiSelectJackTransport = 0x10005;
 inline constexpr uintptr_t kMidiSelectLink = 0x10006;
 
 bool IsMidiNotification(uintptr_t wParam);

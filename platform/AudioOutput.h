@@ -9,6 +9,7 @@
 // All four functions belong to one thread (the GUI thread); only fill runs elsewhere.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -118,5 +119,14 @@ uint32_t AudioOutputPeriodFrames(AudioOutputHandle device);
 AudioOutputStatus AudioOutputHealth(AudioOutputHandle device);
 // Which sound system carries the stream ("jack", "pulse", "alsa", "headless"); empty for nullptr.
 std::string_view AudioOutputSystemName(AudioOutputHandle device);
+
+// Whether the stream's client shares a sound server's transport (JACK's); false for nullptr.
+bool AudioOutputSharesTransport(AudioOutputHandle device);
+// Makes the stream's client the master of the server's shared transport's tempo and bar,
+// beat and tick (the beats from the transport's frame 0 at *beatsPerMinute, four to a bar),
+// or gives that up. beatsPerMinute is read on the server's thread and must outlive the
+// mastership (closing the stream gives it up). True when the stream is master now; false
+// where the stream shares no transport (not JACK) or the server refused.
+bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const std::atomic<double>* beatsPerMinute);
 
 }  // namespace quillmark::platform

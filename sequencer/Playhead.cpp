@@ -19,6 +19,7 @@ bool SwitchBit(const PanelState& panel, int row) {
 
 StepSource SourceOf(const Transport& transport) {
     if (transport.linkSync) return StepSource::link;
+    if (transport.jackTransportSync) return StepSource::jackTransport;
     return transport.midiClockSync ? StepSource::midiClock : StepSource::internalTempo;
 }
 
@@ -159,7 +160,9 @@ void ShowTimeline(SequencerPart& sequencer, platform::WindowHandle window) {
 }
 
 void UpdatePlayheadTimer(SequencerPart& sequencer, platform::WindowHandle window) {
-    const bool wanted = sequencer.transport.running || sequencer.transport.midiClockSync || sequencer.transport.linkSync;
+    // An external source may start a run at any time.
+    const bool wanted = sequencer.transport.running || sequencer.transport.midiClockSync ||
+                        sequencer.transport.linkSync || sequencer.transport.jackTransportSync;
     if (wanted == sequencer.playheadTimerRunning || !platform::WindowExists(window)) return;
     sequencer.playheadTimerRunning = wanted;
     if (wanted) {

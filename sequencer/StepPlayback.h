@@ -30,6 +30,8 @@ struct Transport {
     bool midiClockSync = false;
     // Steps follow a Link session's beats (midi/LinkSync.h).
     bool linkSync = false;
+    // Steps follow the sound server's shared transport (JACK's); never with midiClockSync.
+    bool jackTransportSync = false;
     // The beat lamp state last drawn, and whether one was drawn at all.
     bool beatLampLit = false;
     bool beatLampKnown = false;

@@ -63,4 +63,11 @@ std::string_view AudioOutputSystemName(AudioOutputHandle device) {
     return device->jack ? std::string_view{"jack"} : std::string_view{rtaudio::SystemName(*device->rtaudio)};
 }
 
+bool AudioOutputSharesTransport(AudioOutputHandle device) { return JackStreamOf(device) != nullptr; }
+
+bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const std::atomic<double>* beatsPerMinute) {
+    jack::Stream* stream = JackStreamOf(device);
+    return stream != nullptr && stream->SetTimebaseMaster(master, beatsPerMinute);
+}
+
 }  // namespace quillmark::platform

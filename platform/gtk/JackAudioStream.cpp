@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,7 @@ AudioOutputStatus Stream::Open(const AudioOutputRequest& request, AudioFillFunct
 
 Stream::~Stream() {
     if (attached_ != nullptr) DetachMidi(*attached_);
+    if (leadTempo_.load() != nullptr && !failed_.load()) jack_release_timebase(client_);
     // Closing deactivates first, which waits for a process call in progress.
     if (client_ != nullptr) jack_client_close(client_);
 }
@@ -180,6 +182,11 @@ int Stream::Process(jack_nframes_t frames, void* arg) {
         period.frames = frames;
         period.calledAt = calledAt;
         period.midiIn = std::span<const PeriodMidiMessage>(stream.messages_.data(), count);
+        jack_position_t position;
+        const jack_transport_state_t state = jack_transport_query(stream.client_, &position);
+        TransportPosition transport;
+        ReadTransport(state, position, transport);
+        period.transport = &transport;
         stream.fill_(stream.context_, period);
         for (jack_nframes_t frame = 0; frame < frames; ++frame) {
             left[frame] = ToFloat(scratch[2 * frame]);
@@ -207,6 +214,61 @@ int Stream::BufferSize(jack_nframes_t frames, void* arg) {
     }
     stream.periodFrames_.store(frames);
     return 0;
+}
+
+void Stream::ReadTransport(jack_transport_state_t state, const jack_position_t& position, TransportPosition& out) {
+    out.rolling = state == JackTransportRolling;
+    out.frame = position.frame;
+    out.hasBeats = (position.valid & JackPositionBBT) != 0;
+    if (!out.hasBeats) return;
+    out.beatsPerMinute = position.beats_per_minute;
+    out.beatsPerBar = position.beats_per_bar;
+    out.bar = position.bar;
+    out.beat = position.beat;
+    out.tick = position.tick;
+    out.ticksPerBeat = position.ticks_per_beat;
+    out.barStartTick = position.bar_start_tick;
+}
+
+void Stream::WriteBeats(double beatsPerMinute, jack_position_t& position) {
+    // From the frame every period, so what the server shows never drifts from it.
+    constexpr double kBeatsPerBar = 4.0;
+    constexpr double kTicksPerBeat = 1920.0;
+    const double rate = position.frame_rate > 0 ? static_cast<double>(position.frame_rate) : 48000.0;
+    const double beats = static_cast<double>(position.frame) * beatsPerMinute / (rate * 60.0);
+    const double wholeBeats = std::floor(beats);
+    const double bars = std::floor(wholeBeats / kBeatsPerBar);
+    position.valid = static_cast<jack_position_bits_t>(position.valid | JackPositionBBT);
+    position.beats_per_minute = beatsPerMinute;
+    position.beats_per_bar = static_cast<float>(kBeatsPerBar);
+    position.beat_type = 4.0f;
+    position.ticks_per_beat = kTicksPerBeat;
+    position.bar = static_cast<int32_t>(bars) + 1;
+    position.beat = static_cast<int32_t>(wholeBeats - bars * kBeatsPerBar) + 1;
+    position.tick = static_cast<int32_t>((beats - wholeBeats) * kTicksPerBeat);
+    position.bar_start_tick = bars * kBeatsPerBar * kTicksPerBeat;
+}
+
+void Stream::Timebase(jack_transport_state_t, jack_nframes_t, jack_position_t* position, int, void* arg) {
+    const std::atomic<double>* tempo = static_cast<Stream*>(arg)->leadTempo_.load();
+    if (tempo == nullptr || position == nullptr) return;
+    const double bpm = tempo->load(std::memory_order_relaxed);
+    if (std::isfinite(bpm) && bpm > 0.0) WriteBeats(bpm, *position);
+}
+
+bool Stream::SetTimebaseMaster(bool master, const std::atomic<double>* beatsPerMinute) {
+    if (client_ == nullptr || failed_.load()) return false;
+    if (!master || beatsPerMinute == nullptr) {
+        if (leadTempo_.exchange(nullptr) != nullptr) jack_release_timebase(client_);
+        return false;
+    }
+    leadTempo_.store(beatsPerMinute);
+    // Unconditional: the machine's tempo is what the user asked the transport to show.
+    if (jack_set_timebase_callback(client_, 0, &Stream::Timebase, this) != 0) {
+        leadTempo_.store(nullptr);
+        return false;
+    }
+    return true;
 }
 
 void Stream::ServerGone(jack_status_t, const char*, void* arg) { static_cast<Stream*>(arg)->failed_.store(true); }

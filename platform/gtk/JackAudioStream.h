@@ -44,8 +44,17 @@ public:
     bool AttachMidi(MidiRelay& relay, const std::string& sourcePort);
     void DetachMidi(MidiRelay& relay);
 
+    // The server's transport's tempo and bar, beat and tick from *beatsPerMinute (read on
+    // the server's thread; it must outlive the mastership), or given up. True when master now.
+    bool SetTimebaseMaster(bool master, const std::atomic<double>* beatsPerMinute);
+    // The shared transport now, as the process callback hands it to the fill.
+    static void ReadTransport(jack_transport_state_t state, const jack_position_t& position, TransportPosition& out);
+    static void WriteBeats(double beatsPerMinute, jack_position_t& position);
+
 private:
     Stream() = default;
+    static void Timebase(jack_transport_state_t state, jack_nframes_t frames, jack_position_t* position, int moved,
+                         void* arg);
     static int Process(jack_nframes_t frames, void* arg);
     static int BufferSize(jack_nframes_t frames, void* arg);
     static void ServerGone(jack_status_t code, const char* reason, void* arg);
@@ -72,6 +81,9 @@ private:
     std::atomic<MidiRelay*> relay_{nullptr};
     std::atomic<bool> inProcess_{false};
     std::atomic<uint64_t> periods_{0};
+    // The tempo the timebase callback gives, null while we are no master.
+    std::atomic<const std::atomic<double>*> leadTempo_{nullptr};
+
     MidiRelay* attached_ = nullptr;  // GUI thread's record of the same
     std::string attachedSource_;
 };

@@ -22,6 +22,9 @@ struct AudioOutputDevice {
     std::chrono::steady_clock::time_point startTime{};
     uint64_t pulledFrames = 0;
     std::vector<PeriodMidiMessage> periodMidi;  // handed to the next pull
+    bool sharesTransport = false;
+    std::optional<TransportPosition> transport;  // handed to the next pull
+    const std::atomic<double>* masterTempo = nullptr;  // set while timebase master
 };
 
 namespace {
@@ -33,6 +36,7 @@ struct HeadlessAudioState {
     AudioOutputStatus startResult = AudioOutputStatus::ok;
     std::function<void()> closeHook;
     bool startTimeSet = false;
+    bool sharesTransport = false;
     std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
     std::vector<AudioOutputDevice*> open;  // in opening order; the last is the test's
@@ -69,6 +73,7 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
     device->periodFrames = s.periodFrames;
     device->clientName = std::string(request.clientName);
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
+    device->sharesTransport = s.sharesTransport;
     s.open.push_back(device);
     ++s.record.opens;
     ++s.record.openDevices;
@@ -117,6 +122,23 @@ std::string_view AudioOutputSystemName(AudioOutputHandle device) {
     return device == nullptr ? std::string_view{} : std::string_view{"headless"};
 }
 
+bool AudioOutputSharesTransport(AudioOutputHandle device) {
+    if (device == nullptr) return false;
+    std::lock_guard lock(State().mutex);
+    return device->sharesTransport;
+}
+
+bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const std::atomic<double>* beatsPerMinute) {
+    if (device == nullptr) return false;
+    std::lock_guard lock(State().mutex);
+    if (!device->sharesTransport || device->dropped || (master && beatsPerMinute == nullptr)) {
+        device->masterTempo = nullptr;
+        return false;
+    }
+    device->masterTempo = master ? beatsPerMinute : nullptr;
+    return master;
+}
+
 namespace headless {
 
 void ResetHeadlessAudio() {
@@ -127,6 +149,7 @@ void ResetHeadlessAudio() {
     s.startResult = AudioOutputStatus::ok;
     s.closeHook = nullptr;
     s.startTimeSet = false;
+    s.sharesTransport = false;
     const int stillOpen = s.record.openDevices;
     s.record = {};
     s.record.openDevices = stillOpen;
@@ -172,6 +195,25 @@ void QueueHeadlessPeriodMidi(uint32_t frame, std::span<const uint8_t> bytes) {
     if (AudioOutputDevice* device = Current(State())) device->periodMidi.push_back(message);
 }
 
+void SetHeadlessAudioSharesTransport(bool shares) {
+    std::lock_guard lock(State().mutex);
+    State().sharesTransport = shares;
+}
+
+void QueueHeadlessTransport(const TransportPosition& position) {
+    std::lock_guard lock(State().mutex);
+    if (AudioOutputDevice* device = Current(State()); device != nullptr && device->sharesTransport) {
+        device->transport = position;
+    }
+}
+
+std::optional<double> HeadlessTimebaseTempo() {
+    std::lock_guard lock(State().mutex);
+    const AudioOutputDevice* device = Current(State());
+    if (device == nullptr || device->masterTempo == nullptr) return std::nullopt;
+    return device->masterTempo->load();
+}
+
 void SetHeadlessAudioCloseHook(std::function<void()> hook) {
     std::lock_guard lock(State().mutex);
     State().closeHook = std::move(hook);
@@ -194,6 +236,8 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
     period.frames = frames;
     period.calledAt = device->startTime + offset;
     period.midiIn = midi;
+    const std::optional<TransportPosition> transport = std::exchange(device->transport, std::nullopt);
+    if (transport) period.transport = &*transport;
     device->fill(device->context, period);
     device->pulledFrames += frames;
     ++s.record.fillCalls;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,6 +43,16 @@ void SetHeadlessAudioCloseHook(std::function<void()> hook);
 // a JACK client's MIDI input would (the pull drops one beyond its period); in frame order.
 void QueueHeadlessPeriodMidi(uint32_t frame, std::initializer_list<uint8_t> bytes);
 void QueueHeadlessPeriodMidi(uint32_t frame, std::span<const uint8_t> bytes);
+
+// Devices opened from now on share a transport as a JACK client does (false after a reset):
+// they may be made timebase master, and take the positions queued below.
+void SetHeadlessAudioSharesTransport(bool shares);
+// The shared transport the running device's next pull hands its fill (once); pulls without
+// one hand none.
+void QueueHeadlessTransport(const TransportPosition& position);
+// The tempo the running device's timebase master gives the server now; none while it is no
+// master (or no device runs).
+std::optional<double> HeadlessTimebaseTempo();
 
 // --- pulling ---
 

@@ -244,4 +244,8 @@ std::string_view AudioOutputSystemName(AudioOutputHandle device) {
     return device == nullptr ? std::string_view{} : std::string_view{"winmm"};
 }
 
+// winmm shares no transport between programs.
+bool AudioOutputSharesTransport(AudioOutputHandle) { return false; }
+bool SetAudioOutputTimebaseMaster(AudioOutputHandle, bool, const std::atomic<double>*) { return false; }
+
 }  // namespace quillmark::platform
