@@ -66,7 +66,7 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
         std::fill(period.out, period.out + 2 * static_cast<std::size_t>(period.frames), int16_t{0});
         return;
     }
-    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt);
+    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut);
 }
 
 void AudioEngine::DeactivateAllVoices() {

@@ -22,6 +22,9 @@ struct AudioOutputDevice {
     std::chrono::steady_clock::time_point startTime{};
     uint64_t pulledFrames = 0;
     std::vector<PeriodMidiMessage> periodMidi;  // handed to the next pull
+    bool carriesMidiOut = false;
+    std::vector<headless::SentMidiMessage> sentMidi;
+    uint32_t refusedMidi = 0;
 };
 
 namespace {
@@ -33,6 +36,7 @@ struct HeadlessAudioState {
     AudioOutputStatus startResult = AudioOutputStatus::ok;
     std::function<void()> closeHook;
     bool startTimeSet = false;
+    bool midiOut = false;
     std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
     std::vector<AudioOutputDevice*> open;  // in opening order; the last is the test's
@@ -69,6 +73,7 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
     device->periodFrames = s.periodFrames;
     device->clientName = std::string(request.clientName);
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
+    device->carriesMidiOut = s.midiOut;
     s.open.push_back(device);
     ++s.record.opens;
     ++s.record.openDevices;
@@ -127,6 +132,7 @@ void ResetHeadlessAudio() {
     s.startResult = AudioOutputStatus::ok;
     s.closeHook = nullptr;
     s.startTimeSet = false;
+    s.midiOut = false;
     const int stillOpen = s.record.openDevices;
     s.record = {};
     s.record.openDevices = stillOpen;
@@ -194,13 +200,37 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
     period.frames = frames;
     period.calledAt = device->startTime + offset;
     period.midiIn = midi;
+    PeriodMidiOut room;
+    if (device->carriesMidiOut) period.midiOut = &room;
     device->fill(device->context, period);
+    for (uint32_t i = 0; i < room.count; ++i) {
+        const PeriodMidiMessage& m = room.messages[i];
+        device->sentMidi.push_back({device->pulledFrames + m.frame, {m.bytes.begin(), m.bytes.begin() + m.size}});
+    }
+    device->refusedMidi += room.refused;
     device->pulledFrames += frames;
     ++s.record.fillCalls;
     return true;
 }
 
 }  // namespace
+
+void SetHeadlessAudioMidiOut(bool carries) {
+    std::lock_guard lock(State().mutex);
+    State().midiOut = carries;
+}
+
+std::vector<SentMidiMessage> TakeHeadlessAudioMidiOut() {
+    std::lock_guard lock(State().mutex);
+    AudioOutputDevice* device = Current(State());
+    return device == nullptr ? std::vector<SentMidiMessage>{} : std::exchange(device->sentMidi, {});
+}
+
+uint32_t HeadlessAudioMidiOutRefused() {
+    std::lock_guard lock(State().mutex);
+    const AudioOutputDevice* device = Current(State());
+    return device == nullptr ? 0 : device->refusedMidi;
+}
 
 bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
     HeadlessAudioState& s = State();

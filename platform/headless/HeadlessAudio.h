@@ -43,6 +43,10 @@ void SetHeadlessAudioCloseHook(std::function<void()> hook);
 void QueueHeadlessPeriodMidi(uint32_t frame, std::initializer_list<uint8_t> bytes);
 void QueueHeadlessPeriodMidi(uint32_t frame, std::span<const uint8_t> bytes);
 
+// Devices opened from now on carry MIDI out beside their audio, as a JACK client's port
+// does: each pull hands the fill room for a period's messages and keeps what it wrote.
+void SetHeadlessAudioMidiOut(bool carries);
+
 // --- pulling ---
 
 // Calls the running device's fill function for `frames` frames and returns what it wrote
@@ -70,6 +74,17 @@ struct HeadlessAudioRecord {
     AudioOutputRequest lastRequest{};
 };
 HeadlessAudioRecord HeadlessAudioRecordNow();
+// A message the running device's fill sent out, on its output frame (counted from the first
+// pull, as the engine counts its rendered frames).
+struct SentMidiMessage {
+    uint64_t frame = 0;
+    std::vector<uint8_t> bytes;
+    bool operator==(const SentMidiMessage&) const = default;
+};
+// What the running device's fill sent since the last call, in the order sent; and how many
+// messages its full rooms refused.
+std::vector<SentMidiMessage> TakeHeadlessAudioMidiOut();
+uint32_t HeadlessAudioMidiOutRefused();
 // The most recently opened device still open, nullptr when none is.
 AudioOutputHandle OpenHeadlessAudioDevice();
 bool HeadlessAudioRunning();
