@@ -11,6 +11,7 @@
 #include "midi/ClockTempoSpread.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiPort.h"
 #include "sequencer/SequencerPart.h"
 
@@ -39,6 +40,8 @@ struct MidiPart {
     ControllerValues lastControllerValue{};
     // The name of the connected device; empty when none is, and then profiles do nothing.
     std::u16string lastDeviceName;
+    // What the machine sends out over MIDI (midi/MidiOut.h), as the timeline has it.
+    MidiOutChoice midiOut;
 };
 
 }  // namespace quillmark

@@ -6,6 +6,7 @@
 #include "cards/Utf8.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiProfiles.h"
 #include "midi/ShortMessage.h"
@@ -39,7 +40,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectMidiClock;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiNotesOutChanged;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -188,6 +189,12 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiSelectMidiClock:
             SelectMidiClock(midi, window);
+            break;
+        case kMidiClockOutChanged:
+            SetClockOut(midi, lParam != 0);
+            break;
+        case kMidiNotesOutChanged:
+            SetNotesOut(midi, lParam != 0);
             break;
         default:
             break;

@@ -26,6 +26,8 @@ inline constexpr uintptr_t kMidiLearnPressed = 0x10001;
 inline constexpr uintptr_t kMidiClearMappings = 0x10002;
 inline constexpr uintptr_t kMidiSelectInternalClock = 0x10003;
 inline constexpr uintptr_t kMidiSelectMidiClock = 0x10004;
+inline constexpr uintptr_t kMidiClockOutChanged = 0x10007;  // lParam 1 on, 0 off
+inline constexpr uintptr_t kMidiNotesOutChanged = 0x10008;  // lParam 1 on, 0 off
 
 bool IsMidiNotification(uintptr_t wParam);
 
