@@ -21,6 +21,7 @@
 #include "cards/CardBank.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiInputChoice.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiProfiles.h"
 #include "panel/AssetDirectory.h"
 #include "panel/ElementImages.h"
@@ -136,6 +137,7 @@ int RunMachine(Machine& machine) {
     // Only now: its messages are handled whenever the loop runs, and the first paint ran it.
     RestoreLastMidiDevice(machine.midi);
     RestoreSyncSettings(machine.midi, window);
+    RestoreMidiOut(machine.midi);
 
     // After the window shows, so a port that cannot be found is reported over it.
     ApplyMidiChoiceFromEnvironment(machine.midi, window);

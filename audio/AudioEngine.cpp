@@ -172,6 +172,10 @@ void AudioEngine::PrepareReverb(double sampleRate) {
 
 void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) { RenderSpan(out, frames, {}, std::nullopt); }
 
+void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMidiOut* midiOut) {
+    RenderSpan(out, frames, {}, std::nullopt, midiOut);
+}
+
 void AudioEngine::QueueTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.pendingStartCount_ == self.pendingStarts_.size()) {
@@ -256,7 +260,7 @@ void AudioEngine::PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> call
 }
 
 void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
-                             std::optional<FrameTime> calledAt) {
+                             std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut) {
     std::lock_guard lock(mutex_);
     int64_t renderedAt = 0;
     if (calledAt) {
@@ -278,6 +282,7 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
     timeline_.rate = outputRate_;
     PrepareLinkSpan(frames, calledAt);
     const std::span<const PlacedMidiByte> bytes = PlaceSpanBytes(renderedFrames_, frames, midi);
+    BeginTimelineMidiOut(timeline_, midiOut, renderedFrames_, frames);
     std::size_t nextByte = 0;
     // A piece at a time, so no voice is claimed before the mix has reached its frame: the slot
     // it takes, and a voice it may cut, are those of that frame whatever the period.
@@ -299,6 +304,7 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         out += 2 * static_cast<std::size_t>(piece);
         frames -= piece;
     }
+    EndTimelineMidiOut(timeline_);
 }
 
 void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {

@@ -147,6 +147,8 @@ public:
     // Mixes `frames` frames of interleaved 16-bit stereo into out (room for 2 * frames),
     // playing the timeline's steps that fall inside them.
     void RenderBlock(int16_t* out, uint32_t frames);
+    // The same, writing what the timeline sends out into midiOut (null: nothing is written).
+    void RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMidiOut* midiOut);
 
     // Rate of the rendered stream; the output side sets it while no block is rendered.
     void SetOutputRate(uint32_t rate);
@@ -236,7 +238,7 @@ private:
     void NoteTransportOfPeriod(const platform::AudioPeriod& period);
     // calledAt: the device's request, which the output clock's line is fed with.
     void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
-                    std::optional<FrameTime> calledAt);
+                    std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut = nullptr);
     // With the mutex held: where the span's frames stand in steady time, for a Link session.
     void PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> calledAt);
     // With the mutex held: the span's clock and transport bytes, in the order they came.

@@ -25,6 +25,7 @@ inline constexpr int kStepHitLimit = 12;  // every instrument at once
 struct StepHit {
     int32_t sample = -1;
     float gain = 0.0f;
+    int8_t instrument = -1;  // 0 … 11 (audio/Instruments.h), -1 for none: sent as its MIDI note
     bool operator==(const StepHit&) const = default;
 };
 
@@ -121,6 +122,53 @@ struct TransportFollow {
     uint64_t lastIndex = 0;       // steps since the transport's frame 0 of the step last played
 };
 
+// --- MIDI out ---
+
+// The General MIDI drum notes of the twelve instruments, by instrument number.
+inline constexpr std::array<uint8_t, kStepHitLimit> kDefaultNoteMap{
+    40,  // rolling snare: electric snare
+    49,  // cymbal 1: crash 1
+    57,  // cymbal 2: crash 2
+    38,  // snare: acoustic snare
+    66,  // timbal 2: low timbale
+    42,  // charleston: closed hi-hat
+    81,  // triangle: open triangle
+    75,  // clave
+    77,  // block 2: low wood block
+    65,  // timbal 1: high timbale
+    76,  // block 1: high wood block
+    36,  // bass drum: bass drum 1
+};
+
+// What the timeline sends out while it plays: MIDI clock while it leads on its internal tempo
+// (24 a beat, 6 a step, on the grid's own frames), Start, Stop and Continue with their song
+// position, and the steps' instruments as drum notes on channel 10, each with its note-off a
+// short time later. Written into the period's room (AudioPeriod::midiOut); where a period has
+// none, the schedule goes on and nothing is written.
+struct TimelineMidiOut {
+    bool clockOut = false;
+    bool notesOut = false;
+    std::array<uint8_t, kStepHitLimit> noteMap = kDefaultNoteMap;
+    // The period being filled: its room and its first output frame. Set around each fill.
+    platform::PeriodMidiOut* room = nullptr;
+    uint64_t periodStart = 0;
+    uint32_t periodFrames = 0;
+    // The next clock of the internal grid: clock c after the anchor is due at
+    // anchorFrame + c × framesPerStep / 6.
+    uint64_t nextClock = 0;
+    bool startDue = false;   // the run switch: song position 0 and Start with the first clock
+    bool joinDue = false;    // joining a run: song position and Continue on the next step's clock
+    bool stopDue = false;    // Stop on the next span's first frame
+    struct NoteOff {
+        uint64_t frame = 0;
+        uint8_t note = 0;
+    };
+    // A note-off comes a hundredth of the rate (10 ms) after its note, whatever the tempo.
+    std::array<NoteOff, 4 * kStepHitLimit> offs{};  // in frame order
+    uint32_t offCount = 0;
+    bool offsDue = false;  // a stop: every note-off on the next span's first frame
+};
+
 struct StepTimeline {
     StepScore score;
     StepSource source = StepSource::internalTempo;
@@ -143,6 +191,7 @@ struct StepTimeline {
     TimelineFigures figures;
     LinkFollow link;
     TransportFollow transport;
+    TimelineMidiOut midiOut;
 };
 
 // --- edits, GUI thread (with the engine's mutex held) ---
@@ -161,6 +210,15 @@ void SetTimelineTempo(StepTimeline& timeline, double bpm);
 uint32_t SetTimelineLength(StepTimeline& timeline, uint64_t length);
 // Switching to the internal tempo while running starts its grid at the next span.
 void SetTimelineSource(StepTimeline& timeline, StepSource source);
+// Clock out switched on during a run joins it at the next step with its song position and
+// Continue; switched off during a run it sends Stop, so a follower does not wait on.
+void SetTimelineClockOut(StepTimeline& timeline, bool on);
+// Notes already sounding still get their note-offs when notes out goes off.
+void SetTimelineNotesOut(StepTimeline& timeline, bool on);
+// A note outside 0 … 127, or an instrument outside 0 … 11, is refused (false).
+bool SetTimelineNote(StepTimeline& timeline, int instrument, int note);
+// The MIDI velocity of a line's gain 0 … 1: 1 … 127.
+uint8_t NoteVelocity(float gain);
 
 // The panel's tempo for a Link session: committed to the session at the next span.
 void RequestLinkTempo(StepTimeline& timeline, double bpm);
@@ -187,5 +245,10 @@ struct VoiceStarter {
 void RunTimelineSpan(StepTimeline& timeline, uint64_t spanStart, uint32_t frames,
                      std::span<const PlacedMidiByte> bytes, const VoiceStarter& starter,
                      TimelineEvents& events, int64_t renderedAt);
+// Around the pieces of one period: gives the timeline the period's MIDI out room (null for
+// none) and its first output frame; the end puts the period's messages in frame order.
+void BeginTimelineMidiOut(StepTimeline& timeline, platform::PeriodMidiOut* room, uint64_t periodStart,
+                          uint32_t frames);
+void EndTimelineMidiOut(StepTimeline& timeline);
 
 }  // namespace quillmark

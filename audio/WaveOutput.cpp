@@ -70,7 +70,7 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
         return;
     }
     self.NoteTransportOfPeriod(period);
-    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt);
+    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut);
 }
 
 void AudioEngine::NoteTransportOfPeriod(const platform::AudioPeriod& period) {

@@ -17,12 +17,10 @@ namespace quillmark {
 
 namespace {
 
-constexpr char16_t kSyncSection[] = u"Sync";
-constexpr char16_t kSourceKey[] = u"Source";
 constexpr char16_t kLinkSource[] = u"link";
 
 bool LinkRemembered() {
-    const std::optional<std::u16string> source = ReadSetting(kSyncSection, kSourceKey);
+    const std::optional<std::u16string> source = ReadSetting(kSyncSection, kSyncSourceKey);
     return source && *source == kLinkSource;
 }
 
@@ -59,7 +57,7 @@ bool LinkAvailable() { return platform::LinkAvailable(); }
 void SelectLink(MidiPart& midi, platform::WindowHandle window) {
     if (!platform::LinkAvailable()) return;
     ChooseLink(midi, window);
-    if (midi.sequencer.transport.linkSync && !LinkRemembered()) WriteSetting(midi, kSyncSection, kSourceKey, kLinkSource);
+    if (midi.sequencer.transport.linkSync && !LinkRemembered()) WriteSetting(midi, kSyncSection, kSyncSourceKey, kLinkSource);
 }
 
 void LeaveLink(MidiPart& midi) {

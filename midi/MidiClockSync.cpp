@@ -20,8 +20,6 @@ namespace {
 
 constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::size_t kSyncLineLimit = 127;
-constexpr char16_t kSyncSection[] = u"Sync";
-constexpr char16_t kSourceKey[] = u"Source";
 constexpr char16_t kTimebaseMasterKey[] = u"JackTimebaseMaster";
 
 enum class Remember : bool { no, yes };
@@ -36,7 +34,7 @@ void ChooseSource(MidiPart& midi, platform::WindowHandle window, bool midiClock,
     midi.midiClock.transportBpm = 0.0;
     ResetClockMeasurement(midi);
     PassClockSource(midi.sequencer, window);
-    if (remember == Remember::yes) WriteSetting(midi, kSyncSection, kSourceKey, name);
+    if (remember == Remember::yes) WriteSetting(midi, kSyncSection, kSyncSourceKey, name);
     UpdateSyncDisplay(midi);
     RepaintTempoReadout(window);
 }
@@ -97,7 +95,7 @@ void RestoreSyncSettings(MidiPart& midi, platform::WindowHandle window) {
     if (ReadSetting(kSyncSection, kTimebaseMasterKey) == std::u16string(u"1")) {
         midi.sequencer.sound.audioEngine.SetTimebaseMaster(true);
     }
-    const std::optional<std::u16string> source = ReadSetting(kSyncSection, kSourceKey);
+    const std::optional<std::u16string> source = ReadSetting(kSyncSection, kSyncSourceKey);
     if (source == std::u16string(u"midi")) {
         ChooseSource(midi, window, true, false, u"midi", Remember::no);
     } else if (source == std::u16string(u"jack")) {

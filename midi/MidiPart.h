@@ -12,6 +12,7 @@
 #include "midi/LinkSync.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiPort.h"
 #include "sequencer/SequencerPart.h"
 
@@ -40,6 +41,8 @@ struct MidiPart {
     ControllerValues lastControllerValue{};
     // The name of the connected device; empty when none is, and then profiles do nothing.
     std::u16string lastDeviceName;
+    // What the machine sends out over MIDI (midi/MidiOut.h), as the timeline has it.
+    MidiOutChoice midiOut;
     // Last, so it goes first: the engine lets go of the session before it is destroyed.
     LinkSync linkSync;
 };

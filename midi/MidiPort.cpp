@@ -7,6 +7,7 @@
 #include "midi/MidiClockSync.h"
 #include "midi/LinkSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiProfiles.h"
 #include "midi/ShortMessage.h"
@@ -44,7 +45,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiSelectLink;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiNotesOutChanged;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -199,6 +200,12 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiSelectJackTransport:
             SelectJackTransport(midi, window);
+            break;
+        case kMidiClockOutChanged:
+            SetClockOut(midi, lParam != 0);
+            break;
+        case kMidiNotesOutChanged:
+            SetNotesOut(midi, lParam != 0);
             break;
         default:
             break;

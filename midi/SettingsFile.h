@@ -21,6 +21,9 @@ struct MidiPart;
 inline constexpr char kSettingsFileName[] = "Percussomatic.ini";
 inline constexpr char16_t kGeneralSection[] = u"GENERAL";
 inline constexpr char16_t kLastDeviceKey[] = u"LastMidiDevice";
+// The clock the machine follows and what it sends (midi/MidiClockSync, LinkSync, MidiOut).
+inline constexpr char16_t kSyncSection[] = u"Sync";
+inline constexpr char16_t kSyncSourceKey[] = u"Source";
 
 std::string SettingsFolder();
 std::string SettingsFilePath();

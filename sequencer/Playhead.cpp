@@ -49,7 +49,8 @@ StepScore ComposeStepScore(const SequencerPart& sequencer) {
             for (int step = 0; step < kPatternSteps; ++step) {
                 if (!transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) continue;
                 uint8_t& count = score.counts[static_cast<std::size_t>(step)];
-                score.hits[static_cast<std::size_t>(step)][count++] = {samples[static_cast<std::size_t>(side)], volume};
+                score.hits[static_cast<std::size_t>(step)][count++] = {
+                    samples[static_cast<std::size_t>(side)], volume, static_cast<int8_t>(InstrumentNumber(line, side))};
             }
         }
     }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kOutputNames[kAudioOutputChannels] = {"out_1", "out_2"};
 constexpr char kMidiInName[] = "midi_in";
+constexpr char kMidiOutName[] = "midi_out";
 // Far more than a MIDI cable carries in a period; beyond it a period's events are dropped.
 constexpr std::size_t kMessagesPerPeriod = 1024;
 
@@ -62,6 +63,8 @@ AudioOutputStatus Stream::Open(const AudioOutputRequest& request, AudioFillFunct
     }
     stream->midiIn_ = jack_port_register(stream->client_, kMidiInName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (stream->midiIn_ == nullptr) return AudioOutputStatus::formatRefused;
+    stream->midiOut_ = jack_port_register(stream->client_, kMidiOutName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (stream->midiOut_ == nullptr) return AudioOutputStatus::formatRefused;
 
     const jack_nframes_t frames = jack_get_buffer_size(stream->client_);
     stream->scratch_.resize(static_cast<std::size_t>(frames) * kAudioOutputChannels);
@@ -187,12 +190,16 @@ int Stream::Process(jack_nframes_t frames, void* arg) {
         TransportPosition transport;
         ReadTransport(state, position, transport);
         period.transport = &transport;
+        stream.midiOutRoom_.count = 0;
+        period.midiOut = &stream.midiOutRoom_;
         stream.fill_(stream.context_, period);
         for (jack_nframes_t frame = 0; frame < frames; ++frame) {
             left[frame] = ToFloat(scratch[2 * frame]);
             right[frame] = ToFloat(scratch[2 * frame + 1]);
         }
     }
+
+    stream.WriteMidiOut(frames);
 
     // The sink hears a message only once the fill has had it.
     if (count > 0) {
@@ -203,6 +210,31 @@ int Stream::Process(jack_nframes_t frames, void* arg) {
     stream.inProcess_.store(false);
     return 0;
 }
+
+void Stream::WriteMidiOut(jack_nframes_t frames) {
+    void* out = jack_port_get_buffer(midiOut_, frames);
+    jack_midi_clear_buffer(out);
+    if (failed_.load()) return;
+    // The fill wrote them in frame order, as JACK takes them; a period it did not fill sends none.
+    for (uint32_t i = 0; i < midiOutRoom_.count; ++i) {
+        const PeriodMidiMessage& message = midiOutRoom_.messages[i];
+        if (message.frame >= frames) continue;
+        jack_midi_event_write(out, message.frame, message.bytes.data(), message.size);
+    }
+    midiOutRoom_.count = 0;
+}
+
+bool Stream::ConnectMidiOut(const std::string& destinationPort) {
+    if (!CarriesMidi()) return false;
+    jack_port_disconnect(client_, midiOut_);
+    return jack_connect(client_, jack_port_name(midiOut_), destinationPort.c_str()) == 0;
+}
+
+void Stream::DisconnectMidiOut() {
+    if (CarriesMidi()) jack_port_disconnect(client_, midiOut_);
+}
+
+std::string Stream::MidiOutName() const { return jack_port_name(midiOut_); }
 
 int Stream::BufferSize(jack_nframes_t frames, void* arg) {
     Stream& stream = *static_cast<Stream*>(arg);

@@ -50,6 +50,14 @@ public:
     // The shared transport now, as the process callback hands it to the fill.
     static void ReadTransport(jack_transport_state_t state, const jack_position_t& position, TransportPosition& out);
     static void WriteBeats(double beatsPerMinute, jack_position_t& position);
+    // What the fill sends out leaves through our own midi_out, on its frames, every period.
+    // ConnectMidiOut makes destinationPort (a JACK full name) its one destination, replacing
+    // any other; false when it cannot be connected. DisconnectMidiOut leaves midi_out
+    // unconnected (it still carries the messages to whoever connects to it).
+    bool ConnectMidiOut(const std::string& destinationPort);
+    void DisconnectMidiOut();
+    // The JACK full name of midi_out ("Percussomatic:midi_out").
+    std::string MidiOutName() const;
 
 private:
     Stream() = default;
@@ -61,10 +69,13 @@ private:
     // The playback ports' client ("system"), empty when the server has none.
     std::string ConnectOutputs();
     void StopFeeding();
+    void WriteMidiOut(jack_nframes_t frames);
 
     jack_client_t* client_ = nullptr;
     jack_port_t* outputs_[kAudioOutputChannels] = {};
     jack_port_t* midiIn_ = nullptr;
+    jack_port_t* midiOut_ = nullptr;
+    PeriodMidiOut midiOutRoom_;  // the process callback's own
     AudioFillFunction fill_ = nullptr;
     void* context_ = nullptr;
     // Sized outside the process callback (at opening, and by the buffer-size callback,

@@ -25,6 +25,9 @@ struct AudioOutputDevice {
     bool sharesTransport = false;
     std::optional<TransportPosition> transport;  // handed to the next pull
     const std::atomic<double>* masterTempo = nullptr;  // set while timebase master
+    bool carriesMidiOut = false;
+    std::vector<headless::SentMidiMessage> sentMidi;
+    uint32_t refusedMidi = 0;
 };
 
 namespace {
@@ -37,6 +40,7 @@ struct HeadlessAudioState {
     std::function<void()> closeHook;
     bool startTimeSet = false;
     bool sharesTransport = false;
+    bool midiOut = false;
     std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
     std::vector<AudioOutputDevice*> open;  // in opening order; the last is the test's
@@ -74,6 +78,7 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
     device->clientName = std::string(request.clientName);
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
     device->sharesTransport = s.sharesTransport;
+    device->carriesMidiOut = s.midiOut;
     s.open.push_back(device);
     ++s.record.opens;
     ++s.record.openDevices;
@@ -150,6 +155,7 @@ void ResetHeadlessAudio() {
     s.closeHook = nullptr;
     s.startTimeSet = false;
     s.sharesTransport = false;
+    s.midiOut = false;
     const int stillOpen = s.record.openDevices;
     s.record = {};
     s.record.openDevices = stillOpen;
@@ -238,13 +244,37 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
     period.midiIn = midi;
     const std::optional<TransportPosition> transport = std::exchange(device->transport, std::nullopt);
     if (transport) period.transport = &*transport;
+    PeriodMidiOut room;
+    if (device->carriesMidiOut) period.midiOut = &room;
     device->fill(device->context, period);
+    for (uint32_t i = 0; i < room.count; ++i) {
+        const PeriodMidiMessage& m = room.messages[i];
+        device->sentMidi.push_back({device->pulledFrames + m.frame, {m.bytes.begin(), m.bytes.begin() + m.size}});
+    }
+    device->refusedMidi += room.refused;
     device->pulledFrames += frames;
     ++s.record.fillCalls;
     return true;
 }
 
 }  // namespace
+
+void SetHeadlessAudioMidiOut(bool carries) {
+    std::lock_guard lock(State().mutex);
+    State().midiOut = carries;
+}
+
+std::vector<SentMidiMessage> TakeHeadlessAudioMidiOut() {
+    std::lock_guard lock(State().mutex);
+    AudioOutputDevice* device = Current(State());
+    return device == nullptr ? std::vector<SentMidiMessage>{} : std::exchange(device->sentMidi, {});
+}
+
+uint32_t HeadlessAudioMidiOutRefused() {
+    std::lock_guard lock(State().mutex);
+    const AudioOutputDevice* device = Current(State());
+    return device == nullptr ? 0 : device->refusedMidi;
+}
 
 bool PullHeadlessAudioInto(int16_t* out, uint32_t frames) {
     HeadlessAudioState& s = State();

@@ -53,6 +53,9 @@ void QueueHeadlessTransport(const TransportPosition& position);
 // The tempo the running device's timebase master gives the server now; none while it is no
 // master (or no device runs).
 std::optional<double> HeadlessTimebaseTempo();
+// Devices opened from now on carry MIDI out beside their audio, as a JACK client's port
+// does: each pull hands the fill room for a period's messages and keeps what it wrote.
+void SetHeadlessAudioMidiOut(bool carries);
 
 // --- pulling ---
 
@@ -81,6 +84,17 @@ struct HeadlessAudioRecord {
     AudioOutputRequest lastRequest{};
 };
 HeadlessAudioRecord HeadlessAudioRecordNow();
+// A message the running device's fill sent out, on its output frame (counted from the first
+// pull, as the engine counts its rendered frames).
+struct SentMidiMessage {
+    uint64_t frame = 0;
+    std::vector<uint8_t> bytes;
+    bool operator==(const SentMidiMessage&) const = default;
+};
+// What the running device's fill sent since the last call, in the order sent; and how many
+// messages its full rooms refused.
+std::vector<SentMidiMessage> TakeHeadlessAudioMidiOut();
+uint32_t HeadlessAudioMidiOutRefused();
 // The most recently opened device still open, nullptr when none is.
 AudioOutputHandle OpenHeadlessAudioDevice();
 bool HeadlessAudioRunning();

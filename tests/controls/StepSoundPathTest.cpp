@@ -52,6 +52,40 @@ TEST_F(StepSoundPath, PlayingEveryInstrumentOfAFullPatternNeitherAllocatesNorDra
     EXPECT_EQ(headless::PaintNowCount(window_), 0);
 }
 
+TEST_F(StepSoundPath, SendingClockAndNotesOutBesideTheVoicesNeitherAllocates) {
+    for (auto& line : transport.livePattern) line.fill(true);
+    for (int line = 0; line < kPatternLines; ++line) {
+        SetFader(line, 650);
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
+    }
+    sound.audioEngine.EditTimeline([](StepTimeline& t) {
+        SetTimelineClockOut(t, true);
+        SetTimelineNotesOut(t, true);
+    });
+    StartPlaying(sequencer, window_);
+    std::array<int16_t, 2 * kBlockFrames> period;
+    platform::PeriodMidiOut room;
+    sound.audioEngine.RenderBlock(period.data(), kBlockFrames, &room);
+    uint64_t notes = 0, clocks = 0;
+    allocations = 0;
+    countingAllocations = true;
+    for (uint64_t frames = kBlockFrames; frames < 16 * 6000 + 1; frames += kBlockFrames) {
+        room.count = 0;
+        sound.audioEngine.RenderBlock(period.data(), kBlockFrames, &room);
+        for (uint32_t i = 0; i < room.count; ++i) {
+            notes += room.messages[i].bytes[0] == 0x99;
+            clocks += room.messages[i].bytes[0] == 0xF8;
+        }
+    }
+    countingAllocations = false;
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(notes, 16u * kInstrumentCount);
+    EXPECT_EQ(clocks, 16u * 6u);
+    EXPECT_EQ(room.refused, 0u);
+}
+
 std::vector<int>* volatile escaped = nullptr;
 
 TEST_F(StepSoundPath, TheCounterSeesAnAllocation) {

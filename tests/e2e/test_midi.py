@@ -23,6 +23,7 @@ PUNCHED = (0, 4, 8, 12)  # steps of bottone_081, 085, 089 and 093 on line 5
 KEYS = ("bottone_081", "bottone_085", "bottone_089", "bottone_093")
 # A JACK device is connected to the MIDI input of the client that carries the sound.
 OUR_PORT = "Percussomatic:midi_in"
+OUR_OUT = "Percussomatic:midi_out"
 CLOCK_PORT = "jack_midi_clock:mclk_out"
 PROBE_OUT = "pm-midi-probe:out"
 FADER_TRAVEL = 650
@@ -272,6 +273,74 @@ class MidiTests(unittest.TestCase):
                     if step in PUNCHED:
                         expected.append(frame)
         return expected, stop_frame, continue_frame, continue_byte
+
+    # --- MIDI out ---
+
+    def test_our_midi_out_sends_the_clock_at_133_bpm_on_its_frames_and_the_bass_drum_on_its_onsets(self):
+        with self.session() as s:
+            # Clock out and notes out as the settings file keeps them.
+            os.makedirs(os.path.dirname(s.installed_program()), exist_ok=True)
+            with open(os.path.join(s.workdir, "bin", "Percussomatic.ini"), "w") as f:
+                f.write("[Sync]\nClockOut=1\nNotesOut=1\n")
+            self.start(s, {})
+            self.ready_rhythm(s)
+            knob = s.element_centre_on_screen("rotary_002")
+            s.xdotool("mousemove", knob[0], knob[1], "keydown", "shift", *(["click", "4"] * 13), "keyup", "shift")
+            log = os.path.join(s.workdir, "out.log")
+            wav = os.path.join(s.workdir, "heard.wav")
+            probe = self.probe(s, "--listen", OUR_OUT, log, "--record", "10", wav)
+            probe.expect(lambda line: line.startswith("record-start"), 20.0, "the recording")
+            time.sleep(0.3)  # a lead-in of quiet, so the first hit counts as an onset
+            self.click(s, "sw_007")
+            probe.expect(lambda line: line.endswith(" fa"), 20.0, "our Start")
+            clocks = 0
+            while clocks < int(4.0 * BPM / 60.0 * 24):  # 4 s
+                probe.expect(lambda line: line.endswith(" f8"), 10.0, "our clock")
+                clocks += 1
+            self.click(s, "sw_007")
+            probe.expect(lambda line: line.endswith(" fc"), 10.0, "our Stop")
+            time.sleep(0.3)
+            self.assertEqual(probe.end(), 0, s.log_text("probe"))
+            s.key("Escape")
+            self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
+
+            heard = [line.split()[1:] for line in probe.seen if line.startswith("heard ")]
+            heard += [line.split()[1:] for line in probe.lines.queue if line.startswith("heard ")]
+            events = [(int(e[0]), e[1:]) for e in heard]
+            clock_frames = [f for f, b in events if b == ["f8"]]
+            start = [i for i, (f, b) in enumerate(events) if b == ["fa"]]
+            stop = [i for i, (f, b) in enumerate(events) if b == ["fc"]]
+            self.assertEqual(len(start), 1, events[:10])
+            self.assertEqual(events[start[0] - 1][1], ["f2", "00", "00"], "song position 0 before Start")
+            first_clock = next(i for i, (f, b) in enumerate(events) if b == ["f8"])
+            self.assertLess(start[0], first_clock, "Start before the first clock")
+            self.assertEqual(events[start[0]][0], clock_frames[0], "the first clock on Start's frame")
+            self.assertEqual(len(stop), 1)
+            self.assertGreater(stop[0], max(i for i, (f, b) in enumerate(events) if b == ["f8"]), "no clock after Stop")
+            # 24 a beat on the grid anchored at the first clock, to a frame.
+            per_clock = RATE * 60.0 / (BPM * 24)
+            misses = [(c, f - clock_frames[0] - round(c * per_clock)) for c, f in enumerate(clock_frames)
+                      if abs(f - clock_frames[0] - round(c * per_clock)) > 1]
+            self.assertFalse(misses, "clocks off the 133 BPM grid (clock, frames): %s" % misses[:10])
+            self.assertGreater(len(clock_frames), 200)
+            # The bass drum as note 36 on channel 10, each on the frame its onset was recorded on.
+            record_start = int(next(line.split()[1] for line in probe.seen if line.startswith("record-start")))
+            onsets = [record_start + o for o in self.onsets(wav)]
+            notes = [f for f, b in events if b[:2] == ["99", "24"]]
+            offs = [f for f, b in events if b[:2] == ["89", "24"]]
+            self.assertGreaterEqual(len(notes), 4)
+            self.assertEqual(len(offs), len(notes), "a note-off for every note")
+            self.assertEqual([o - n for n, o in zip(notes, offs)], [RATE // 100] * len(notes))
+            self.assertEqual(len(onsets), len(notes), "onsets %s, notes %s" % (onsets, notes))
+            offsets = [o - n for o, n in zip(onsets, notes)]
+            print("MIDI out at %g BPM: %d clocks, intervals %d..%d frames, note-on to onset %s frames"
+                  % (BPM, len(clock_frames), min(b - a for a, b in zip(clock_frames, clock_frames[1:])),
+                     max(b - a for a, b in zip(clock_frames, clock_frames[1:])), offsets))
+            # The bass drum's first frames are silent once mixed to 16 bits, so the onset the
+            # recording shows comes a fixed frame or two after the voice began: the same for
+            # every note, never before it.
+            self.assertEqual(len(set(offsets)), 1, offsets)
+            self.assertTrue(0 <= offsets[0] <= 2, offsets)
 
     # --- controllers learnt from the probe ---
 

@@ -1,0 +1,78 @@
+#include "midi/MidiOut.h"
+
+#include <string>
+
+#include "audio/AudioEngine.h"
+#include "midi/MidiPart.h"
+#include "midi/MidiPort.h"
+#include "midi/SettingsFile.h"
+
+namespace quillmark {
+
+namespace {
+
+AudioEngine& EngineOf(MidiPart& midi) { return midi.sequencer.sound.audioEngine; }
+
+std::u16string NoteKey(int instrument) { return u"Instrument" + WidenAscii(std::to_string(instrument + 1)); }
+
+std::optional<bool> ParseSwitch(const std::optional<std::u16string>& text) {
+    if (!text) return std::nullopt;
+    if (*text == u"1") return true;
+    if (*text == u"0") return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void SetClockOut(MidiPart& midi, bool on) {
+    midi.midiOut.clockOut = on;
+    EngineOf(midi).EditTimeline([on](StepTimeline& timeline) { SetTimelineClockOut(timeline, on); });
+    WriteSetting(midi, kSyncSection, kClockOutKey, on ? u"1" : u"0");
+}
+
+void SetNotesOut(MidiPart& midi, bool on) {
+    midi.midiOut.notesOut = on;
+    EngineOf(midi).EditTimeline([on](StepTimeline& timeline) { SetTimelineNotesOut(timeline, on); });
+    WriteSetting(midi, kSyncSection, kNotesOutKey, on ? u"1" : u"0");
+}
+
+bool SetInstrumentNote(MidiPart& midi, int instrument, int note) {
+    const bool taken = EngineOf(midi).EditTimeline(
+        [instrument, note](StepTimeline& timeline) { return SetTimelineNote(timeline, instrument, note); });
+    if (!taken) return false;
+    midi.midiOut.noteMap[static_cast<std::size_t>(instrument)] = static_cast<uint8_t>(note);
+    WriteSetting(midi, kNoteMapSection, NoteKey(instrument), WidenAscii(std::to_string(note)));
+    return true;
+}
+
+std::optional<uint8_t> ParseNoteSetting(std::u16string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    if (value > 127) return std::nullopt;
+    return static_cast<uint8_t>(value);
+}
+
+void RestoreMidiOut(MidiPart& midi) {
+    MidiOutChoice choice;
+    choice.clockOut = ParseSwitch(ReadSetting(kSyncSection, kClockOutKey)).value_or(false);
+    choice.notesOut = ParseSwitch(ReadSetting(kSyncSection, kNotesOutKey)).value_or(false);
+    for (int instrument = 0; instrument < kStepHitLimit; ++instrument) {
+        const std::optional<std::u16string> text = ReadSetting(kNoteMapSection, NoteKey(instrument));
+        if (!text) continue;
+        if (const std::optional<uint8_t> note = ParseNoteSetting(*text)) {
+            choice.noteMap[static_cast<std::size_t>(instrument)] = *note;
+        }
+    }
+    midi.midiOut = choice;
+    EngineOf(midi).EditTimeline([&choice](StepTimeline& timeline) {
+        SetTimelineClockOut(timeline, choice.clockOut);
+        SetTimelineNotesOut(timeline, choice.notesOut);
+        for (int i = 0; i < kStepHitLimit; ++i) SetTimelineNote(timeline, i, choice.noteMap[static_cast<std::size_t>(i)]);
+    });
+}
+
+}  // namespace quillmark

@@ -1,0 +1,83 @@
+// The MIDI out choices: what the file keeps of them, what a start reads back (a note map
+// entry out of range keeps its default), and that the timeline plays by them.
+
+#include <filesystem>
+
+#include "midi/MidiOut.h"
+#include "midi/SettingsFile.h"
+#include "tests/midi/MidiFixture.h"
+#include "tests/support/Platform.h"
+
+namespace quillmark::midi_test {
+namespace {
+
+using quillmark::testing::TempFolder;
+
+class MidiOutSettings : public MidiTest {
+protected:
+    std::string File() const { return TempFolder::Read(settingsFolder_ / kSettingsFileName); }
+    TimelineMidiOut Timeline() {
+        return sound.audioEngine.EditTimeline([](StepTimeline& t) { return t.midiOut; });
+    }
+};
+
+TEST_F(MidiOutSettings, NoteEntriesAreWholeMidiNotesAndNothingElse) {
+    struct Case {
+        std::u16string text;
+        std::optional<uint8_t> note;
+    };
+    for (const Case& c : {Case{u"0", 0}, Case{u"127", 127}, Case{u"036", 36}, Case{u"128", std::nullopt},
+                          Case{u"-1", std::nullopt}, Case{u"", std::nullopt}, Case{u"3.5", std::nullopt},
+                          Case{u" 40", std::nullopt}, Case{u"40x", std::nullopt}, Case{u"1000", std::nullopt}}) {
+        EXPECT_EQ(ParseNoteSetting(c.text), c.note) << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+TEST_F(MidiOutSettings, TheChoicesAreWrittenAndTheNextStartPlaysByThem) {
+    SetClockOut(midi(), true);
+    SetNotesOut(midi(), true);
+    EXPECT_TRUE(SetInstrumentNote(midi(), 11, 35));
+    EXPECT_FALSE(SetInstrumentNote(midi(), 11, 128));
+    EXPECT_FALSE(SetInstrumentNote(midi(), 12, 35));
+    const std::string file = File();
+    EXPECT_NE(file.find("ClockOut=1"), std::string::npos) << file;
+    EXPECT_NE(file.find("NotesOut=1"), std::string::npos) << file;
+    EXPECT_NE(file.find("Instrument12=35"), std::string::npos) << file;
+
+    sound.audioEngine.EditTimeline([](StepTimeline& t) {
+        SetTimelineClockOut(t, false);
+        SetTimelineNotesOut(t, false);
+        SetTimelineNote(t, 11, 36);
+    });
+    RenewMidiPart();
+    RestoreMidiOut(midi());
+    const TimelineMidiOut out = Timeline();
+    EXPECT_TRUE(out.clockOut);
+    EXPECT_TRUE(out.notesOut);
+    EXPECT_EQ(out.noteMap[11], 35);
+    EXPECT_EQ(out.noteMap[0], kDefaultNoteMap[0]);
+    EXPECT_TRUE(midi().midiOut.clockOut);
+
+    // Through the window's notifications, as its check boxes send them.
+    HandleMidiNotification(midi(), window_, kMidiClockOutChanged, 0);
+    HandleMidiNotification(midi(), window_, kMidiNotesOutChanged, 0);
+    EXPECT_FALSE(Timeline().clockOut);
+    EXPECT_FALSE(Timeline().notesOut);
+    EXPECT_NE(File().find("ClockOut=0"), std::string::npos);
+}
+
+TEST_F(MidiOutSettings, EntriesOutOfRangeKeepTheirDefaultsAtStart) {
+    TempFolder::Write(settingsFolder_ / kSettingsFileName,
+                      "[Sync]\nClockOut=yes\nNotesOut=1\n[NoteMap]\nInstrument1=128\nInstrument2=-3\n"
+                      "Instrument3=44\nInstrument4=drum\nInstrument13=50\n");
+    RestoreMidiOut(midi());
+    const TimelineMidiOut out = Timeline();
+    EXPECT_FALSE(out.clockOut) << "only 0 or 1";
+    EXPECT_TRUE(out.notesOut);
+    std::array<uint8_t, kStepHitLimit> want = kDefaultNoteMap;
+    want[2] = 44;
+    EXPECT_EQ(out.noteMap, want);
+}
+
+}  // namespace
+}  // namespace quillmark::midi_test
