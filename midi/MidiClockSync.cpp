@@ -213,7 +213,7 @@ double TempoShown(const MidiPart& midi) {
     return midi.sequencer.panel.tempoBpm;
 }
 
-bool TempoFollowsMidiClock(const MidiPart& midi) {
+bool TempoFollowsExternalClock(const MidiPart& midi) {
     return midi.sequencer.transport.midiClockSync || midi.sequencer.transport.linkSync ||
            midi.sequencer.transport.jackTransportSync;
 }

@@ -95,7 +95,7 @@ void UpdateSyncDisplay(MidiPart& midi);
 // What the top bar's tempo read-out shows: the measured tempo while it rules, else the
 // panel's; and whether it rules (shown green).
 double TempoShown(const MidiPart& midi);
-bool TempoFollowsMidiClock(const MidiPart& midi);
+bool TempoFollowsExternalClock(const MidiPart& midi);
 
 // Repaints the top bar's tempo read-out at once.
 void RepaintTempoReadout(platform::WindowHandle window);

@@ -45,7 +45,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiNotesOutChanged;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiTimebaseMasterChanged;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -206,6 +206,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiNotesOutChanged:
             SetNotesOut(midi, lParam != 0);
+            break;
+        case kMidiTimebaseMasterChanged:
+            SetJackTimebaseMaster(midi, lParam != 0);
             break;
         default:
             break;

@@ -6,7 +6,9 @@
 #include <vector>
 #include <variant>
 
+#include "midi/LinkSync.h"
 #include "midi/MidiClockSync.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiPart.h"
 #include "platform/ToolWindow.h"
 #include "sequencer/AppMessages.h"
@@ -21,7 +23,7 @@ using platform::ControlKind;
 using platform::WindowHandle;
 
 constexpr char16_t kCaption[] = u"Percussomatic MIDI";
-constexpr platform::PixelSize kOuterSize{470, 515};
+constexpr platform::PixelSize kOuterSize{470, 645};
 // The desktop's own dialog face: light grey, black lettering.
 constexpr uint32_t kFace = 0xFFF0F0F0;
 constexpr uint32_t kLettering = 0xFF000000;
@@ -51,7 +53,14 @@ constexpr std::array kControls{
     ControlRow{ControlKind::staticText, kMidiSyncHeadingId, u"SYNC MODE:", Box(18, 400, 100, 22)},
     ControlRow{ControlKind::radioButton, kMidiInternalClockId, u"INTERNAL CLOCK", Box(120, 396, 145, 26), false, true},
     ControlRow{ControlKind::radioButton, kMidiClockId, u"MIDI CLOCK", Box(275, 396, 130, 26)},
-    ControlRow{ControlKind::staticText, kMidiSyncLabelId, u"SYNC: INTERNAL", Box(18, 434, 420, 34), true},
+    ControlRow{ControlKind::radioButton, kMidiJackTransportId, u"JACK TRANSPORT", Box(120, 426, 145, 26)},
+    ControlRow{ControlKind::radioButton, kMidiLinkId, u"LINK", Box(275, 426, 130, 26)},
+    ControlRow{ControlKind::checkBox, kMidiTimebaseMasterId, u"JACK TIMEBASE MASTER", Box(120, 456, 250, 26)},
+    ControlRow{ControlKind::staticText, kMidiSyncLabelId, u"SYNC: INTERNAL", Box(18, 490, 420, 34), true},
+    ControlRow{ControlKind::staticText, kMidiOutHeadingId, u"MIDI OUT:", Box(18, 540, 100, 22)},
+    ControlRow{ControlKind::checkBox, kMidiClockOutId, u"CLOCK OUT", Box(120, 536, 130, 26)},
+    ControlRow{ControlKind::checkBox, kMidiNotesOutId, u"NOTES OUT", Box(275, 536, 130, 26)},
+    ControlRow{ControlKind::staticText, kMidiOutPortLabelId, u"", Box(18, 570, 420, 22)},
 };
 
 void ShowStatus(const UiPart& ui, std::u16string_view text) {
@@ -64,10 +73,32 @@ void ShowConnected(const UiPart& ui, const MidiPort& port) {
     }
 }
 
-void ShowSync(const UiPart& ui, bool midiClock, std::u16string_view line) {
+int32_t SourceRadio(const Transport& transport) {
+    if (transport.linkSync) return kMidiLinkId;
+    if (transport.jackTransportSync) return kMidiJackTransportId;
+    return transport.midiClockSync ? kMidiClockId : kMidiInternalClockId;
+}
+
+// What this machine can follow and send now: the JACK choices need our own JACK client.
+void ShowAvailability(const UiPart& ui) {
     const WindowHandle window = ui.midiDeviceWindow;
     if (window == nullptr) return;
-    platform::SetChecked(window, midiClock ? kMidiClockId : kMidiInternalClockId, true);
+    const bool jack = JackTransportAvailable(ui.midi);
+    platform::SetControlEnabled(window, kMidiJackTransportId, jack || ui.sequencer.transport.jackTransportSync);
+    platform::SetControlEnabled(window, kMidiTimebaseMasterId, jack);
+    platform::SetControlEnabled(window, kMidiLinkId, LinkAvailable());
+    platform::SetControlEnabled(window, kMidiClockOutId, jack);
+    platform::SetControlEnabled(window, kMidiNotesOutId, jack);
+    platform::SetChecked(window, kMidiTimebaseMasterId, JackTimebaseMasterWanted(ui.midi));
+    platform::SetChecked(window, kMidiClockOutId, ui.midi.midiOut.clockOut);
+    platform::SetChecked(window, kMidiNotesOutId, ui.midi.midiOut.notesOut);
+    platform::SetControlText(window, kMidiOutPortLabelId, jack ? kMidiOutOnJackText : kMidiOutAbsentText);
+}
+
+void ShowSync(const UiPart& ui, bool, std::u16string_view line) {
+    const WindowHandle window = ui.midiDeviceWindow;
+    if (window == nullptr) return;
+    platform::SetChecked(window, SourceRadio(ui.sequencer.transport), true);
     // Every clock byte brings the line again; the label changes only when its text does.
     if (platform::ControlText(window, kMidiSyncLabelId) != line) {
         platform::SetControlText(window, kMidiSyncLabelId, line);
@@ -89,9 +120,9 @@ void ConnectSelected(UiPart& ui, WindowHandle window) {
     OpenMidiInput(ui.midi, MidiDeviceInfo{static_cast<uint32_t>(*id), entries[static_cast<std::size_t>(index)]});
 }
 
-void Post(const UiPart& ui, uintptr_t code) {
+void Post(const UiPart& ui, uintptr_t code, intptr_t lParam = 0) {
     const WindowHandle owner = ui.midi.midiPort.ownerWindow.load();
-    if (owner != nullptr) platform::PostAppMessage(owner, WM_APP_MIDI, code, 0);
+    if (owner != nullptr) platform::PostAppMessage(owner, WM_APP_MIDI, code, lParam);
 }
 
 void OnCommand(UiPart& ui, WindowHandle window, int32_t id) {
@@ -103,6 +134,11 @@ void OnCommand(UiPart& ui, WindowHandle window, int32_t id) {
         case kMidiClearMappingsId: Post(ui, kMidiClearMappings); break;
         case kMidiInternalClockId: Post(ui, kMidiSelectInternalClock); break;
         case kMidiClockId: Post(ui, kMidiSelectMidiClock); break;
+        case kMidiJackTransportId: Post(ui, kMidiSelectJackTransport); break;
+        case kMidiLinkId: Post(ui, kMidiSelectLink); break;
+        case kMidiClockOutId: Post(ui, kMidiClockOutChanged, platform::IsChecked(window, id) ? 1 : 0); break;
+        case kMidiNotesOutId: Post(ui, kMidiNotesOutChanged, platform::IsChecked(window, id) ? 1 : 0); break;
+        case kMidiTimebaseMasterId: Post(ui, kMidiTimebaseMasterChanged, platform::IsChecked(window, id) ? 1 : 0); break;
         case kMidiRescanId:
             FillDeviceList(ui);
             UpdateConnectedLabel(ui.midi);
@@ -156,6 +192,7 @@ bool BuildControls(const UiPart& ui, WindowHandle window) {
         if (!platform::AddControl(window, setup)) return false;
     }
     platform::SetChecked(window, kMidiInternalClockId, true);
+    ShowAvailability(ui);
     return true;
 }
 
@@ -186,6 +223,7 @@ void FillDeviceList(UiPart& ui) {
 void ShowMidiDeviceWindow(UiPart& ui, WindowHandle owner) {
     if (ui.midiDeviceWindow != nullptr && platform::WindowExists(ui.midiDeviceWindow)) {
         platform::ShowToolWindow(ui.midiDeviceWindow);
+        ShowAvailability(ui);
         FillDeviceList(ui);
         UpdateConnectedLabel(ui.midi);
         return;

@@ -1,6 +1,8 @@
 #pragma once
 // The MIDI device window: the list of input ports, connecting and disconnecting, learn,
-// clearing the mappings, the clock source, and the connected, status and sync lines. Made
+// clearing the mappings, the clock source (internal, MIDI clock, JACK transport, Link; those
+// this machine cannot follow greyed), MIDI clock and notes out, and the connected, status and
+// sync lines. Made
 // on the first press of MIDI, afterwards only hidden and shown again; destroyed when the
 // program ends. Apart from opening and closing the input it only posts notifications to the
 // main window, where the MIDI side acts on them. GUI thread only.
@@ -24,12 +26,23 @@ inline constexpr int32_t kMidiClearMappingsId = 1006;
 inline constexpr int32_t kMidiInternalClockId = 1007;
 inline constexpr int32_t kMidiClockId = 1008;
 inline constexpr int32_t kMidiRescanId = 1009;
+inline constexpr int32_t kMidiJackTransportId = 1010;
+inline constexpr int32_t kMidiLinkId = 1011;
+inline constexpr int32_t kMidiClockOutId = 1012;
+inline constexpr int32_t kMidiNotesOutId = 1013;
+inline constexpr int32_t kMidiTimebaseMasterId = 1014;
 // The labels, which have no command ids of their own.
 inline constexpr int32_t kMidiHeadingId = 1101;
 inline constexpr int32_t kMidiConnectedLabelId = 1102;
 inline constexpr int32_t kMidiStatusLabelId = 1103;
 inline constexpr int32_t kMidiSyncHeadingId = 1104;
 inline constexpr int32_t kMidiSyncLabelId = 1105;
+inline constexpr int32_t kMidiOutHeadingId = 1106;
+inline constexpr int32_t kMidiOutPortLabelId = 1107;
+
+// What the MIDI OUT line says: where clock and notes leave, or why they cannot.
+inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port Percussomatic:midi_out";
+inline constexpr char16_t kMidiOutAbsentText[] = u"MIDI out needs the sound to go out through JACK";
 
 inline constexpr char16_t kNoMidiDeviceEntry[] = u"No MIDI IN device detected";
 

@@ -30,6 +30,12 @@ void PressTempo(UiPart& ui, platform::WindowHandle window) {
                                  platform::MessageBoxIcon::Information);
         return;
     }
+    // A Link session shares its tempo both ways; the shared transport's master rules it.
+    if (ui.sequencer.transport.jackTransportSync) {
+        platform::ShowMessageBox(window, u"Tempo is currently controlled by the JACK transport.", u"Set Tempo",
+                                 platform::MessageBoxIcon::Information);
+        return;
+    }
     OpenTempoEntry(ui, window);
 }
 

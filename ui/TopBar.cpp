@@ -43,7 +43,7 @@ void DrawTopBar(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle win
     const bool midiDeviceOpen = ui.midi.midiPort.open;
     DrawButton(canvas, bar.info, u"INFO", kLabelPx, kLabelColour);
     DrawButton(canvas, bar.tempo, TempoLabel(ShownTempoBpm(ui.midi)), kTempoPx,
-               ui.sequencer.transport.midiClockSync ? kExternalTempoColour : kTempoColour);
+               TempoFollowsExternalClock(ui.midi) ? kExternalTempoColour : kTempoColour);
     DrawButton(canvas, bar.cards, u"CARDS", kLabelPx, kLabelColour);
     DrawButton(canvas, bar.midi, u"MIDI", kLabelPx, midiDeviceOpen ? kActiveLabelColour : kLabelColour);
     DrawButton(canvas, bar.effects, u"EFFECTS", kLabelPx,

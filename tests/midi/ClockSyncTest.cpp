@@ -169,7 +169,7 @@ TEST_F(ClockSync, ASteadyClockConvergesOnItsTempoWhateverTheStartingPoint) {
     Clocks(200, 60.0 / (133.0 * 24));
     EXPECT_NEAR(midi().midiClock.midiBpm, 133.0, 0.01);
     EXPECT_DOUBLE_EQ(TempoShown(midi()), midi().midiClock.midiBpm);
-    EXPECT_TRUE(TempoFollowsMidiClock(midi()));
+    EXPECT_TRUE(TempoFollowsExternalClock(midi()));
 }
 
 TEST_F(ClockSync, TheTempoReadOutIsRepaintedWhenWhatItShowsChangesNotOnEveryByte) {
@@ -287,7 +287,7 @@ TEST_F(ClockSync, TheSyncLineSaysWhichClockRulesAndWhetherItArrived) {
     EXPECT_DOUBLE_EQ(TempoShown(midi()), panel.tempoBpm);
     SelectInternalClock(midi(), window_);
     EXPECT_EQ(SyncLine(), "SYNC: INTERNAL BPM: 120.00");
-    EXPECT_FALSE(TempoFollowsMidiClock(midi()));
+    EXPECT_FALSE(TempoFollowsExternalClock(midi()));
 }
 
 TEST_F(ClockSync, ChoosingTheMidiClockKeepsTheTransportButStopsTheInternalGrid) {

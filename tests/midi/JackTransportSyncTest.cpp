@@ -50,7 +50,7 @@ TEST_F(JackTransportSync, TheSyncLineAndTheReadOutFollowTheTransport) {
     EXPECT_TRUE(sequencer.transport.jackTransportSync);
     EXPECT_FALSE(sequencer.transport.midiClockSync);
     EXPECT_EQ(SyncLine(), u"SYNC: JACK TRANSPORT Waiting for transport...");
-    EXPECT_TRUE(TempoFollowsMidiClock(midi())) << "green under any external source";
+    EXPECT_TRUE(TempoFollowsExternalClock(midi())) << "green under any external source";
 
     Period(false, 0, 100.0);
     EXPECT_EQ(SyncLine(), u"SYNC: JACK TRANSPORT Waiting for transport...");
@@ -73,7 +73,7 @@ TEST_F(JackTransportSync, TheSyncLineAndTheReadOutFollowTheTransport) {
     EXPECT_EQ(SyncLine(), u"SYNC: MIDI CLOCK Waiting for clock...");
     HandleMidiNotification(midi(), window_, kMidiSelectInternalClock, 0);
     EXPECT_EQ(SyncLine(), u"SYNC: INTERNAL BPM: 120.00");
-    EXPECT_FALSE(TempoFollowsMidiClock(midi()));
+    EXPECT_FALSE(TempoFollowsExternalClock(midi()));
 }
 
 TEST_F(JackTransportSync, AvailableOnlyWhileTheOutputSharesTheTransport) {

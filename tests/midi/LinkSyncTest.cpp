@@ -31,7 +31,7 @@ TEST_F(LinkSyncTest, LinkIsOffUntilChosenThenFollowsTempoAndPeers) {
     EXPECT_TRUE(platform::LinkSessionEnabled(Session()));
     EXPECT_TRUE(platform::HeadlessLinkState(Session()).startStopSync);
     EXPECT_EQ(TimelineSource(), StepSource::link);
-    EXPECT_TRUE(TempoFollowsMidiClock(midi()));
+    EXPECT_TRUE(TempoFollowsExternalClock(midi()));
 
     platform::SetHeadlessLinkPeers(Session(), 1);
     struct Case {
