@@ -8,7 +8,6 @@ downbeats, all heard on one JACK recording."""
 import math
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -16,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_playing import PlayingTests, step_frames  # noqa: E402
+import test_playing  # noqa: E402  (its panel helpers; importing its class would run its tests here too)
 
 RATE = harness.JACK_RATE
 BLOCK = harness.JACK_PERIOD
@@ -98,20 +97,23 @@ class LinkHut:
             raise AssertionError("%s; its last status %s" % (error, self.status()))
 
     def raise_tempo_to(self, bpm):
-        """Presses "increase tempo" until LinkHut's tempo is `bpm`: it takes one key each turn
-        of its loop, about 10 ms, and drops what came meanwhile. Returns the system times of
-        the first press and of the tempo shown."""
+        """Presses "increase tempo" until LinkHut's tempo is `bpm`, one press at a time: it
+        takes one key each turn of its loop and drops what came meanwhile, so the next goes
+        once the last is shown (or after 0.2 s, when it was dropped). Returns the system
+        times of the first press and of the tempo shown."""
         first = None
-        deadline = time.monotonic() + 5.0
-        while True:
-            status = self.status()
-            if status is not None and status[3] >= bpm:
-                return first, time.time()
+        deadline = time.monotonic() + 10.0
+        shown = self.status()[3]
+        while shown < bpm:
             if time.monotonic() > deadline:
-                raise AssertionError("LinkHut's tempo did not reach %.2f: %s" % (bpm, status))
+                raise AssertionError("LinkHut's tempo did not reach %.2f: %s" % (bpm, self.status()))
             pressed = self.press("e")
             first = first or pressed
-            time.sleep(0.012)
+            went = time.monotonic() + 0.2
+            while self.status()[3] == shown and time.monotonic() < went:
+                time.sleep(0.002)
+            shown = self.status()[3]
+        return first, time.time()
 
     def quit(self):
         try:
@@ -163,14 +165,14 @@ class LinkTests(unittest.TestCase):
     def test_linkhut_and_the_machine_share_peers_tempo_start_stop_and_bars(self):
         if not self.run_in_namespace():
             return
-        panel = PlayingTests()
+        panel = test_playing.PlayingTests()
         with harness.Session("link") as s:
             hut = LinkHut(s)
             harness.wait_for(lambda: "LinkHut:out_1" in s.jack_ports(), 10.0, "LinkHut's JACK ports")
             hut.press("a")
             hut.wait_until(lambda st: st[0], "Link enabled")
             hut.press("s")  # start and stop shared
-            # Link chosen as it would be in the device window, remembered for the start.
+            # The choice of Link as the program remembers it, taken up at its start.
             with open(os.path.join(os.path.dirname(s.installed_program()), "Percussomatic.ini"), "w") as f:
                 f.write("[Sync]\nSource=link\n")
             s.start_program({"PERCUSSOMATIC_TIMING_REPORT": "1"})
@@ -196,12 +198,10 @@ class LinkTests(unittest.TestCase):
             shown_playing = time.time()
             harness.sleep_until(pressed + 3.5)
             changed, reached = hut.raise_tempo_to(START_BPM + FASTER)
-            new_bpm = hut.status()[3]
             harness.sleep_until(reached + 3.0)
             stopped = hut.press(" ")
-            hut.wait_until(lambda st: not st[2], "stopped after its own space bar")
+            new_bpm = hut.wait_until(lambda st: not st[2], "stopped after its own space bar")[3]
             recording.finish()
-            hut_after = hut.status()
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
             report = [line for line in s.log_text("program").splitlines() if "Link" in line]
@@ -213,10 +213,11 @@ class LinkTests(unittest.TestCase):
         onsets = harness.find_onsets([abs(v) for v in ours], RATE, quiet_ms=QUIET_MS)
         clicks = harness.find_onsets([abs(v) for v in theirs], RATE)
         press, change, reach, stop = (recording.frame_at(t) for t in (pressed, changed, reached, stopped))
-        old_step, new_step = step_frames(START_BPM), step_frames(new_bpm)
-        print("peers: LinkHut %d, ours %s; LinkHut playing %.0f ms after the run switch; tempo %.2f -> %.2f BPM "
-              "(LinkHut after the stop: %s)" % (peers, report, (shown_playing - pressed) * 1000.0, tempo, new_bpm,
-                                                hut_after))
+        old_step, new_step = test_playing.step_frames(START_BPM), test_playing.step_frames(new_bpm)
+        print("\npeers: LinkHut %d, ours %s; LinkHut playing %.0f ms after the run switch, our first step %.0f ms "
+              "after it; tempo %.2f -> %.2f BPM" % (peers, report, (shown_playing - pressed) * 1000.0,
+                                                   (onsets[0] - press) * 1000.0 / RATE if onsets else -1, tempo,
+                                                   new_bpm))
 
         self.assertTrue(report and re.search(r"Link on, peers 1, tempo %.2f BPM" % new_bpm, report[-1]),
                         "the program's report of its Link session: %s" % report)
@@ -228,7 +229,6 @@ class LinkTests(unittest.TestCase):
         self.assertGreater(onsets[0], press)
         self.assertLess(onsets[0] - press, 4 * 60.0 / START_BPM * RATE + BLOCK,
                         "the first step came %.0f ms after the press" % ((onsets[0] - press) * 1000.0 / RATE))
-        self.assertLess(min(clicks), onsets[0] + 0.25 * old_step, "LinkHut clicked before our run began")
         self.assertLess(abs(clicks[0] - onsets[0]), 0.25 * old_step,
                         "our first step at frame %d, LinkHut's first click at %d" % (onsets[0], clicks[0]))
 
