@@ -9,6 +9,7 @@
 #include "app/Machine.h"
 #include "audio/AudioEngine.h"
 #include "midi/ClockTempoSpread.h"
+#include "platform/LinkSession.h"
 #include "sequencer/StepLateness.h"
 
 namespace quillmark {
@@ -30,6 +31,11 @@ void ReportTimingIfAsked(Machine& machine) {
     std::fprintf(stderr, "; output clock restarts %u\n", audioEngine.OutputClockRestartCount());
     const std::string tempo = DescribeClockTempoSpread(machine.midi.clockTempoSpread);
     if (!tempo.empty()) std::fprintf(stderr, "percussomatic timing: %s\n", tempo.c_str());
+    if (const platform::LinkSessionHandle link = machine.midi.linkSync.session; link != nullptr) {
+        std::fprintf(stderr, "percussomatic timing: Link %s, peers %zu, tempo %.2f BPM\n",
+                     platform::LinkSessionEnabled(link) ? "on" : "off", platform::LinkPeerCount(link),
+                     platform::LinkSessionTempo(link));
+    }
 }
 
 }  // namespace quillmark
