@@ -192,7 +192,6 @@ bool BuildControls(const UiPart& ui, WindowHandle window) {
         if (!platform::AddControl(window, setup)) return false;
     }
     platform::SetChecked(window, kMidiInternalClockId, true);
-    ShowAvailability(ui);
     return true;
 }
 
@@ -244,6 +243,7 @@ void ShowMidiDeviceWindow(UiPart& ui, WindowHandle owner) {
     };
     FillDeviceList(ui);
     UpdateConnectedLabel(ui.midi);
+    ShowAvailability(ui);
     // The choice of clock may have been made before the window existed.
     UpdateSyncDisplay(ui.midi);
     platform::ShowToolWindow(window);

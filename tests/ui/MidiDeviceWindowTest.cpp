@@ -8,9 +8,11 @@
 
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiOut.h"
 #include "midi/MidiPort.h"
 #include "midi/MidiProfiles.h"
 #include "panel/TopBarLayout.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMidiInput.h"
 #include "platform/headless/HeadlessToolWindow.h"
@@ -76,7 +78,7 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
     EXPECT_TRUE(platform::ToolWindowVisible(w));
     const PixelRect frame = platform::WindowScreenRect(w);
     EXPECT_EQ(frame.right - frame.left, 470 - 16);
-    EXPECT_EQ(frame.bottom - frame.top, 515 - 39);
+    EXPECT_EQ(frame.bottom - frame.top, 645 - 39);
 
     const struct {
         int32_t id;
@@ -98,7 +100,14 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
         {kMidiSyncHeadingId, ControlKind::staticText, Box(18, 400, 100, 22), u"SYNC MODE:", false},
         {kMidiInternalClockId, ControlKind::radioButton, Box(120, 396, 145, 26), u"INTERNAL CLOCK", false},
         {kMidiClockId, ControlKind::radioButton, Box(275, 396, 130, 26), u"MIDI CLOCK", false},
-        {kMidiSyncLabelId, ControlKind::staticText, Box(18, 434, 420, 34), u"SYNC: INTERNAL BPM: 120.00", true},
+        {kMidiJackTransportId, ControlKind::radioButton, Box(120, 426, 145, 26), u"JACK TRANSPORT", false},
+        {kMidiLinkId, ControlKind::radioButton, Box(275, 426, 130, 26), u"LINK", false},
+        {kMidiTimebaseMasterId, ControlKind::checkBox, Box(120, 456, 250, 26), u"JACK TIMEBASE MASTER", false},
+        {kMidiSyncLabelId, ControlKind::staticText, Box(18, 490, 420, 34), u"SYNC: INTERNAL BPM: 120.00", true},
+        {kMidiOutHeadingId, ControlKind::staticText, Box(18, 540, 100, 22), u"MIDI OUT:", false},
+        {kMidiClockOutId, ControlKind::checkBox, Box(120, 536, 130, 26), u"CLOCK OUT", false},
+        {kMidiNotesOutId, ControlKind::checkBox, Box(275, 536, 130, 26), u"NOTES OUT", false},
+        {kMidiOutPortLabelId, ControlKind::staticText, Box(18, 570, 420, 22), kMidiOutAbsentText, false},
     };
     const std::vector<headless::RecordedControl> controls = headless::Controls(w);
     ASSERT_EQ(controls.size(), std::size(expected));
@@ -266,6 +275,52 @@ TEST_F(MidiWindowTest, LearnClearAndTheClockButtonsPostTheirCodesAndTheLinesFoll
     machine.midi.midiPort.ownerWindow = nullptr;
     headless::ClickControl(w, kMidiLearnId);
     EXPECT_TRUE(headless::TakePostedMessages().empty()) << "no owner: no post";
+}
+
+TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostTheirCodes) {
+    platform::WindowHandle w = Open();
+    for (const int32_t id : {kMidiJackTransportId, kMidiTimebaseMasterId, kMidiClockOutId, kMidiNotesOutId}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(platform::IsControlEnabled(w, id));
+        EXPECT_FALSE(headless::ClickControl(w, id)) << "a greyed control takes no press";
+    }
+    EXPECT_TRUE(platform::IsControlEnabled(w, kMidiLinkId)) << "the headless build has Link";
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == kMidiOutAbsentText);
+    EXPECT_TRUE(headless::TakePostedMessages().empty());
+
+    // An output that shares the server's transport, as our JACK client does.
+    headless::SetHeadlessAudioSharesTransport(true);
+    ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
+    w = Open();
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == kMidiOutOnJackText);
+    const struct {
+        int32_t id;
+        uintptr_t code;
+        intptr_t lParam;
+    } posts[] = {{kMidiJackTransportId, kMidiSelectJackTransport, 0}, {kMidiClockOutId, kMidiClockOutChanged, 1},
+                 {kMidiClockOutId, kMidiClockOutChanged, 0},           {kMidiNotesOutId, kMidiNotesOutChanged, 1},
+                 {kMidiTimebaseMasterId, kMidiTimebaseMasterChanged, 1}, {kMidiLinkId, kMidiSelectLink, 0}};
+    for (const auto& p : posts) {
+        SCOPED_TRACE(p.id);
+        EXPECT_TRUE(platform::IsControlEnabled(w, p.id));
+        ASSERT_TRUE(headless::ClickControl(w, p.id));
+        const std::vector<headless::PostedMessage> sent = headless::TakePostedMessages();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].wParam, p.code);
+        EXPECT_EQ(sent[0].lParam, p.lParam);
+    }
+
+    // Handled as the main window does: the choices reach the MIDI side and the window shows them.
+    headless::ClickControl(w, kMidiJackTransportId);
+    headless::ClickControl(w, kMidiNotesOutId);  // off again
+    headless::ClickControl(w, kMidiClockOutId);  // on
+    Pump();
+    EXPECT_TRUE(platform::IsChecked(w, kMidiJackTransportId));
+    EXPECT_FALSE(platform::IsChecked(w, kMidiInternalClockId));
+    EXPECT_TRUE(Text(kMidiSyncLabelId) == u"SYNC: JACK TRANSPORT Waiting for transport...");
+    EXPECT_TRUE(machine.midi.midiOut.clockOut);
+    EXPECT_FALSE(machine.midi.midiOut.notesOut);
+    machine.sound.audioEngine.CloseOutput();
 }
 
 TEST_F(MidiWindowTest, CloseAndTheCloseBoxOnlyHideItAndItsLinesStay) {
