@@ -30,7 +30,7 @@ SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 TEMPO_FIELD = (20, 70, 264, 32)
 FIELD_FACE = (42, 40, 36)
 FIELD_TEXT = (245, 235, 210)
-SYNC_LINE = (18, 434, 420, 34)
+SYNC_LINE = (18, 490, 420, 34)
 
 
 def ink(picture, origin, rect, near=LETTERING, within=90):
