@@ -1,17 +1,28 @@
 #include "midi/MidiOut.h"
 
+#include <algorithm>
 #include <string>
+
+#include "cards/Utf8.h"
 
 #include "audio/AudioEngine.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 #include "midi/SettingsFile.h"
+#include "platform/AudioOutput.h"
 
 namespace quillmark {
 
 namespace {
 
 AudioEngine& EngineOf(MidiPart& midi) { return midi.sequencer.sound.audioEngine; }
+platform::AudioOutputHandle OutputOf(const MidiPart& midi) { return midi.sequencer.sound.audioEngine.OutputDevice(); }
+
+// Port names that are not UTF-8 cannot be chosen back by their wide text, so they are left out.
+bool ConnectDestination(const MidiPart& midi, std::u16string_view destination) {
+    const std::optional<std::string> name = Utf16ToUtf8(destination);
+    return name && platform::ConnectAudioOutputMidi(OutputOf(midi), *name);
+}
 
 std::u16string NoteKey(int instrument) { return u"Instrument" + WidenAscii(std::to_string(instrument + 1)); }
 
@@ -45,6 +56,26 @@ bool SetInstrumentNote(MidiPart& midi, int instrument, int note) {
     return true;
 }
 
+std::vector<std::u16string> MidiOutDestinations(const MidiPart& midi) {
+    std::vector<std::u16string> names;
+    for (const std::string& name : platform::AudioOutputMidiDestinations(OutputOf(midi))) {
+        if (std::optional<std::u16string> wide = Utf8ToUtf16(name)) names.push_back(std::move(*wide));
+    }
+    return names;
+}
+
+bool ChooseMidiOutDestination(MidiPart& midi, std::u16string_view destination) {
+    // A port gone since the list was filled is refused before the old connection is undone.
+    if (!destination.empty()) {
+        const std::vector<std::u16string> there = MidiOutDestinations(midi);
+        if (std::find(there.begin(), there.end(), destination) == there.end()) return false;
+    }
+    if (!ConnectDestination(midi, destination)) return false;
+    midi.midiOut.destination = std::u16string(destination);
+    WriteSetting(midi, kSyncSection, kOutputDeviceKey, destination);
+    return true;
+}
+
 std::optional<uint8_t> ParseNoteSetting(std::u16string_view text) {
     if (text.empty() || text.size() > 3) return std::nullopt;
     int value = 0;
@@ -60,6 +91,7 @@ void RestoreMidiOut(MidiPart& midi) {
     MidiOutChoice choice;
     choice.clockOut = ParseSwitch(ReadSetting(kSyncSection, kClockOutKey)).value_or(false);
     choice.notesOut = ParseSwitch(ReadSetting(kSyncSection, kNotesOutKey)).value_or(false);
+    choice.destination = ReadSetting(kSyncSection, kOutputDeviceKey).value_or(std::u16string{});
     for (int instrument = 0; instrument < kStepHitLimit; ++instrument) {
         const std::optional<std::u16string> text = ReadSetting(kNoteMapSection, NoteKey(instrument));
         if (!text) continue;
@@ -73,6 +105,12 @@ void RestoreMidiOut(MidiPart& midi) {
         SetTimelineNotesOut(timeline, choice.notesOut);
         for (int i = 0; i < kStepHitLimit; ++i) SetTimelineNote(timeline, i, choice.noteMap[static_cast<std::size_t>(i)]);
     });
+    if (choice.destination.empty()) return;
+    const std::vector<std::u16string> there = MidiOutDestinations(midi);
+    const bool present = std::find(there.begin(), there.end(), choice.destination) != there.end();
+    if (!present || !ConnectDestination(midi, choice.destination)) {
+        SetMidiStatus(midi, u"MIDI out device not connected: " + choice.destination);
+    }
 }
 
 }  // namespace quillmark

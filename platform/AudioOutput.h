@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::platform {
 
@@ -128,5 +130,13 @@ bool AudioOutputSharesTransport(AudioOutputHandle device);
 // mastership (closing the stream gives it up). True when the stream is master now; false
 // where the stream shares no transport (not JACK) or the server refused.
 bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const std::atomic<double>* beatsPerMinute);
+
+// Where the stream's own MIDI out can go, where its client carries one beside the audio
+// (JACK's midi_out): the MIDI inputs of the server's other clients, by their full names;
+// empty elsewhere and for nullptr.
+std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device);
+// Makes destination the MIDI out's one destination, replacing any other; an empty
+// destination leaves it unconnected. False when refused (no MIDI out, no such port).
+bool ConnectAudioOutputMidi(AudioOutputHandle device, std::string_view destination);
 
 }  // namespace quillmark::platform

@@ -70,4 +70,19 @@ bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const s
     return stream != nullptr && stream->SetTimebaseMaster(master, beatsPerMinute);
 }
 
+std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device) {
+    const jack::Stream* stream = JackStreamOf(device);
+    return stream == nullptr ? std::vector<std::string>{} : stream->MidiOutDestinations();
+}
+
+bool ConnectAudioOutputMidi(AudioOutputHandle device, std::string_view destination) {
+    jack::Stream* stream = JackStreamOf(device);
+    if (stream == nullptr || !stream->CarriesMidi()) return false;
+    if (destination.empty()) {
+        stream->DisconnectMidiOut();
+        return true;
+    }
+    return stream->ConnectMidiOut(std::string(destination));
+}
+
 }  // namespace quillmark::platform

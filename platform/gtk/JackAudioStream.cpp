@@ -234,6 +234,21 @@ void Stream::DisconnectMidiOut() {
     if (CarriesMidi()) jack_port_disconnect(client_, midiOut_);
 }
 
+std::vector<std::string> Stream::MidiOutDestinations() const {
+    std::vector<std::string> names;
+    if (!CarriesMidi()) return names;
+    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    if (ports == nullptr) return names;
+    // Our own midi_in would loop the machine's output back into itself.
+    const std::string own = std::string(jack_get_client_name(client_)) + ":";
+    for (const char** port = ports; *port != nullptr; ++port) {
+        const std::string name = *port;
+        if (name.compare(0, own.size(), own) != 0) names.push_back(name);
+    }
+    jack_free(static_cast<void*>(ports));
+    return names;
+}
+
 std::string Stream::MidiOutName() const { return jack_port_name(midiOut_); }
 
 int Stream::BufferSize(jack_nframes_t frames, void* arg) {

@@ -56,6 +56,8 @@ public:
     // unconnected (it still carries the messages to whoever connects to it).
     bool ConnectMidiOut(const std::string& destinationPort);
     void DisconnectMidiOut();
+    // The MIDI inputs of the server's other clients, by full names, that midi_out can feed.
+    std::vector<std::string> MidiOutDestinations() const;
     // The JACK full name of midi_out ("Percussomatic:midi_out").
     std::string MidiOutName() const;
 

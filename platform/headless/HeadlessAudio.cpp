@@ -28,6 +28,7 @@ struct AudioOutputDevice {
     bool carriesMidiOut = false;
     std::vector<headless::SentMidiMessage> sentMidi;
     uint32_t refusedMidi = 0;
+    std::string midiConnection;
 };
 
 namespace {
@@ -41,6 +42,7 @@ struct HeadlessAudioState {
     bool startTimeSet = false;
     bool sharesTransport = false;
     bool midiOut = false;
+    std::vector<std::string> midiDestinations;
     std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
     std::vector<AudioOutputDevice*> open;  // in opening order; the last is the test's
@@ -144,6 +146,28 @@ bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const s
     return master;
 }
 
+std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device) {
+    if (device == nullptr) return {};
+    std::lock_guard lock(State().mutex);
+    if (!device->carriesMidiOut || device->dropped) return {};
+    return State().midiDestinations;
+}
+
+bool ConnectAudioOutputMidi(AudioOutputHandle device, std::string_view destination) {
+    if (device == nullptr) return false;
+    HeadlessAudioState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!device->carriesMidiOut || device->dropped) return false;
+    // As JACK does: the old connection goes first, whether or not the new one takes.
+    device->midiConnection.clear();
+    if (destination.empty()) return true;
+    if (std::find(s.midiDestinations.begin(), s.midiDestinations.end(), destination) == s.midiDestinations.end()) {
+        return false;
+    }
+    device->midiConnection = std::string(destination);
+    return true;
+}
+
 namespace headless {
 
 void ResetHeadlessAudio() {
@@ -156,6 +180,7 @@ void ResetHeadlessAudio() {
     s.startTimeSet = false;
     s.sharesTransport = false;
     s.midiOut = false;
+    s.midiDestinations.clear();
     const int stillOpen = s.record.openDevices;
     s.record = {};
     s.record.openDevices = stillOpen;
@@ -262,6 +287,17 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
 void SetHeadlessAudioMidiOut(bool carries) {
     std::lock_guard lock(State().mutex);
     State().midiOut = carries;
+}
+
+void SetHeadlessAudioMidiDestinations(std::vector<std::string> destinations) {
+    std::lock_guard lock(State().mutex);
+    State().midiDestinations = std::move(destinations);
+}
+
+std::string HeadlessAudioMidiConnection() {
+    std::lock_guard lock(State().mutex);
+    const AudioOutputDevice* device = Current(State());
+    return device == nullptr ? std::string{} : device->midiConnection;
 }
 
 std::vector<SentMidiMessage> TakeHeadlessAudioMidiOut() {

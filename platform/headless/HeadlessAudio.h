@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/AudioOutput.h"
@@ -56,6 +57,11 @@ std::optional<double> HeadlessTimebaseTempo();
 // Devices opened from now on carry MIDI out beside their audio, as a JACK client's port
 // does: each pull hands the fill room for a period's messages and keeps what it wrote.
 void SetHeadlessAudioMidiOut(bool carries);
+// The MIDI inputs of the server's other clients that a device carrying MIDI out offers as
+// its destinations (none after a reset); and where the running device's MIDI out is
+// connected now (empty: nowhere, or no device).
+void SetHeadlessAudioMidiDestinations(std::vector<std::string> destinations);
+std::string HeadlessAudioMidiConnection();
 
 // --- pulling ---
 

@@ -247,5 +247,8 @@ std::string_view AudioOutputSystemName(AudioOutputHandle device) {
 // winmm shares no transport between programs.
 bool AudioOutputSharesTransport(AudioOutputHandle) { return false; }
 bool SetAudioOutputTimebaseMaster(AudioOutputHandle, bool, const std::atomic<double>*) { return false; }
+// winmm carries no MIDI out beside the sound.
+std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle) { return {}; }
+bool ConnectAudioOutputMidi(AudioOutputHandle, std::string_view) { return false; }
 
 }  // namespace quillmark::platform

@@ -5,6 +5,7 @@
 
 #include "midi/MidiOut.h"
 #include "midi/SettingsFile.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "tests/midi/MidiFixture.h"
 #include "tests/support/Platform.h"
 
@@ -77,6 +78,73 @@ TEST_F(MidiOutSettings, EntriesOutOfRangeKeepTheirDefaultsAtStart) {
     std::array<uint8_t, kStepHitLimit> want = kDefaultNoteMap;
     want[2] = 44;
     EXPECT_EQ(out.noteMap, want);
+}
+
+// An output whose client carries MIDI out, as our JACK client does, with two other
+// clients' MIDI inputs on the server.
+class MidiOutDestination : public MidiOutSettings {
+protected:
+    void SetUp() override {
+        MidiOutSettings::SetUp();
+        headless::ResetHeadlessAudio();
+        headless::SetHeadlessAudioMidiOut(true);
+        headless::SetHeadlessAudioMidiDestinations({"synth:in", "probe:midi_in"});
+        ASSERT_TRUE(sound.audioEngine.OpenOutput());
+    }
+    void TearDown() override {
+        sound.audioEngine.CloseOutput();
+        headless::ResetHeadlessAudio();
+        MidiOutSettings::TearDown();
+    }
+};
+
+TEST_F(MidiOutDestination, TheChosenDestinationIsTheOneConnectedAndTheFileKeepsIt) {
+    EXPECT_EQ(MidiOutDestinations(midi()), (std::vector<std::u16string>{u"synth:in", u"probe:midi_in"}));
+    ASSERT_TRUE(ChooseMidiOutDestination(midi(), u"probe:midi_in"));
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "probe:midi_in");
+    EXPECT_NE(File().find("OutputDevice=probe:midi_in"), std::string::npos) << File();
+
+    // A port not on the server is refused and the old connection and choice hold.
+    EXPECT_FALSE(ChooseMidiOutDestination(midi(), u"gone:in"));
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "probe:midi_in");
+    EXPECT_TRUE(midi().midiOut.destination == u"probe:midi_in");
+    EXPECT_EQ(File().find("gone:in"), std::string::npos);
+
+    ASSERT_TRUE(ChooseMidiOutDestination(midi(), u"synth:in"));
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "synth:in") << "one destination at a time";
+    ASSERT_TRUE(ChooseMidiOutDestination(midi(), u""));
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "");
+}
+
+TEST_F(MidiOutDestination, AStartConnectsTheKeptDestinationOrSaysItIsNotThere) {
+    struct Case {
+        const char* file;
+        const char* connected;
+        const char* status;  // empty: the line stays as it was
+    };
+    for (const Case& c : {Case{"[Sync]\nOutputDevice=synth:in\n", "synth:in", ""},
+                          Case{"[Sync]\nOutputDevice=away:in\n", "", "MIDI out device not connected: away:in"},
+                          Case{"[Sync]\nClockOut=1\n", "", ""}}) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(platform::ConnectAudioOutputMidi(sound.audioEngine.OutputDevice(), ""));
+        RenewMidiPart();
+        TempFolder::Write(settingsFolder_ / kSettingsFileName, c.file);
+        const std::string before = Status();
+        RestoreMidiOut(midi());
+        EXPECT_EQ(headless::HeadlessAudioMidiConnection(), c.connected);
+        EXPECT_EQ(Status(), *c.status != '\0' ? std::string(c.status) : before);
+    }
+}
+
+TEST_F(MidiOutSettings, WithoutAnOutputCarryingMidiOutThereIsNowhereToChoose) {
+    headless::ResetHeadlessAudio();
+    headless::SetHeadlessAudioMidiDestinations({"synth:in"});
+    ASSERT_TRUE(sound.audioEngine.OpenOutput());
+    EXPECT_TRUE(MidiOutDestinations(midi()).empty());
+    EXPECT_FALSE(ChooseMidiOutDestination(midi(), u"synth:in"));
+    EXPECT_EQ(File().find("OutputDevice"), std::string::npos);
+    sound.audioEngine.CloseOutput();
+    headless::ResetHeadlessAudio();
 }
 
 }  // namespace
