@@ -23,7 +23,7 @@ using platform::ControlKind;
 using platform::WindowHandle;
 
 constexpr char16_t kCaption[] = u"Percussomatic MIDI";
-constexpr platform::PixelSize kOuterSize{470, 645};
+constexpr platform::PixelSize kOuterSize{470, 731};
 // The desktop's own dialog face: light grey, black lettering.
 constexpr uint32_t kFace = 0xFFF0F0F0;
 constexpr uint32_t kLettering = 0xFF000000;
@@ -60,7 +60,8 @@ constexpr std::array kControls{
     ControlRow{ControlKind::staticText, kMidiOutHeadingId, u"MIDI OUT:", Box(18, 540, 100, 22)},
     ControlRow{ControlKind::checkBox, kMidiClockOutId, u"CLOCK OUT", Box(120, 536, 130, 26)},
     ControlRow{ControlKind::checkBox, kMidiNotesOutId, u"NOTES OUT", Box(275, 536, 130, 26)},
-    ControlRow{ControlKind::staticText, kMidiOutPortLabelId, u"", Box(18, 570, 420, 22)},
+    ControlRow{ControlKind::listBox, kMidiOutDestinationListId, u"", Box(18, 568, 420, 80), true},
+    ControlRow{ControlKind::staticText, kMidiOutPortLabelId, u"", Box(18, 656, 420, 22)},
 };
 
 void ShowStatus(const UiPart& ui, std::u16string_view text) {
@@ -89,6 +90,7 @@ void ShowAvailability(const UiPart& ui) {
     platform::SetControlEnabled(window, kMidiLinkId, LinkAvailable());
     platform::SetControlEnabled(window, kMidiClockOutId, jack);
     platform::SetControlEnabled(window, kMidiNotesOutId, jack);
+    platform::SetControlEnabled(window, kMidiOutDestinationListId, jack);
     platform::SetChecked(window, kMidiTimebaseMasterId, JackTimebaseMasterWanted(ui.midi));
     platform::SetChecked(window, kMidiClockOutId, ui.midi.midiOut.clockOut);
     platform::SetChecked(window, kMidiNotesOutId, ui.midi.midiOut.notesOut);
@@ -120,6 +122,17 @@ void ConnectSelected(UiPart& ui, WindowHandle window) {
     OpenMidiInput(ui.midi, MidiDeviceInfo{static_cast<uint32_t>(*id), entries[static_cast<std::size_t>(index)]});
 }
 
+void ConnectSelectedDestination(UiPart& ui, WindowHandle window) {
+    const int32_t index = platform::SelectedListItem(window, kMidiOutDestinationListId);
+    const std::vector<std::u16string> entries = platform::ListItemTexts(window, kMidiOutDestinationListId);
+    if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
+    if (!ChooseMidiOutDestination(ui.midi, entries[static_cast<std::size_t>(index)])) {
+        SetMidiStatus(ui.midi, u"MIDI out device not connected: " + entries[static_cast<std::size_t>(index)]);
+        // The port may have gone: the list shows what is there now.
+        FillMidiOutDestinationList(ui);
+    }
+}
+
 void Post(const UiPart& ui, uintptr_t code, intptr_t lParam = 0) {
     const WindowHandle owner = ui.midi.midiPort.ownerWindow.load();
     if (owner != nullptr) platform::PostAppMessage(owner, WM_APP_MIDI, code, lParam);
@@ -141,6 +154,7 @@ void OnCommand(UiPart& ui, WindowHandle window, int32_t id) {
         case kMidiTimebaseMasterId: Post(ui, kMidiTimebaseMasterChanged, platform::IsChecked(window, id) ? 1 : 0); break;
         case kMidiRescanId:
             FillDeviceList(ui);
+            FillMidiOutDestinationList(ui);
             UpdateConnectedLabel(ui.midi);
             break;
         default: break;
@@ -157,6 +171,7 @@ struct Events {
     }
     bool operator()(const platform::ListActivatedEvent& e) const {
         if (e.id == kMidiDeviceListId) ConnectSelected(ui, window);
+        if (e.id == kMidiOutDestinationListId) ConnectSelectedDestination(ui, window);
         return true;
     }
     bool operator()(const platform::SliderMovedEvent&) const { return false; }
@@ -219,11 +234,24 @@ void FillDeviceList(UiPart& ui) {
     if (open >= 0) platform::SelectListItem(window, kMidiDeviceListId, open);
 }
 
+void FillMidiOutDestinationList(UiPart& ui) {
+    const WindowHandle window = ui.midiDeviceWindow;
+    if (window == nullptr) return;
+    platform::ClearListItems(window, kMidiOutDestinationListId);
+    const std::vector<std::u16string> destinations = MidiOutDestinations(ui.midi);
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        const int32_t index =
+            platform::AddListItem(window, kMidiOutDestinationListId, destinations[i], static_cast<int64_t>(i));
+        if (destinations[i] == ui.midi.midiOut.destination) platform::SelectListItem(window, kMidiOutDestinationListId, index);
+    }
+}
+
 void ShowMidiDeviceWindow(UiPart& ui, WindowHandle owner) {
     if (ui.midiDeviceWindow != nullptr && platform::WindowExists(ui.midiDeviceWindow)) {
         platform::ShowToolWindow(ui.midiDeviceWindow);
         ShowAvailability(ui);
         FillDeviceList(ui);
+        FillMidiOutDestinationList(ui);
         UpdateConnectedLabel(ui.midi);
         return;
     }
@@ -242,6 +270,7 @@ void ShowMidiDeviceWindow(UiPart& ui, WindowHandle owner) {
         [shown](bool midiClock, std::u16string_view line) { ShowSync(*shown, midiClock, line); },
     };
     FillDeviceList(ui);
+    FillMidiOutDestinationList(ui);
     UpdateConnectedLabel(ui.midi);
     ShowAvailability(ui);
     // The choice of clock may have been made before the window existed.

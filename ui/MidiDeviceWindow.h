@@ -1,8 +1,8 @@
 #pragma once
 // The MIDI device window: the list of input ports, connecting and disconnecting, learn,
 // clearing the mappings, the clock source (internal, MIDI clock, JACK transport, Link; those
-// this machine cannot follow greyed), MIDI clock and notes out, and the connected, status and
-// sync lines. Made
+// this machine cannot follow greyed), MIDI clock and notes out and where they go, and the
+// connected, status and sync lines. Made
 // on the first press of MIDI, afterwards only hidden and shown again; destroyed when the
 // program ends. Apart from opening and closing the input it only posts notifications to the
 // main window, where the MIDI side acts on them. GUI thread only.
@@ -31,6 +31,7 @@ inline constexpr int32_t kMidiLinkId = 1011;
 inline constexpr int32_t kMidiClockOutId = 1012;
 inline constexpr int32_t kMidiNotesOutId = 1013;
 inline constexpr int32_t kMidiTimebaseMasterId = 1014;
+inline constexpr int32_t kMidiOutDestinationListId = 1015;
 // The labels, which have no command ids of their own.
 inline constexpr int32_t kMidiHeadingId = 1101;
 inline constexpr int32_t kMidiConnectedLabelId = 1102;
@@ -56,6 +57,8 @@ platform::WindowHandle MidiDeviceWindow(const UiPart& ui);
 // Refills the device list, selecting the open device's entry (the MIDI part's port), found
 // by its name.
 void FillDeviceList(UiPart& ui);
+// Refills the list of where MIDI out can go, selecting the chosen destination's entry.
+void FillMidiOutDestinationList(UiPart& ui);
 
 // Destroys the window if there is one (the end of the program).
 void DestroyMidiDeviceWindow(UiPart& ui);

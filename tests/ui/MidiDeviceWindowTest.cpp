@@ -78,7 +78,7 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
     EXPECT_TRUE(platform::ToolWindowVisible(w));
     const PixelRect frame = platform::WindowScreenRect(w);
     EXPECT_EQ(frame.right - frame.left, 470 - 16);
-    EXPECT_EQ(frame.bottom - frame.top, 645 - 39);
+    EXPECT_EQ(frame.bottom - frame.top, 731 - 39);
 
     const struct {
         int32_t id;
@@ -107,7 +107,8 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
         {kMidiOutHeadingId, ControlKind::staticText, Box(18, 540, 100, 22), u"MIDI OUT:", false},
         {kMidiClockOutId, ControlKind::checkBox, Box(120, 536, 130, 26), u"CLOCK OUT", false},
         {kMidiNotesOutId, ControlKind::checkBox, Box(275, 536, 130, 26), u"NOTES OUT", false},
-        {kMidiOutPortLabelId, ControlKind::staticText, Box(18, 570, 420, 22), kMidiOutAbsentText, false},
+        {kMidiOutDestinationListId, ControlKind::listBox, Box(18, 568, 420, 80), u"", true},
+        {kMidiOutPortLabelId, ControlKind::staticText, Box(18, 656, 420, 22), kMidiOutAbsentText, false},
     };
     const std::vector<headless::RecordedControl> controls = headless::Controls(w);
     ASSERT_EQ(controls.size(), std::size(expected));
@@ -321,6 +322,43 @@ TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostThe
     EXPECT_TRUE(machine.midi.midiOut.clockOut);
     EXPECT_FALSE(machine.midi.midiOut.notesOut);
     machine.sound.audioEngine.CloseOutput();
+}
+
+TEST_F(MidiWindowTest, TheMidiOutListOffersTheServersInputsAndADoubleClickConnectsAndKeepsOne) {
+    // Without our JACK output there is nowhere to send to.
+    platform::WindowHandle w = Open();
+    EXPECT_FALSE(platform::IsControlEnabled(w, kMidiOutDestinationListId));
+    EXPECT_TRUE(platform::ListItemTexts(w, kMidiOutDestinationListId).empty());
+    w = nullptr;
+
+    headless::SetHeadlessAudioSharesTransport(true);
+    headless::SetHeadlessAudioMidiOut(true);
+    headless::SetHeadlessAudioMidiDestinations({"synth:in", "probe:midi_in"});
+    ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
+    w = Open();
+    EXPECT_TRUE(platform::IsControlEnabled(w, kMidiOutDestinationListId));
+    EXPECT_EQ(platform::ListItemTexts(w, kMidiOutDestinationListId),
+              (std::vector<std::u16string>{u"synth:in", u"probe:midi_in"}));
+    EXPECT_EQ(platform::SelectedListItem(w, kMidiOutDestinationListId), -1);
+
+    ASSERT_TRUE(headless::DoubleClickListItem(w, kMidiOutDestinationListId, 1));
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "probe:midi_in");
+    EXPECT_TRUE(machine.midi.midiOut.destination == u"probe:midi_in");
+
+    // RESCAN shows a port that came since, and keeps the choice selected where it moved to.
+    headless::SetHeadlessAudioMidiDestinations({"new:in", "synth:in", "probe:midi_in"});
+    ASSERT_TRUE(headless::ClickControl(w, kMidiRescanId));
+    EXPECT_EQ(platform::ListItemTexts(w, kMidiOutDestinationListId).size(), 3u);
+    EXPECT_EQ(platform::SelectedListItem(w, kMidiOutDestinationListId), 2);
+
+    // The next start finds it in the settings file and connects it again.
+    machine.sound.audioEngine.CloseOutput();
+    ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "");
+    RestoreMidiOut(machine.midi);
+    EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "probe:midi_in");
+    machine.sound.audioEngine.CloseOutput();
+    headless::ResetHeadlessAudio();
 }
 
 TEST_F(MidiWindowTest, CloseAndTheCloseBoxOnlyHideItAndItsLinesStay) {
