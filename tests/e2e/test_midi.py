@@ -26,6 +26,9 @@ OUR_PORT = "Percussomatic:midi_in"
 OUR_OUT = "Percussomatic:midi_out"
 CLOCK_PORT = "jack_midi_clock:mclk_out"
 PROBE_OUT = "pm-midi-probe:out"
+PROBE_IN = "pm-midi-probe:in"
+# The MIDI device window's MIDI out list, its first entry in client pixels.
+OUT_FIRST_ENTRY = (60, 578)
 FADER_TRAVEL = 650
 DESIGN_SIZE = (8019, 5153)
 
@@ -341,6 +344,41 @@ class MidiTests(unittest.TestCase):
             # every note, never before it.
             self.assertEqual(len(set(offsets)), 1, offsets)
             self.assertTrue(0 <= offsets[0] <= 2, offsets)
+
+    def midi_inputs(self, s):
+        """Other clients' MIDI input ports in the server's order, as our list shows them."""
+        args = ["jack_lsp", "-p", "-t"]
+        out = subprocess.run(args, env=s.env(), capture_output=True, text=True, timeout=10).stdout
+        ports, current = [], None
+        for line in out.splitlines():
+            if not line.startswith((" ", "\t")):
+                current = {"name": line.strip(), "input": False, "midi": False}
+                ports.append(current)
+            elif current is not None:
+                current["input"] |= "properties:" in line and "input" in line
+                current["midi"] |= "midi" in line
+        return [p["name"] for p in ports if p["input"] and p["midi"] and not p["name"].startswith("Percussomatic:")]
+
+    def test_the_probes_input_chosen_in_the_window_list_receives_our_midi_out(self):
+        import test_midi_window  # noqa: E402  (it imports this file; its window helpers only)
+        window = test_midi_window.MidiWindowTests
+        with self.session() as s:
+            self.start(s, {})
+            log = os.path.join(s.workdir, "out.log")
+            # The probe's input exists and listens; it is our choice in the window that feeds it.
+            probe = self.probe(s, "--listen", OUR_OUT, log)
+            subprocess.run(["jack_disconnect", OUR_OUT, PROBE_IN], env=s.env(), check=True, timeout=10)
+            harness.wait_for(lambda: PROBE_IN not in s.connections(OUR_OUT), 10.0, "our midi_out unconnected")
+            self.assertEqual(self.midi_inputs(s)[:1], [PROBE_IN], "the probe's input is the list's first entry")
+            origin = window.open_midi_window(self, s)
+            window.click_in(self, s, origin, OUT_FIRST_ENTRY, double=True)
+            self.assertEqual(self.connected(s, OUR_OUT, PROBE_IN), True)
+            self.assertEqual(s.connections(OUR_OUT), [PROBE_IN], "the one destination")
+            s.screenshot("midi-out-chosen")
+            self.assertEqual(probe.end(), 0, s.log_text("probe"))
+            window.quit(self, s)
+            with open(os.path.join(s.workdir, "bin", "Percussomatic.ini")) as f:
+                self.assertIn("OutputDevice=" + PROBE_IN, f.read())
 
     # --- controllers learnt from the probe ---
 
