@@ -22,9 +22,10 @@ void ReportTimingIfAsked(Machine& machine) {
     std::fprintf(stderr, "percussomatic timing: %s\n", DescribeStepLateness(machine.sequencer.stepLateness).c_str());
     std::fprintf(stderr,
                  "percussomatic timing: %llu steps played; MIDI bytes on their frame %llu, by arrival time %llu, "
-                 "late %llu",
+                 "late %llu; voices not started %llu",
                  static_cast<unsigned long long>(figures.steps), static_cast<unsigned long long>(figures.bytesOnFrames),
-                 static_cast<unsigned long long>(figures.bytesByTime), static_cast<unsigned long long>(figures.lateBytes));
+                 static_cast<unsigned long long>(figures.bytesByTime), static_cast<unsigned long long>(figures.lateBytes),
+                 static_cast<unsigned long long>(figures.droppedStarts));
     if (figures.leastSlackFrames != INT64_MAX) {
         std::fprintf(stderr, "; least slack %.2f ms", static_cast<double>(figures.leastSlackFrames) * 1000.0 / kOutputRate);
     }

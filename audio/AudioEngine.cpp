@@ -179,7 +179,7 @@ void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMid
 void AudioEngine::QueueTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.pendingStartCount_ == self.pendingStarts_.size()) {
-        ++self.droppedStarts_;
+        ++self.timeline_.figures.droppedStarts;
         return;
     }
     self.pendingStarts_[self.pendingStartCount_++] = {sample, gain, frame};
@@ -260,8 +260,13 @@ void AudioEngine::PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> call
 }
 
 void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
-                             std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut) {
+                             std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut,
+                             const platform::TransportPosition* transport) {
     std::lock_guard lock(mutex_);
+    // The period's shared transport for the timeline, and the panel's tempo for the server.
+    NoteTransport(timeline_, renderedFrames_, frames, transport);
+    leadTempo_.store(static_cast<double>(timeline_.rate) * 60.0 / (4.0 * timeline_.nextFramesPerStep),
+                     std::memory_order_relaxed);
     int64_t renderedAt = 0;
     if (calledAt) {
         // The frames after this span are the first a change made now can still reach: the

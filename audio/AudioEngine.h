@@ -234,11 +234,11 @@ private:
 
     // The device's pull: renders exactly the period asked for, its steps on their frames.
     static void FillOutput(void* engine, const platform::AudioPeriod& period);
-    // The period's shared transport for the timeline, and the panel's tempo for the server.
-    void NoteTransportOfPeriod(const platform::AudioPeriod& period);
-    // calledAt: the device's request, which the output clock's line is fed with.
+    // calledAt: the device's request, which the output clock's line is fed with; transport:
+    // the server's shared transport at the span's first frame (none off a device).
     void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
-                    std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut = nullptr);
+                    std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut = nullptr,
+                    const platform::TransportPosition* transport = nullptr);
     // With the mutex held: where the span's frames stand in steady time, for a Link session.
     void PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> calledAt);
     // With the mutex held: the span's clock and transport bytes, in the order they came.
@@ -304,10 +304,10 @@ private:
         float gain = 0.0f;
         uint64_t frame = 0;
     };
-    // Every instrument of 16 steps in one piece; more than that in 512 frames is dropped, counted.
+    // Every instrument of 16 steps in one piece; more than that in 512 frames is dropped and
+    // counted (TimelineFigures::droppedStarts).
     std::array<PendingStart, 16 * kStepHitLimit> pendingStarts_{};
     std::size_t pendingStartCount_ = 0;
-    uint64_t droppedStarts_ = 0;
 
     // The stand-in for a device, while there is none.
     std::thread standIn_;

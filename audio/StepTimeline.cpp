@@ -274,6 +274,14 @@ double FrameOfTime(const LinkSpanClock& clock, platform::LinkTime time) {
     return static_cast<double>(clock.frame) + static_cast<double>(nanos - clock.nanos) / clock.nanosPerFrame;
 }
 
+// A run under the session: on, and waiting for the session's next bar to begin.
+void ArmLinkRun(StepTimeline& t) {
+    t.link.armed = true;
+    t.link.waitingForBar = true;
+    t.link.resync = true;
+    t.running = true;
+}
+
 // Our start and stop go to the session; the session's go to us. Returns whether the
 // captured state changed and must be committed.
 bool ExchangeTransport(StepTimeline& t, uint64_t spanStart, TimelineEvents& events, int64_t renderedAt) {
@@ -288,10 +296,7 @@ bool ExchangeTransport(StepTimeline& t, uint64_t spanStart, TimelineEvents& even
             platform::SetCapturedLinkPlaying(link.session, true, at, 0.0);
             changed = true;
         }
-        link.armed = true;
-        link.waitingForBar = true;
-        link.resync = true;
-        t.running = true;
+        ArmLinkRun(t);
         return changed;
     }
     if (link.armed && !t.running) {
@@ -309,10 +314,7 @@ bool ExchangeTransport(StepTimeline& t, uint64_t spanStart, TimelineEvents& even
         // A peer started: our count starts where its run did, our first step on a bar.
         platform::RequestCapturedLinkBeatAtStart(link.session, 0.0);
         changed = true;
-        link.armed = true;
-        link.waitingForBar = true;
-        link.resync = true;
-        t.running = true;
+        ArmLinkRun(t);
     }
     return changed;
 }

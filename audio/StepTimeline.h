@@ -73,6 +73,9 @@ struct TimelineFigures {
     // before the first.
     int64_t leastSlackFrames = INT64_MAX;
     uint64_t steps = 0;
+    // Voices of steps crowded into one 512-frame piece beyond what a piece holds (a burst of
+    // late clock bytes), not started.
+    uint64_t droppedStarts = 0;
 };
 
 // Following a Link session: four steps a beat, step 0 of the bar on phase 0 of its 4-beat

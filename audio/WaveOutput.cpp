@@ -69,15 +69,7 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
         std::fill(period.out, period.out + 2 * static_cast<std::size_t>(period.frames), int16_t{0});
         return;
     }
-    self.NoteTransportOfPeriod(period);
-    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut);
-}
-
-void AudioEngine::NoteTransportOfPeriod(const platform::AudioPeriod& period) {
-    std::lock_guard lock(mutex_);
-    NoteTransport(timeline_, renderedFrames_, period.frames, period.transport);
-    leadTempo_.store(static_cast<double>(timeline_.rate) * 60.0 / (4.0 * timeline_.nextFramesPerStep),
-                     std::memory_order_relaxed);
+    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport);
 }
 
 bool AudioEngine::OutputSharesTransport() const { return platform::AudioOutputSharesTransport(device_); }
