@@ -18,12 +18,17 @@ uint64_t FramesFor(uint32_t rate, uint32_t ms) {
     return std::max<uint64_t>(static_cast<uint64_t>(rate) * ms / 1000, 1);
 }
 
-int16_t ToPcm16(float v) {
-    // Written as the processor's min/max: a NaN becomes a bound instead of undefined behaviour.
-    float clamped = v < 1.0f ? v : 1.0f;
-    clamped = clamped > -1.0f ? clamped : -1.0f;
-    return static_cast<int16_t>(static_cast<double>(clamped) * 32767.0);
+// Written as the processor's min/max: a NaN becomes a bound instead of undefined behaviour.
+float FullScale(float v) {
+    const float clamped = v < 1.0f ? v : 1.0f;
+    return clamped > -1.0f ? clamped : -1.0f;
 }
+
+int16_t ToPcm16(float v) { return static_cast<int16_t>(static_cast<double>(FullScale(v)) * 32767.0); }
+
+// A 16-bit value v plays as v / 32768, and full scale is 32767: what the instrument outputs
+// are scaled by to stand on the main pair's steps.
+constexpr float kPcm16Played = 32767.0f / 32768.0f;
 
 }  // namespace
 
@@ -176,6 +181,28 @@ void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMid
     RenderSpan(out, frames, {}, std::nullopt, midiOut);
 }
 
+void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, std::span<float* const> instrumentOut) {
+    RenderSpan(out, frames, {}, std::nullopt, nullptr, nullptr, instrumentOut);
+}
+
+void AudioEngine::BeginInstrumentSpan(std::span<float* const> instrumentOut, uint32_t frames) {
+    splitSpan_ = !instrumentDry_.empty() && instrumentOut.size() >= static_cast<std::size_t>(kInstrumentCount);
+    for (std::size_t i = 0; i < instrumentOut.size(); ++i) {
+        if (splitSpan_ && i < instrumentOut_.size()) {
+            instrumentOut_[i] = instrumentOut[i];
+        } else {
+            std::fill_n(instrumentOut[i], frames, 0.0f);
+        }
+    }
+}
+
+float* AudioEngine::InstrumentRow(int32_t sampleIndex) {
+    // Samples outside the twelve are mixed into a row no output reads.
+    const std::size_t row = sampleIndex >= 0 && sampleIndex < kInstrumentCount ? static_cast<std::size_t>(sampleIndex)
+                                                                               : static_cast<std::size_t>(kInstrumentCount);
+    return instrumentDry_.data() + row * kBlockFrames;
+}
+
 void AudioEngine::QueueTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame) {
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.pendingStartCount_ == self.pendingStarts_.size()) {
@@ -261,7 +288,7 @@ void AudioEngine::PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> call
 
 void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                              std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut,
-                             const platform::TransportPosition* transport) {
+                             const platform::TransportPosition* transport, std::span<float* const> instrumentOut) {
     std::lock_guard lock(mutex_);
     // The period's shared transport for the timeline, and the panel's tempo for the server.
     NoteTransport(timeline_, renderedFrames_, frames, transport);
@@ -283,6 +310,7 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         }
     }
     if (frames == 0) return;
+    BeginInstrumentSpan(instrumentOut, frames);
     const bool muted = muted_.load();
     timeline_.rate = outputRate_;
     PrepareLinkSpan(frames, calledAt);
@@ -302,6 +330,9 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         nextByte = endByte;
         if (muted) {
             std::fill(out, out + 2 * static_cast<std::size_t>(piece), int16_t{0});
+            if (splitSpan_) {
+                for (float*& to : instrumentOut_) to = std::fill_n(to, piece, 0.0f);
+            }
             renderedFrames_ += piece;  // time goes on while voices and reverb hold still
         } else {
             MixPiece(out, piece);
@@ -310,6 +341,7 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         frames -= piece;
     }
     EndTimelineMidiOut(timeline_);
+    splitSpan_ = false;
 }
 
 void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {
@@ -337,6 +369,12 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     std::fill_n(dryR_.begin(), frames, 0.0f);
     std::fill_n(sendL_.begin(), frames, 0.0f);
     std::fill_n(sendR_.begin(), frames, 0.0f);
+    const bool split = splitSpan_;
+    if (split) {
+        for (std::size_t row = 0; row <= instrumentOut_.size(); ++row) {
+            std::fill_n(instrumentDry_.begin() + static_cast<std::ptrdiff_t>(row * kBlockFrames), frames, 0.0f);
+        }
+    }
 
     // Streamed voices are mixed up to four to a pass, which cuts the accumulator traffic;
     // each frame still receives them in slot order, and a voice on the general path (or with
@@ -352,8 +390,10 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
             if (wait >= frames) continue;  // due in a later chunk
             from = static_cast<uint32_t>(wait);
         }
+        float* const instrument = split ? InstrumentRow(voice.sampleIndex) : nullptr;
         VoiceStream stream;
         if (from == 0 && StreamVoice(voice, frames, sends, stream)) {
+            stream.instrument = instrument;
             if (group.count > 0 && group.streams[0].sends != stream.sends) MixGroup(group);
             group.streams[group.count++] = stream;
             if (group.count == kStreamsPerPass) MixGroup(group);
@@ -363,17 +403,11 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
         // A voice starting inside the chunk, as a timed trigger places it, is streamed from
         // its frame on by itself, after the voices before it.
         if (from > 0 && StreamVoice(voice, frames - from, sends, stream)) {
-            stream.sends ? AddStreams<true, 1>(&stream, from, 0, stream.frames)
-                         : AddStreams<false, 1>(&stream, from, 0, stream.frames);
+            stream.instrument = instrument;
+            AddOneStream(stream, from);
             continue;
         }
-        if (sends) {
-            autoStopEnabled_ ? MixVoiceAnyStep<true, true>(voice, from, frames)
-                             : MixVoiceAnyStep<true, false>(voice, from, frames);
-        } else {
-            autoStopEnabled_ ? MixVoiceAnyStep<false, true>(voice, from, frames)
-                             : MixVoiceAnyStep<false, false>(voice, from, frames);
-        }
+        MixVoiceAnyStep(voice, sends, from, frames, instrument);
     }
     MixGroup(group);
 
@@ -390,6 +424,48 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
     for (uint32_t f = 0; f < frames; ++f) {
         out[2 * f] = ToPcm16(master * dryL_[f]);
         out[2 * f + 1] = ToPcm16(master * dryR_[f]);
+    }
+    if (split) WriteInstrumentOutputs(frames);
+}
+
+// Each instrument's row, its two channels' sum, at the master gain and halved, as the main
+// pair's average would play before its 16-bit values are made.
+void AudioEngine::WriteInstrumentOutputs(uint32_t frames) {
+    const float scale = 0.5f * masterGain_ * kPcm16Played;
+    for (std::size_t i = 0; i < instrumentOut_.size(); ++i) {
+        const float* row = instrumentDry_.data() + i * kBlockFrames;
+        float* const to = instrumentOut_[i];
+        for (uint32_t f = 0; f < frames; ++f) to[f] = FullScale(scale * row[f]);
+        instrumentOut_[i] = to + frames;
+    }
+}
+
+void AudioEngine::AddOneStream(const VoiceStream& stream, uint32_t at) {
+    if (splitSpan_) {
+        stream.sends ? AddStreams<true, true, 1>(&stream, at, 0, stream.frames)
+                     : AddStreams<false, true, 1>(&stream, at, 0, stream.frames);
+    } else {
+        stream.sends ? AddStreams<true, false, 1>(&stream, at, 0, stream.frames)
+                     : AddStreams<false, false, 1>(&stream, at, 0, stream.frames);
+    }
+}
+
+void AudioEngine::MixVoiceAnyStep(Voice& voice, bool sends, uint32_t from, uint32_t frames, float* instrument) {
+    const bool stops = autoStopEnabled_;
+    if (instrument != nullptr) {
+        if (sends) {
+            stops ? MixVoiceAnyStep<true, true, true>(voice, from, frames, instrument)
+                  : MixVoiceAnyStep<true, false, true>(voice, from, frames, instrument);
+        } else {
+            stops ? MixVoiceAnyStep<false, true, true>(voice, from, frames, instrument)
+                  : MixVoiceAnyStep<false, false, true>(voice, from, frames, instrument);
+        }
+    } else if (sends) {
+        stops ? MixVoiceAnyStep<true, true, false>(voice, from, frames, nullptr)
+              : MixVoiceAnyStep<true, false, false>(voice, from, frames, nullptr);
+    } else {
+        stops ? MixVoiceAnyStep<false, true, false>(voice, from, frames, nullptr)
+              : MixVoiceAnyStep<false, false, false>(voice, from, frames, nullptr);
     }
 }
 
@@ -461,13 +537,18 @@ uint32_t AudioEngine::LoudFramesEnd(const VoiceStream& s) const {
 // Mixes the gathered streams and empties the group.
 void AudioEngine::MixGroup(StreamGroup& group) {
     if (group.count == 0) return;
-    group.streams[0].sends ? MixGroupWith<true>(group) : MixGroupWith<false>(group);
+    if (splitSpan_) {
+        group.streams[0].sends ? MixGroupWith<true, true>(group) : MixGroupWith<false, true>(group);
+    } else {
+        group.streams[0].sends ? MixGroupWith<true, false>(group) : MixGroupWith<false, false>(group);
+    }
     group.count = 0;
 }
 
 // Frames [from, until) of every stream of the group, added in group (slot) order to the
-// chunk's frames from `at` on.
-template <bool kSends, int kCount>
+// chunk's frames from `at` on; with kSplit each also into its instrument's row, both
+// channels summed.
+template <bool kSends, bool kSplit, int kCount>
 void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t at, uint32_t from, uint32_t until) {
     float* __restrict dryL = dryL_.data() + at;
     float* __restrict dryR = dryR_.data() + at;
@@ -495,6 +576,10 @@ void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t at, uint32_t f
                 sl += sends[i] * gl;
                 sr += sends[i] * gr;
             }
+            if constexpr (kSplit) {
+                float* const row = streams[i].instrument + at + f;
+                dsp::StoreLanes(row, dsp::LoadLanes(row) + (gl + gr));
+            }
         }
         dsp::StoreLanes(dryL + f, dl);
         dsp::StoreLanes(dryR + f, dr);
@@ -513,13 +598,14 @@ void AudioEngine::AddStreams(const VoiceStream* streams, uint32_t at, uint32_t f
                 sendL[f] += streams[i].send * gl;
                 sendR[f] += streams[i].send * gr;
             }
+            if constexpr (kSplit) streams[i].instrument[at + f] += gl + gr;
         }
     }
 }
 
 // Streams end at different frames: add all of them up to the first end, drop the ones that
 // ended (keeping the others' order), and go on with the rest.
-template <bool kSends>
+template <bool kSends, bool kSplit>
 void AudioEngine::MixGroupWith(StreamGroup& group) {
     VoiceStream* streams = group.streams.data();
     int count = group.count;
@@ -528,10 +614,10 @@ void AudioEngine::MixGroupWith(StreamGroup& group) {
         uint32_t until = streams[0].frames;
         for (int i = 1; i < count; ++i) until = std::min(until, streams[i].frames);
         switch (count) {
-            case 1: AddStreams<kSends, 1>(streams, 0, from, until); break;
-            case 2: AddStreams<kSends, 2>(streams, 0, from, until); break;
-            case 3: AddStreams<kSends, 3>(streams, 0, from, until); break;
-            default: AddStreams<kSends, 4>(streams, 0, from, until); break;
+            case 1: AddStreams<kSends, kSplit, 1>(streams, 0, from, until); break;
+            case 2: AddStreams<kSends, kSplit, 2>(streams, 0, from, until); break;
+            case 3: AddStreams<kSends, kSplit, 3>(streams, 0, from, until); break;
+            default: AddStreams<kSends, kSplit, 4>(streams, 0, from, until); break;
         }
         from = until;
         count = static_cast<int>(std::remove_if(streams, streams + count,
@@ -540,8 +626,8 @@ void AudioEngine::MixGroupWith(StreamGroup& group) {
     }
 }
 
-template <bool kSends, bool kAutoStop>
-void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames) {
+template <bool kSends, bool kAutoStop, bool kSplit>
+void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames, [[maybe_unused]] float* instrument) {
     const StoredSample& s = samples_[static_cast<std::size_t>(voice.sampleIndex)];
     const uint64_t n = s.frames;
     const double step = static_cast<double>(s.sampleRate) / static_cast<double>(outputRate_);
@@ -574,6 +660,7 @@ void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames) 
             sendL_[f] += send * gl;
             sendR_[f] += send * gr;
         }
+        if constexpr (kSplit) instrument[f] += gl + gr;
         if constexpr (kAutoStop) {
             silent = std::max(std::fabs(l), std::fabs(r)) <= threshold ? silent + 1 : 0;
             ++age;

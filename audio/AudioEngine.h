@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/FrameClock.h"
+#include "audio/Instruments.h"
 #include "audio/StepTimeline.h"
 #include "audio/WaitFreeQueue.h"
 #include "audio/dsp/Plate70Reverb.h"
@@ -132,6 +133,17 @@ public:
     bool SetTimebaseMaster(bool master);
     bool IsTimebaseMaster() const { return timebaseMaster_; }
     bool WantsTimebaseMaster() const { return wantsTimebaseMaster_; }
+    // One mono output per instrument beside the main pair, where the output's client can
+    // carry them (our JACK client's ports, named InstrumentPortName, in instrument order):
+    // sample k of the store (k < kInstrumentCount, the instrument number of a complete load,
+    // as the sends take it) on output k, dry, at the gains the main mix gives it, its two
+    // channels averaged. Summed they make the average of the main pair before it is turned
+    // into 16-bit values, so they equal that pair to within one of its steps while it does
+    // not clip. Nothing is mixed for them while they are off or no output carries them. The
+    // wish is kept and applied to each output opened; true when the output carries them now.
+    bool SetInstrumentOutputs(bool on);
+    bool WantsInstrumentOutputs() const { return wantsInstrumentOutputs_; }
+    bool HasInstrumentOutputs() const { return instrumentOutputs_; }
     // Without a device the timeline still has to run at its tempo: a thread stands in for
     // the device's callbacks, rendering a block every block's time into nowhere. Ends when an
     // output opens or closes, and with the engine.
@@ -149,6 +161,10 @@ public:
     void RenderBlock(int16_t* out, uint32_t frames);
     // The same, writing what the timeline sends out into midiOut (null: nothing is written).
     void RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMidiOut* midiOut);
+    // The same, with the instruments' outputs written into instrumentOut as a device's period
+    // hands them (platform::AudioPeriod::monoOut): frames floats each, zeros while the
+    // instrument outputs are off.
+    void RenderBlock(int16_t* out, uint32_t frames, std::span<float* const> instrumentOut);
 
     // Rate of the rendered stream; the output side sets it while no block is rendered.
     void SetOutputRate(uint32_t rate);
@@ -213,6 +229,7 @@ private:
         float send = 0.0f;
         uint32_t frames = 0;
         bool sends = false;
+        float* instrument = nullptr;  // the chunk's row of the voice's instrument output
     };
 
     bool StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceStream& stream);
@@ -223,12 +240,15 @@ private:
         int count = 0;
     };
     void MixGroup(StreamGroup& group);
-    template <bool kSends>
+    template <bool kSends, bool kSplit>
     void MixGroupWith(StreamGroup& group);
-    template <bool kSends, int kCount>
+    template <bool kSends, bool kSplit, int kCount>
     void AddStreams(const VoiceStream* streams, uint32_t at, uint32_t from, uint32_t until);
-    template <bool kSends, bool kAutoStop>
-    void MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames);
+    void AddOneStream(const VoiceStream& stream, uint32_t at);
+    template <bool kSends, bool kAutoStop, bool kSplit>
+    void MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames, float* instrument);
+    void MixVoiceAnyStep(Voice& voice, bool sends, uint32_t from, uint32_t frames, float* instrument);
+    void WriteInstrumentOutputs(uint32_t frames);
     static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);
     int32_t AppendSample(StoredSample stored);
 
@@ -238,7 +258,12 @@ private:
     // the server's shared transport at the span's first frame (none off a device).
     void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                     std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut = nullptr,
-                    const platform::TransportPosition* transport = nullptr);
+                    const platform::TransportPosition* transport = nullptr,
+                    std::span<float* const> instrumentOut = {});
+    // With the mutex held: whether this span mixes the instruments' outputs into
+    // instrumentOut; what it cannot fill gets zeros.
+    void BeginInstrumentSpan(std::span<float* const> instrumentOut, uint32_t frames);
+    float* InstrumentRow(int32_t sampleIndex);
     // With the mutex held: where the span's frames stand in steady time, for a Link session.
     void PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> calledAt);
     // With the mutex held: the span's clock and transport bytes, in the order they came.
@@ -293,6 +318,14 @@ private:
     std::atomic<double> leadTempo_{120.0};
     bool wantsTimebaseMaster_ = false;  // GUI thread
     bool timebaseMaster_ = false;
+    bool wantsInstrumentOutputs_ = false;  // GUI thread
+    bool instrumentOutputs_ = false;
+    // Under the mutex. While the instrument outputs are wished for, one chunk's row per
+    // instrument and one for the other samples, sized on the GUI thread; during a span
+    // that mixes them, where the next chunk's frames of each output go.
+    std::vector<float> instrumentDry_;
+    std::array<float*, kInstrumentCount> instrumentOut_{};
+    bool splitSpan_ = false;
     struct ArrivedMidiByte {
         uint8_t status = 0;
         int64_t arrivedAt = 0;  // steady-clock nanoseconds

@@ -51,6 +51,13 @@ constexpr const char* InstrumentSwitchName(int number) {
     return InstrumentSideOf(number) == kSideA ? line.switchA : line.switchB;
 }
 
+// The name of the instrument's own output where the sound server shows port names: its
+// recording's name ("bass_drum"), by instrument number.
+constexpr std::string_view InstrumentPortName(int number) {
+    const std::string_view file = InstrumentFileName(number);
+    return file.substr(0, file.rfind('.'));
+}
+
 // Shown by the Effects window, by instrument number.
 inline constexpr std::array<std::u16string_view, kInstrumentCount> InstrumentDisplayNames{
     u"Rolling Snare", u"Cymbal 1", u"Cymbal 2", u"Snare",    u"Timbal 2", u"Charleston",

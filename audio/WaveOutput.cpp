@@ -42,6 +42,7 @@ bool AudioEngine::OpenOutput() {
         return false;
     }
     if (wantsTimebaseMaster_) SetTimebaseMaster(true);
+    if (wantsInstrumentOutputs_) SetInstrumentOutputs(true);
     return true;
 }
 
@@ -51,6 +52,7 @@ void AudioEngine::CloseOutput() {
     shuttingDown_.store(true);       // stays raised until the next OpenOutput
     if (timebaseMaster_) platform::SetAudioOutputTimebaseMaster(device_, false, nullptr);
     timebaseMaster_ = false;
+    instrumentOutputs_ = false;  // their ports go with the client
     platform::CloseAudioOutput(device_);
     device_ = nullptr;
     DeactivateAllVoices();
@@ -67,9 +69,11 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
     auto& self = *static_cast<AudioEngine*>(engine);
     if (self.shuttingDown_.load()) {
         std::fill(period.out, period.out + 2 * static_cast<std::size_t>(period.frames), int16_t{0});
+        for (float* to : period.monoOut) std::fill_n(to, period.frames, 0.0f);
         return;
     }
-    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport);
+    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport,
+                    period.monoOut);
 }
 
 bool AudioEngine::OutputSharesTransport() const { return platform::AudioOutputSharesTransport(device_); }
@@ -87,6 +91,39 @@ bool AudioEngine::SetTimebaseMaster(bool master) {
     }
     timebaseMaster_ = platform::SetAudioOutputTimebaseMaster(device_, master, &leadTempo_);
     return timebaseMaster_;
+}
+
+bool AudioEngine::SetInstrumentOutputs(bool on) {
+    wantsInstrumentOutputs_ = on;
+    if (on) {
+        // Sized here, never on the audio thread; kept while the wish lasts.
+        std::vector<float> rows;
+        {
+            std::lock_guard lock(mutex_);
+            if (instrumentDry_.empty()) rows.resize((static_cast<std::size_t>(kInstrumentCount) + 1) * kBlockFrames);
+        }
+        if (!rows.empty()) {
+            std::lock_guard lock(mutex_);
+            if (instrumentDry_.empty()) instrumentDry_.swap(rows);
+        }
+    }
+    instrumentOutputs_ = false;
+    if (device_ != nullptr) {
+        std::array<std::string_view, kInstrumentCount> names;
+        for (int i = 0; i < kInstrumentCount; ++i) names[static_cast<std::size_t>(i)] = InstrumentPortName(i);
+        // Off, the ports go first: once they have, no period hands their buffers any more.
+        const bool carried = platform::SetAudioOutputMonoOutputs(
+            device_, on ? std::span<const std::string_view>(names) : std::span<const std::string_view>());
+        instrumentOutputs_ = on && carried;
+    }
+    if (!on) {
+        std::vector<float> rows;
+        {
+            std::lock_guard lock(mutex_);
+            rows.swap(instrumentDry_);
+        }
+    }
+    return instrumentOutputs_;
 }
 
 void AudioEngine::DeactivateAllVoices() {

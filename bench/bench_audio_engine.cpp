@@ -3,13 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "audio/Instruments.h"
 #include "audio/dsp/Plate70Reverb.h"
 #include "bench/LoadedEngine.h"
 
@@ -18,15 +21,29 @@ namespace {
 
 using namespace bench;
 
-void RenderBlock(benchmark::State& state, int voices, bool reverb) {
+// With instrumentOutputs, the twelve instruments' own outputs are mixed beside the pair, as
+// a device that carries them hands them every period.
+void RenderBlock(benchmark::State& state, int voices, bool reverb, bool instrumentOutputs = false) {
     AudioEngine& engine = LoadedEngine();
     std::vector<int16_t> out(2 * kBlockFrames);
+    std::vector<float> outputs(static_cast<std::size_t>(kInstrumentCount) * kBlockFrames);
+    std::array<float*, kInstrumentCount> buffers{};
+    for (std::size_t i = 0; instrumentOutputs && i < buffers.size(); ++i) buffers[i] = &outputs[i * kBlockFrames];
+    const std::span<float* const> handed =
+        instrumentOutputs ? std::span<float* const>(buffers) : std::span<float* const>();
+    engine.SetInstrumentOutputs(instrumentOutputs);
     StartStaggeredVoices(engine, voices, reverb, out);
     for (auto _ : state) {
         KeepVoicesPlaying(engine, voices);
-        engine.RenderBlock(out.data(), kBlockFrames);
+        if (instrumentOutputs) {
+            engine.RenderBlock(out.data(), kBlockFrames, handed);
+        } else {
+            engine.RenderBlock(out.data(), kBlockFrames);
+        }
         benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(outputs.data());
     }
+    engine.SetInstrumentOutputs(false);
 }
 
 // 64 voices, one of them started again in the middle of every block by the timeline, as
@@ -160,6 +177,12 @@ BENCHMARK(BM_RenderBlock64VoicesReverbOn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBlock64VoicesReverbOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBlock1VoiceReverbOn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBlock1VoiceReverbOff)->Unit(benchmark::kMicrosecond);
+
+// What the instruments' outputs cost while on (off they cost nothing: the blocks above).
+void BM_RenderBlock64VoicesReverbOnInstrumentOutputs(benchmark::State& s) { RenderBlock(s, 64, true, true); }
+void BM_RenderBlock1VoiceReverbOffInstrumentOutputs(benchmark::State& s) { RenderBlock(s, 1, false, true); }
+BENCHMARK(BM_RenderBlock64VoicesReverbOnInstrumentOutputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBlock1VoiceReverbOffInstrumentOutputs)->Unit(benchmark::kMicrosecond);
 
 // One second of noise through the drum-room reverb, frame by frame or a block at a time.
 void ReverbOneSecond(benchmark::State& state, bool inBlocks) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -86,7 +87,10 @@ struct TransportPosition {
 // callback as the platform allows (the headless device gives its simulated, exact time).
 // midiIn holds the messages of this period in frame order (empty where MIDI comes another
 // way); midiOut, where not null, takes the messages to send in this period; transport,
-// where not null, is the server's shared transport.
+// where not null, is the server's shared transport. monoOut, where not empty, holds one
+// buffer of `frames` floats for each mono output the stream carries now
+// (SetAudioOutputMonoOutputs), in the order they were named: the fill writes every frame of
+// each, at the main pair's scale (a 16-bit value v plays as v / 32768).
 struct AudioPeriod {
     int16_t* out = nullptr;
     uint32_t frames = 0;
@@ -94,6 +98,7 @@ struct AudioPeriod {
     std::span<const PeriodMidiMessage> midiIn;
     PeriodMidiOut* midiOut = nullptr;
     const TransportPosition* transport = nullptr;
+    std::span<float* const> monoOut;
 };
 
 // Fills one period. Runs on the platform's audio thread, once per period, with whatever frame
@@ -138,5 +143,14 @@ std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device);
 // Makes destination the MIDI out's one destination, replacing any other; an empty
 // destination leaves it unconnected. False when refused (no MIDI out, no such port).
 bool ConnectAudioOutputMidi(AudioOutputHandle device, std::string_view destination);
+
+// The most mono outputs a stream carries beside its main pair.
+inline constexpr std::size_t kMaxAudioMonoOutputs = 16;
+// Gives the stream's client one mono output per name (JACK ports of its own, left for the
+// user to connect), replacing those it had; no names takes them all away. The fill is handed
+// their buffers from the next period on; once this returns with fewer, none of the old ones
+// is handed any more. False, with none carried, where the client cannot carry them (not
+// JACK), a name is refused, or more than kMaxAudioMonoOutputs are asked for. GUI thread.
+bool SetAudioOutputMonoOutputs(AudioOutputHandle device, std::span<const std::string_view> names);
 
 }  // namespace quillmark::platform

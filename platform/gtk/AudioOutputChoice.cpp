@@ -85,4 +85,9 @@ bool ConnectAudioOutputMidi(AudioOutputHandle device, std::string_view destinati
     return stream->ConnectMidiOut(std::string(destination));
 }
 
+bool SetAudioOutputMonoOutputs(AudioOutputHandle device, std::span<const std::string_view> names) {
+    jack::Stream* stream = JackStreamOf(device);
+    return stream != nullptr && stream->SetMonoOutputs(names);
+}
+
 }  // namespace quillmark::platform

@@ -147,10 +147,42 @@ void Stream::DetachMidi(MidiRelay& relay) {
 
 void Stream::StopFeeding() {
     relay_.store(nullptr);
-    // A process call that began before the store may still hold the old relay: wait for it
-    // to end (its period count moves), or for no call to be running at all.
+    // A process call that began before the store may still hold the old relay.
+    AwaitProcessCall();
+}
+
+void Stream::AwaitProcessCall() const {
+    // It has ended once its period count moves, or when no call is running at all.
     const uint64_t period = periods_.load();
     while (inProcess_.load() && periods_.load() == period) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+bool Stream::SetMonoOutputs(std::span<const std::string_view> names) {
+    if (client_ == nullptr) return false;
+    UnregisterMonoOutputs();
+    if (names.size() > mono_.size() || failed_.load()) return false;
+    for (const std::string_view name : names) {
+        jack_port_t* port = jack_port_register(client_, std::string(name).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                               JackPortIsOutput, 0);
+        if (port == nullptr) {
+            UnregisterMonoOutputs();
+            return false;
+        }
+        mono_[monoRegistered_++] = port;
+    }
+    monoCount_.store(monoRegistered_);
+    return true;
+}
+
+void Stream::UnregisterMonoOutputs() {
+    monoCount_.store(0);
+    // No process call may still be writing into a port that goes.
+    AwaitProcessCall();
+    for (std::size_t i = 0; i < monoRegistered_; ++i) {
+        if (!failed_.load()) jack_port_unregister(client_, mono_[i]);
+        mono_[i] = nullptr;
+    }
+    monoRegistered_ = 0;
 }
 
 int Stream::Process(jack_nframes_t frames, void* arg) {
@@ -175,10 +207,15 @@ int Stream::Process(jack_nframes_t frames, void* arg) {
 
     auto* left = static_cast<float*>(jack_port_get_buffer(stream.outputs_[0], frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(stream.outputs_[1], frames));
+    const std::size_t monoCount = stream.monoCount_.load();
+    for (std::size_t i = 0; i < monoCount; ++i) {
+        stream.monoBuffers_[i] = static_cast<float*>(jack_port_get_buffer(stream.mono_[i], frames));
+    }
     int16_t* const scratch = stream.scratch_.data();
     if (stream.failed_.load() || static_cast<std::size_t>(frames) * kAudioOutputChannels > stream.scratch_.size()) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
+        for (std::size_t i = 0; i < monoCount; ++i) std::fill_n(stream.monoBuffers_[i], frames, 0.0f);
     } else {
         AudioPeriod period;
         period.out = scratch;
@@ -192,6 +229,7 @@ int Stream::Process(jack_nframes_t frames, void* arg) {
         period.transport = &transport;
         stream.midiOutRoom_.count = 0;
         period.midiOut = &stream.midiOutRoom_;
+        period.monoOut = std::span<float* const>(stream.monoBuffers_.data(), monoCount);
         stream.fill_(stream.context_, period);
         for (jack_nframes_t frame = 0; frame < frames; ++frame) {
             left[frame] = ToFloat(scratch[2 * frame]);

@@ -5,10 +5,14 @@
 
 #include <jack/jack.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AudioOutput.h"
@@ -60,6 +64,11 @@ public:
     std::vector<std::string> MidiOutDestinations() const;
     // The JACK full name of midi_out ("Percussomatic:midi_out").
     std::string MidiOutName() const;
+    // One mono audio output per name beside out_1 and out_2, replacing those there were
+    // (SetAudioOutputMonoOutputs in platform/AudioOutput.h); registered and unregistered
+    // here on the GUI thread, never in the process callback, which only hands their buffers
+    // to the fill.
+    bool SetMonoOutputs(std::span<const std::string_view> names);
 
 private:
     Stream() = default;
@@ -71,6 +80,9 @@ private:
     // The playback ports' client ("system"), empty when the server has none.
     std::string ConnectOutputs();
     void StopFeeding();
+    // Returns once a process call that began before now has ended (none may be running).
+    void AwaitProcessCall() const;
+    void UnregisterMonoOutputs();
     void WriteMidiOut(jack_nframes_t frames);
 
     jack_client_t* client_ = nullptr;
@@ -78,6 +90,12 @@ private:
     jack_port_t* midiIn_ = nullptr;
     jack_port_t* midiOut_ = nullptr;
     PeriodMidiOut midiOutRoom_;  // the process callback's own
+    // The mono outputs: ports written on the GUI thread before monoCount_ hands them to the
+    // process callback, which fills monoBuffers_ with their buffers every period.
+    std::array<jack_port_t*, kMaxAudioMonoOutputs> mono_{};
+    std::array<float*, kMaxAudioMonoOutputs> monoBuffers_{};
+    std::atomic<std::size_t> monoCount_{0};
+    std::size_t monoRegistered_ = 0;  // GUI thread
     AudioFillFunction fill_ = nullptr;
     void* context_ = nullptr;
     // Sized outside the process callback (at opening, and by the buffer-size callback,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ struct AudioOutputDevice {
     std::vector<headless::SentMidiMessage> sentMidi;
     uint32_t refusedMidi = 0;
     std::string midiConnection;
+    bool carriesMono = false;
+    std::vector<std::string> monoNames;
+    std::vector<std::vector<float>> monoWritten;  // one per name
 };
 
 namespace {
@@ -42,6 +46,7 @@ struct HeadlessAudioState {
     bool startTimeSet = false;
     bool sharesTransport = false;
     bool midiOut = false;
+    bool mono = false;
     std::vector<std::string> midiDestinations;
     std::chrono::steady_clock::time_point startTime{};
     headless::HeadlessAudioRecord record;
@@ -81,6 +86,7 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
     device->sharesTransport = s.sharesTransport;
     device->carriesMidiOut = s.midiOut;
+    device->carriesMono = s.mono;
     s.open.push_back(device);
     ++s.record.opens;
     ++s.record.openDevices;
@@ -168,6 +174,24 @@ bool ConnectAudioOutputMidi(AudioOutputHandle device, std::string_view destinati
     return true;
 }
 
+bool SetAudioOutputMonoOutputs(AudioOutputHandle device, std::span<const std::string_view> names) {
+    if (device == nullptr) return false;
+    std::lock_guard lock(State().mutex);
+    device->monoNames.clear();
+    device->monoWritten.clear();
+    if (!device->carriesMono || device->dropped || names.size() > kMaxAudioMonoOutputs) return false;
+    // As JACK refuses a port name twice on one client.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty() || std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+                                    names.begin() + static_cast<std::ptrdiff_t>(i)) {
+            return false;
+        }
+    }
+    device->monoNames.assign(names.begin(), names.end());
+    device->monoWritten.resize(names.size());
+    return true;
+}
+
 namespace headless {
 
 void ResetHeadlessAudio() {
@@ -180,6 +204,7 @@ void ResetHeadlessAudio() {
     s.startTimeSet = false;
     s.sharesTransport = false;
     s.midiOut = false;
+    s.mono = false;
     s.midiDestinations.clear();
     const int stillOpen = s.record.openDevices;
     s.record = {};
@@ -271,7 +296,17 @@ bool PullLocked(HeadlessAudioState& s, AudioOutputDevice* device, int16_t* out, 
     if (transport) period.transport = &*transport;
     PeriodMidiOut room;
     if (device->carriesMidiOut) period.midiOut = &room;
+    std::vector<std::vector<float>> mono(device->monoNames.size());
+    std::vector<float*> monoBuffers;
+    for (std::vector<float>& buffer : mono) {
+        buffer.assign(frames, std::numeric_limits<float>::quiet_NaN());
+        monoBuffers.push_back(buffer.data());
+    }
+    period.monoOut = monoBuffers;
     device->fill(device->context, period);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        device->monoWritten[i].insert(device->monoWritten[i].end(), mono[i].begin(), mono[i].end());
+    }
     for (uint32_t i = 0; i < room.count; ++i) {
         const PeriodMidiMessage& m = room.messages[i];
         device->sentMidi.push_back({device->pulledFrames + m.frame, {m.bytes.begin(), m.bytes.begin() + m.size}});
@@ -298,6 +333,26 @@ std::string HeadlessAudioMidiConnection() {
     std::lock_guard lock(State().mutex);
     const AudioOutputDevice* device = Current(State());
     return device == nullptr ? std::string{} : device->midiConnection;
+}
+
+void SetHeadlessAudioMonoOutputs(bool carries) {
+    std::lock_guard lock(State().mutex);
+    State().mono = carries;
+}
+
+std::vector<std::string> HeadlessAudioMonoOutputNames() {
+    std::lock_guard lock(State().mutex);
+    const AudioOutputDevice* device = Current(State());
+    return device == nullptr ? std::vector<std::string>{} : device->monoNames;
+}
+
+std::vector<std::vector<float>> TakeHeadlessAudioMonoOut() {
+    std::lock_guard lock(State().mutex);
+    AudioOutputDevice* device = Current(State());
+    if (device == nullptr) return {};
+    std::vector<std::vector<float>> written(device->monoWritten.size());
+    for (std::size_t i = 0; i < written.size(); ++i) written[i].swap(device->monoWritten[i]);
+    return written;
 }
 
 std::vector<SentMidiMessage> TakeHeadlessAudioMidiOut() {

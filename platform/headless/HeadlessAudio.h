@@ -62,14 +62,23 @@ void SetHeadlessAudioMidiOut(bool carries);
 // connected now (empty: nowhere, or no device).
 void SetHeadlessAudioMidiDestinations(std::vector<std::string> destinations);
 std::string HeadlessAudioMidiConnection();
+// Devices opened from now on can carry mono outputs beside their pair, as a JACK client's
+// own ports do (false after a reset): each pull hands the fill a buffer for each, filled with
+// NaN beforehand so a frame left unwritten shows, and keeps what it wrote.
+void SetHeadlessAudioMonoOutputs(bool carries);
+// The running device's mono outputs now, by name in their order; none without.
+std::vector<std::string> HeadlessAudioMonoOutputNames();
+// What the running device's fill wrote into each of its mono outputs since the last call
+// (or since they were set), one run of frames per output.
+std::vector<std::vector<float>> TakeHeadlessAudioMonoOut();
 
 // --- pulling ---
 
 // Calls the running device's fill function for `frames` frames and returns what it wrote
 // (2 × frames values). Empty when no device is running. Waits for a close in progress.
 std::vector<int16_t> PullHeadlessAudio(uint32_t frames);
-// The same into the caller's room for 2 × frames values, allocating nothing itself; false
-// (and nothing written) when no device is running.
+// The same into the caller's room for 2 × frames values, allocating nothing itself unless
+// the device carries mono outputs now; false (and nothing written) when no device is running.
 bool PullHeadlessAudioInto(int16_t* out, uint32_t frames);
 // The same from the device given; empty (false) when it is not open and running.
 std::vector<int16_t> PullHeadlessAudio(AudioOutputHandle device, uint32_t frames);

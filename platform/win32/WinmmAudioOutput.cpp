@@ -250,5 +250,7 @@ bool SetAudioOutputTimebaseMaster(AudioOutputHandle, bool, const std::atomic<dou
 // winmm carries no MIDI out beside the sound.
 std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle) { return {}; }
 bool ConnectAudioOutputMidi(AudioOutputHandle, std::string_view) { return false; }
+// A wave-out device plays one stereo pair and offers no outputs of its own to connect.
+bool SetAudioOutputMonoOutputs(AudioOutputHandle, std::span<const std::string_view>) { return false; }
 
 }  // namespace quillmark::platform

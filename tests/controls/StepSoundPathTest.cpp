@@ -86,6 +86,35 @@ TEST_F(StepSoundPath, SendingClockAndNotesOutBesideTheVoicesNeitherAllocates) {
     EXPECT_EQ(room.refused, 0u);
 }
 
+TEST_F(StepSoundPath, MixingTheInstrumentOutputsBesideTheVoicesNeitherAllocates) {
+    for (auto& line : transport.livePattern) line.fill(true);
+    for (int line = 0; line < kPatternLines; ++line) {
+        SetFader(line, 650);
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
+    }
+    sound.audioEngine.SetInstrumentOutputs(true);  // their room is made here, off the audio thread
+    StartPlaying(sequencer, window_);
+    std::array<int16_t, 2 * kBlockFrames> period;
+    std::array<std::array<float, kBlockFrames>, kInstrumentCount> outputs;
+    std::array<float*, kInstrumentCount> buffers;
+    for (std::size_t i = 0; i < buffers.size(); ++i) buffers[i] = outputs[i].data();
+    sound.audioEngine.RenderBlock(period.data(), kBlockFrames, buffers);
+    float loudest = 0.0f;
+    allocations = 0;
+    countingAllocations = true;
+    for (uint64_t frames = kBlockFrames; frames < 16 * 6000 + 1; frames += kBlockFrames) {
+        sound.audioEngine.RenderBlock(period.data(), kBlockFrames, buffers);
+        for (const auto& output : outputs) {
+            for (const float v : output) loudest = std::max(loudest, v);
+        }
+    }
+    countingAllocations = false;
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(loudest, 0.0f) << "the outputs were mixed";
+}
+
 std::vector<int>* volatile escaped = nullptr;
 
 TEST_F(StepSoundPath, TheCounterSeesAnAllocation) {
