@@ -20,6 +20,7 @@
 #include "audio/SoundPart.h"
 #include "cards/CardBank.h"
 #include "midi/MidiClockSync.h"
+#include "midi/InstrumentOutputs.h"
 #include "midi/MidiInputChoice.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiProfiles.h"
@@ -138,6 +139,7 @@ int RunMachine(Machine& machine) {
     RestoreLastMidiDevice(machine.midi);
     RestoreSyncSettings(machine.midi, window);
     RestoreMidiOut(machine.midi);
+    RestoreInstrumentOutputs(machine.midi);
 
     // After the window shows, so a port that cannot be found is reported over it.
     ApplyMidiChoiceFromEnvironment(machine.midi, window);

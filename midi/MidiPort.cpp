@@ -6,6 +6,7 @@
 #include "cards/Utf8.h"
 #include "midi/MidiClockSync.h"
 #include "midi/LinkSync.h"
+#include "midi/InstrumentOutputs.h"
 #include "midi/MidiLearn.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiPart.h"
@@ -45,7 +46,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiTimebaseMasterChanged;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiInstrumentOutputsChanged;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -209,6 +210,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiTimebaseMasterChanged:
             SetJackTimebaseMaster(midi, lParam != 0);
+            break;
+        case kMidiInstrumentOutputsChanged:
+            ChooseInstrumentOutputs(midi, lParam != 0);
             break;
         default:
             break;

@@ -31,6 +31,7 @@ inline constexpr uintptr_t kMidiSelectLink = 0x10006;
 inline constexpr uintptr_t kMidiClockOutChanged = 0x10007;  // lParam 1 on, 0 off
 inline constexpr uintptr_t kMidiNotesOutChanged = 0x10008;  // lParam 1 on, 0 off
 inline constexpr uintptr_t kMidiTimebaseMasterChanged = 0x10009;  // lParam 1 on, 0 off
+inline constexpr uintptr_t kMidiInstrumentOutputsChanged = 0x10010;  // lParam 1 on, 0 off
 
 bool IsMidiNotification(uintptr_t wParam);
 

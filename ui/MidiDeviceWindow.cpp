@@ -6,6 +6,7 @@
 #include <vector>
 #include <variant>
 
+#include "midi/InstrumentOutputs.h"
 #include "midi/LinkSync.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiOut.h"
@@ -55,7 +56,8 @@ constexpr std::array kControls{
     ControlRow{ControlKind::radioButton, kMidiClockId, u"MIDI CLOCK", Box(275, 396, 130, 26)},
     ControlRow{ControlKind::radioButton, kMidiJackTransportId, u"JACK TRANSPORT", Box(120, 426, 145, 26)},
     ControlRow{ControlKind::radioButton, kMidiLinkId, u"LINK", Box(275, 426, 130, 26)},
-    ControlRow{ControlKind::checkBox, kMidiTimebaseMasterId, u"JACK TIMEBASE MASTER", Box(120, 456, 250, 26)},
+    ControlRow{ControlKind::checkBox, kMidiTimebaseMasterId, u"JACK TIMEBASE MASTER", Box(120, 456, 150, 26)},
+    ControlRow{ControlKind::checkBox, kMidiInstrumentOutputsId, u"INSTRUMENT OUTPUTS", Box(275, 456, 163, 26)},
     ControlRow{ControlKind::staticText, kMidiSyncLabelId, u"SYNC: INTERNAL", Box(18, 490, 420, 34), true},
     ControlRow{ControlKind::staticText, kMidiOutHeadingId, u"MIDI OUT:", Box(18, 540, 100, 22)},
     ControlRow{ControlKind::checkBox, kMidiClockOutId, u"CLOCK OUT", Box(120, 536, 130, 26)},
@@ -87,11 +89,13 @@ void ShowAvailability(const UiPart& ui) {
     const bool jack = JackTransportAvailable(ui.midi);
     platform::SetControlEnabled(window, kMidiJackTransportId, jack || ui.sequencer.transport.jackTransportSync);
     platform::SetControlEnabled(window, kMidiTimebaseMasterId, jack);
+    platform::SetControlEnabled(window, kMidiInstrumentOutputsId, jack);
     platform::SetControlEnabled(window, kMidiLinkId, LinkAvailable());
     platform::SetControlEnabled(window, kMidiClockOutId, jack);
     platform::SetControlEnabled(window, kMidiNotesOutId, jack);
     platform::SetControlEnabled(window, kMidiOutDestinationListId, jack);
     platform::SetChecked(window, kMidiTimebaseMasterId, JackTimebaseMasterWanted(ui.midi));
+    platform::SetChecked(window, kMidiInstrumentOutputsId, InstrumentOutputsWanted(ui.midi));
     platform::SetChecked(window, kMidiClockOutId, ui.midi.midiOut.clockOut);
     platform::SetChecked(window, kMidiNotesOutId, ui.midi.midiOut.notesOut);
     platform::SetControlText(window, kMidiOutPortLabelId, jack ? kMidiOutOnJackText : kMidiOutAbsentText);
@@ -152,6 +156,9 @@ void OnCommand(UiPart& ui, WindowHandle window, int32_t id) {
         case kMidiClockOutId: Post(ui, kMidiClockOutChanged, platform::IsChecked(window, id) ? 1 : 0); break;
         case kMidiNotesOutId: Post(ui, kMidiNotesOutChanged, platform::IsChecked(window, id) ? 1 : 0); break;
         case kMidiTimebaseMasterId: Post(ui, kMidiTimebaseMasterChanged, platform::IsChecked(window, id) ? 1 : 0); break;
+        case kMidiInstrumentOutputsId:
+            Post(ui, kMidiInstrumentOutputsChanged, platform::IsChecked(window, id) ? 1 : 0);
+            break;
         case kMidiRescanId:
             FillDeviceList(ui);
             FillMidiOutDestinationList(ui);

@@ -1,7 +1,8 @@
 #pragma once
 // The MIDI device window: the list of input ports, connecting and disconnecting, learn,
 // clearing the mappings, the clock source (internal, MIDI clock, JACK transport, Link; those
-// this machine cannot follow greyed), MIDI clock and notes out and where they go, and the
+// this machine cannot follow greyed), the instruments' own JACK outputs, MIDI clock and notes
+// out and where they go, and the
 // connected, status and sync lines. Made
 // on the first press of MIDI, afterwards only hidden and shown again; destroyed when the
 // program ends. Apart from opening and closing the input it only posts notifications to the
@@ -32,6 +33,7 @@ inline constexpr int32_t kMidiClockOutId = 1012;
 inline constexpr int32_t kMidiNotesOutId = 1013;
 inline constexpr int32_t kMidiTimebaseMasterId = 1014;
 inline constexpr int32_t kMidiOutDestinationListId = 1015;
+inline constexpr int32_t kMidiInstrumentOutputsId = 1030;
 // The labels, which have no command ids of their own.
 inline constexpr int32_t kMidiHeadingId = 1101;
 inline constexpr int32_t kMidiConnectedLabelId = 1102;

@@ -102,7 +102,8 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
         {kMidiClockId, ControlKind::radioButton, Box(275, 396, 130, 26), u"MIDI CLOCK", false},
         {kMidiJackTransportId, ControlKind::radioButton, Box(120, 426, 145, 26), u"JACK TRANSPORT", false},
         {kMidiLinkId, ControlKind::radioButton, Box(275, 426, 130, 26), u"LINK", false},
-        {kMidiTimebaseMasterId, ControlKind::checkBox, Box(120, 456, 250, 26), u"JACK TIMEBASE MASTER", false},
+        {kMidiTimebaseMasterId, ControlKind::checkBox, Box(120, 456, 150, 26), u"JACK TIMEBASE MASTER", false},
+        {kMidiInstrumentOutputsId, ControlKind::checkBox, Box(275, 456, 163, 26), u"INSTRUMENT OUTPUTS", false},
         {kMidiSyncLabelId, ControlKind::staticText, Box(18, 490, 420, 34), u"SYNC: INTERNAL BPM: 120.00", true},
         {kMidiOutHeadingId, ControlKind::staticText, Box(18, 540, 100, 22), u"MIDI OUT:", false},
         {kMidiClockOutId, ControlKind::checkBox, Box(120, 536, 130, 26), u"CLOCK OUT", false},
@@ -280,7 +281,8 @@ TEST_F(MidiWindowTest, LearnClearAndTheClockButtonsPostTheirCodesAndTheLinesFoll
 
 TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostTheirCodes) {
     platform::WindowHandle w = Open();
-    for (const int32_t id : {kMidiJackTransportId, kMidiTimebaseMasterId, kMidiClockOutId, kMidiNotesOutId}) {
+    for (const int32_t id :
+         {kMidiJackTransportId, kMidiTimebaseMasterId, kMidiInstrumentOutputsId, kMidiClockOutId, kMidiNotesOutId}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(platform::IsControlEnabled(w, id));
         EXPECT_FALSE(headless::ClickControl(w, id)) << "a greyed control takes no press";
@@ -300,7 +302,8 @@ TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostThe
         intptr_t lParam;
     } posts[] = {{kMidiJackTransportId, kMidiSelectJackTransport, 0}, {kMidiClockOutId, kMidiClockOutChanged, 1},
                  {kMidiClockOutId, kMidiClockOutChanged, 0},           {kMidiNotesOutId, kMidiNotesOutChanged, 1},
-                 {kMidiTimebaseMasterId, kMidiTimebaseMasterChanged, 1}, {kMidiLinkId, kMidiSelectLink, 0}};
+                 {kMidiTimebaseMasterId, kMidiTimebaseMasterChanged, 1}, {kMidiInstrumentOutputsId, kMidiInstrumentOutputsChanged, 1},
+                 {kMidiLinkId, kMidiSelectLink, 0}};
     for (const auto& p : posts) {
         SCOPED_TRACE(p.id);
         EXPECT_TRUE(platform::IsControlEnabled(w, p.id));
@@ -322,6 +325,33 @@ TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostThe
     EXPECT_TRUE(machine.midi.midiOut.clockOut);
     EXPECT_FALSE(machine.midi.midiOut.notesOut);
     machine.sound.audioEngine.CloseOutput();
+}
+
+TEST_F(MidiWindowTest, TheInstrumentOutputsBoxMakesAndTakesTheOutputsPortsAndShowsTheChoice) {
+    headless::SetHeadlessAudioSharesTransport(true);
+    headless::SetHeadlessAudioMonoOutputs(true);
+    ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
+    const platform::WindowHandle w = Open();
+    EXPECT_FALSE(platform::IsChecked(w, kMidiInstrumentOutputsId));
+    ASSERT_TRUE(headless::ClickControl(w, kMidiInstrumentOutputsId));
+    Pump();
+    EXPECT_EQ(headless::HeadlessAudioMonoOutputNames().size(), static_cast<std::size_t>(kInstrumentCount));
+
+    // Shown again as chosen, however the choice was made meanwhile.
+    headless::PressCloseBox(w);
+    machine.sound.audioEngine.SetInstrumentOutputs(false);
+    EXPECT_EQ(Open(), w);
+    EXPECT_FALSE(platform::IsChecked(w, kMidiInstrumentOutputsId));
+    machine.sound.audioEngine.SetInstrumentOutputs(true);
+    headless::PressCloseBox(w);
+    EXPECT_EQ(Open(), w);
+    EXPECT_TRUE(platform::IsChecked(w, kMidiInstrumentOutputsId));
+    ASSERT_TRUE(headless::ClickControl(w, kMidiInstrumentOutputsId));
+    Pump();
+    EXPECT_TRUE(headless::HeadlessAudioMonoOutputNames().empty());
+    EXPECT_FALSE(machine.sound.audioEngine.WantsInstrumentOutputs());
+    machine.sound.audioEngine.CloseOutput();
+    headless::ResetHeadlessAudio();
 }
 
 TEST_F(MidiWindowTest, TheMidiOutListOffersTheServersInputsAndADoubleClickConnectsAndKeepsOne) {
