@@ -233,11 +233,12 @@ def find_onsets(levels, rate, quiet_ms=50.0):
 
 
 class Recording:
-    """jack_capture in the background on system:playback_1 and _2. Its .tme file gives the
-    system time of the first frame, so a moment of the test (a press) can be placed among the
-    frames; the frames are whole server periods from there on."""
+    """jack_capture in the background on system:playback_1 and _2 (or the ports given, one
+    channel each in their order). Its .tme file gives the system time of the first frame, so a
+    moment of the test (a press) can be placed among the frames; the frames are whole server
+    periods from there on."""
 
-    def __init__(self, session, seconds, label):
+    def __init__(self, session, seconds, label, ports=("system:playback_1", "system:playback_2")):
         self.session = session
         self.seconds = seconds
         self.label = label
@@ -245,8 +246,8 @@ class Recording:
         self.start_time = None
         self.rate = self.channels = self.samples = None
         self.process = subprocess.Popen(
-            ["jack_capture", "-d", str(seconds), "-ns", "-dc", "-S", "--port", "system:playback_1",
-             "--port", "system:playback_2", self.path],
+            ["jack_capture", "-d", str(seconds), "-ns", "-dc", "-S"]
+            + [arg for port in ports for arg in ("--port", port)] + [self.path],
             env=session.env(), stdout=session._log("jack_capture-" + label), stderr=subprocess.STDOUT)
         session._recordings.append(self)
 

@@ -25,6 +25,10 @@ using testing::NoiseSample;
 constexpr uint32_t kPeriod = 300;  // not a divisor of the mixer's chunk: steps land inside chunks
 constexpr uint32_t kPeriods = 110;
 constexpr float kMaster = 0.8f;
+// The main pair's 16-bit values are its mix cut toward zero, by up to one step each; the
+// outputs, taken before that cut, add only the float rounding of their sums, far below a
+// thousandth of a step here.
+constexpr double kTolerance = 1.0 + 1e-3;
 
 // Twelve stereo noises at the three rates the mixer treats differently (streamed, whole
 // step, interpolated), each voice far longer than a step, so voices of one instrument
@@ -155,7 +159,7 @@ TEST_F(InstrumentOutputs, EachOutputCarriesItsInstrumentAloneDryAtItsGains) {
             ASSERT_FALSE(std::isnan(output[f])) << "frame " << f << " left unwritten";
             worst = std::max(worst, std::fabs(static_cast<double>(output[f]) * 32768.0 - expected[f]));
         }
-        EXPECT_LE(worst, 1.0);
+        EXPECT_LE(worst, kTolerance);
     }
 }
 
@@ -175,7 +179,7 @@ TEST_F(InstrumentOutputs, TheTwelveSumToTheMainPairWithinOneStepWithTheReverbOff
         for (const std::vector<float>& output : heard.outputs) sum += static_cast<double>(output[f]);
         worst = std::max(worst, std::fabs(sum * 32768.0 - main[f]));
     }
-    EXPECT_LE(worst, 1.0);
+    EXPECT_LE(worst, kTolerance);
 }
 
 // Turning them on changes no bit of the main pair; off, buffers handed anyway get silence, as
