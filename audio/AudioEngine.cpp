@@ -287,7 +287,14 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
     timeline_.rate = outputRate_;
     PrepareLinkSpan(frames, calledAt);
     const std::span<const PlacedMidiByte> bytes = PlaceSpanBytes(renderedFrames_, frames, midi);
-    BeginTimelineMidiOut(timeline_, midiOut, renderedFrames_, frames);
+    platform::PeriodMidiOut* room = midiOut;
+    if (room == nullptr && midiOutByTime_.load(std::memory_order_relaxed)) {
+        timedRoom_.count = 0;
+        room = &timedRoom_;
+    }
+    const uint64_t periodStart = renderedFrames_;
+    const uint32_t periodFrames = frames;
+    BeginTimelineMidiOut(timeline_, room, renderedFrames_, frames);
     std::size_t nextByte = 0;
     // A piece at a time, so no voice is claimed before the mix has reached its frame: the slot
     // it takes, and a voice it may cut, are those of that frame whatever the period.
@@ -310,6 +317,26 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         frames -= piece;
     }
     EndTimelineMidiOut(timeline_);
+    if (room == &timedRoom_) QueueTimedMidiOut(periodStart, periodFrames, calledAt);
+}
+
+void AudioEngine::QueueTimedMidiOut(uint64_t periodStart, uint32_t frames, std::optional<FrameTime> calledAt) {
+    // The line puts the frame after the period at the device's request: a frame of the period
+    // starts to sound a period's time after its own place on the line, the first at the
+    // request. Without a line (blocks rendered off a device), the period starts now.
+    const double nanosPerFrame =
+        outputClock_.anchored ? outputClock_.nanosPerFrame : 1e9 / static_cast<double>(outputRate_);
+    const FrameTime first = outputClock_.anchored ? TimeAtFrame(outputClock_, periodStart + frames)
+                                                  : calledAt.value_or(std::chrono::steady_clock::now());
+    const int64_t firstNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(first.time_since_epoch()).count();
+    for (uint32_t i = 0; i < timedRoom_.count; ++i) {
+        const platform::PeriodMidiMessage& message = timedRoom_.messages[i];
+        TimedMidiMessage timed;
+        timed.dueAt = firstNanos + std::llround(static_cast<double>(message.frame) * nanosPerFrame);
+        timed.size = message.size;
+        timed.bytes = message.bytes;
+        timedMidiOut_.Push(timed);
+    }
 }
 
 void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {

@@ -15,6 +15,8 @@ constexpr uint8_t kStop = 0xFC;
 constexpr uint8_t kSongPosition = 0xF2;
 constexpr uint8_t kDrumNoteOn = 0x99;   // channel 10
 constexpr uint8_t kDrumNoteOff = 0x89;
+constexpr uint8_t kDrumControl = 0xB9;
+constexpr uint8_t kAllNotesOff = 123;
 
 // --- MIDI out ---
 
@@ -137,6 +139,10 @@ void NoteOffsBefore(StepTimeline& t, uint64_t spanStart, uint64_t until) {
 
 void MidiOutSpanBegins(StepTimeline& t, uint64_t spanStart, std::span<const PlacedMidiByte> bytes) {
     TimelineMidiOut& out = t.midiOut;
+    if (out.allNotesOffDue && out.room != nullptr) {
+        Put(t, spanStart, {kDrumControl, kAllNotesOff, 0});
+        out.allNotesOffDue = false;
+    }
     if (out.stopDue) {
         Put(t, spanStart, {kStop});
         out.stopDue = false;
@@ -572,9 +578,10 @@ void EndTimelineMidiOut(StepTimeline& timeline) {
     timeline.midiOut.room = nullptr;
     if (room == nullptr) return;
     // Frame order, as a MIDI port takes them; on one frame the clock and transport go before
-    // the notes, and each kind keeps the order it was written in.
+    // an All Notes Off, that before the notes, and each kind keeps the order it was written in.
     const auto key = [](const platform::PeriodMidiMessage& m) {
-        return std::pair{m.frame, m.bytes[0] < 0xF0 ? 1 : 0};
+        const bool allNotesOff = m.bytes[0] == kDrumControl && m.bytes[1] == kAllNotesOff;
+        return std::pair{m.frame, m.bytes[0] >= 0xF0 ? 0 : allNotesOff ? 1 : 2};
     };
     for (uint32_t i = 1; i < room->count; ++i) {
         const platform::PeriodMidiMessage message = room->messages[i];
@@ -606,6 +613,8 @@ void SetTimelineClockOut(StepTimeline& timeline, bool on) {
 }
 
 void SetTimelineNotesOut(StepTimeline& timeline, bool on) { timeline.midiOut.notesOut = on; }
+
+void SendTimelineAllNotesOff(StepTimeline& timeline) { timeline.midiOut.allNotesOffDue = true; }
 
 bool SetTimelineNote(StepTimeline& timeline, int instrument, int note) {
     if (instrument < 0 || instrument >= kStepHitLimit || note < 0 || note > 127) return false;

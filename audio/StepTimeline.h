@@ -170,6 +170,9 @@ struct TimelineMidiOut {
     std::array<NoteOff, 4 * kStepHitLimit> offs{};  // in frame order
     uint32_t offCount = 0;
     bool offsDue = false;  // a stop: every note-off on the next span's first frame
+    // A destination back after it went away: All Notes Off on the notes' channel at the
+    // next period written, before its notes.
+    bool allNotesOffDue = false;
 };
 
 struct StepTimeline {
@@ -218,6 +221,9 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source);
 void SetTimelineClockOut(StepTimeline& timeline, bool on);
 // Notes already sounding still get their note-offs when notes out goes off.
 void SetTimelineNotesOut(StepTimeline& timeline, bool on);
+// All Notes Off (control change 123) on the notes' channel in the next period that has room
+// for MIDI out, ahead of its notes.
+void SendTimelineAllNotesOff(StepTimeline& timeline);
 // A note outside 0 … 127, or an instrument outside 0 … 11, is refused (false).
 bool SetTimelineNote(StepTimeline& timeline, int instrument, int note);
 // The MIDI velocity of a line's gain 0 … 1: 1 … 127.

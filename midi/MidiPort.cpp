@@ -31,7 +31,9 @@ struct SyncLineHook {
 }  // namespace
 
 MidiPart::MidiPart(SequencerPart& sequencerPart)
-    : sequencer(sequencerPart), linkSync(sequencerPart.sound.audioEngine) {
+    : sequencer(sequencerPart),
+      midiSender(sequencerPart.sound.audioEngine, &midiPort.ownerWindow),
+      linkSync(sequencerPart.sound.audioEngine) {
     midiPort.timelineEngine = &sequencer.sound.audioEngine;
     sequencer.tempoChanged = SyncLineHook{this};
 }
@@ -45,7 +47,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiTimebaseMasterChanged;
+    return (wParam >= kMidiConnectionChanged && wParam <= kMidiTimebaseMasterChanged) || wParam == kMidiOutGone;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -209,6 +211,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiTimebaseMasterChanged:
             SetJackTimebaseMaster(midi, lParam != 0);
+            break;
+        case kMidiOutGone:
+            WatchMidiOut(midi);
             break;
         default:
             break;

@@ -41,9 +41,6 @@ inline constexpr int32_t kMidiSyncLabelId = 1105;
 inline constexpr int32_t kMidiOutHeadingId = 1106;
 inline constexpr int32_t kMidiOutPortLabelId = 1107;
 
-// What the MIDI OUT line says: where clock and notes leave, or why they cannot.
-inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port Percussomatic:midi_out";
-inline constexpr char16_t kMidiOutAbsentText[] = u"MIDI out needs the sound to go out through JACK";
 
 inline constexpr char16_t kNoMidiDeviceEntry[] = u"No MIDI IN device detected";
 
