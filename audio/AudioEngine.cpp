@@ -323,12 +323,15 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
 void AudioEngine::QueueTimedMidiOut(uint64_t periodStart, uint32_t frames, std::optional<FrameTime> calledAt) {
     // The line puts the frame after the period at the device's request: a frame of the period
     // starts to sound a period's time after its own place on the line, the first at the
-    // request. Without a line (blocks rendered off a device), the period starts now.
+    // request. Without a line (blocks rendered off a device), the period starts now, or where
+    // the one before ended if that is later, so the times never go back.
     const double nanosPerFrame =
         outputClock_.anchored ? outputClock_.nanosPerFrame : 1e9 / static_cast<double>(outputRate_);
     const FrameTime first = outputClock_.anchored ? TimeAtFrame(outputClock_, periodStart + frames)
                                                   : calledAt.value_or(std::chrono::steady_clock::now());
-    const int64_t firstNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(first.time_since_epoch()).count();
+    int64_t firstNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(first.time_since_epoch()).count();
+    if (!outputClock_.anchored) firstNanos = std::max(firstNanos, timedPeriodEnd_);
+    timedPeriodEnd_ = firstNanos + std::llround(static_cast<double>(frames) * nanosPerFrame);
     for (uint32_t i = 0; i < timedRoom_.count; ++i) {
         const platform::PeriodMidiMessage& message = timedRoom_.messages[i];
         TimedMidiMessage timed;

@@ -320,6 +320,7 @@ private:
     std::atomic<bool> midiOutByTime_{false};
     platform::PeriodMidiOut timedRoom_;  // the timeline's room for a period sent by time
     TimedMidiQueue timedMidiOut_;
+    int64_t timedPeriodEnd_ = 0;  // steady-clock nanoseconds after the last period queued
     struct PendingStart {
         int32_t sample = -1;
         float gain = 0.0f;
