@@ -209,6 +209,7 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
     ArrivedMidiByte arrived;
     while (count < spanBytes_.size() && arrivedMidi_.Pop(arrived)) {
         uint64_t frame = spanStart;
+        bool onItsFrame = outputClock_.anchored;
         if (outputClock_.anchored) {
             frame = FrameAtTime(outputClock_, FrameTime(std::chrono::nanoseconds(arrived.arrivedAt)));
             figures.leastSlackFrames = std::min(figures.leastSlackFrames,
@@ -218,10 +219,14 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
         if (frame < previous) {
             ++figures.lateBytes;
             frame = previous;
+            onItsFrame = false;
         }
-        frame = std::min(frame, last);
+        if (frame > last) {
+            frame = last;
+            onItsFrame = false;
+        }
         previous = std::max(previous, frame);
-        spanBytes_[count++] = {frame, arrived.status};
+        spanBytes_[count++] = {frame, arrived.status, onItsFrame};
         ++figures.bytesByTime;
     }
     // Bytes of both kinds in frame order, each kind keeping its own order; a handful at most.

@@ -17,6 +17,9 @@ constexpr uint8_t kDrumNoteOn = 0x99;   // channel 10
 constexpr uint8_t kDrumNoteOff = 0x89;
 constexpr uint8_t kDrumControl = 0xB9;
 constexpr uint8_t kAllNotesOff = 123;
+// Bytes a master sends at once arrive on one frame, or a few apart when placed by their
+// arrival times.
+constexpr uint64_t kClockWithStartFrames = 8;
 
 // --- MIDI out ---
 
@@ -236,6 +239,13 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
     for (const PlacedMidiByte& byte : bytes) {
         switch (byte.status) {
             case kClock:
+                // A clock sent together with Start is step 0's own, which Start sounded
+                // already; one that comes later counts, as a master that sends Start a
+                // clock ahead of its first means it.
+                if (t.startClockDue) {
+                    t.startClockDue = false;
+                    if (t.running && byte.onItsFrame && byte.frame <= t.startFrame + kClockWithStartFrames) break;
+                }
                 if (t.running && ++t.clockTicks >= kMidiClocksPerStep) {
                     t.clockTicks = 0;
                     NextStep(t, byte.frame, starter, events, renderedAt);
@@ -243,14 +253,18 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
                 break;
             case kStart:
                 BeginRun(t, byte.frame, starter, events, renderedAt);
+                t.startClockDue = byte.onItsFrame;
+                t.startFrame = byte.frame;
                 break;
             case kContinue:
+                t.startClockDue = false;
                 // The step where the stop left the counter has sounded already.
                 t.running = true;
                 t.clockTicks = 0;
                 Tell(events, t, TimelineEvent::Kind::continued, byte.frame, renderedAt);
                 break;
             case kStop:
+                t.startClockDue = false;
                 if (!t.running) break;
                 t.running = false;
                 t.clockTicks = 0;
@@ -505,6 +519,7 @@ uint32_t StopTimeline(StepTimeline& timeline) {
     timeline.running = false;
     timeline.pending = StepTimeline::Pending::nothing;
     timeline.clockTicks = 0;
+    timeline.startClockDue = false;
     return ++timeline.generation;
 }
 
@@ -524,6 +539,7 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source) {
     if (timeline.source == source) return;
     timeline.source = source;
     timeline.clockTicks = 0;
+    timeline.startClockDue = false;
     // A run goes on under the session's transport, which it starts; leaving it, the run is ours.
     timeline.link.armed = false;
     if (source == StepSource::link && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {

@@ -61,6 +61,10 @@ using TimelineEvents = WaitFreeQueue<TimelineEvent, 256>;
 struct PlacedMidiByte {
     uint64_t frame = 0;
     uint8_t status = 0;
+    // On the frame its time or its system gave it; false when it could only be put on a
+    // span's first frame (no time line yet, or it came late), which says nothing of when
+    // it was sent.
+    bool onItsFrame = true;
 };
 
 struct TimelineFigures {
@@ -193,6 +197,10 @@ struct StepTimeline {
     enum class Pending : uint8_t { nothing, startRun, startGrid };
     Pending pending = Pending::nothing;
     uint32_t clockTicks = 0;  // MIDI clock bytes since the last step
+    // A Start came on startFrame (on its own frame) and no clock since. A clock sent with it
+    // (on its frame, or within a few) is the downbeat's own and counts toward no step.
+    bool startClockDue = false;
+    uint64_t startFrame = 0;
     uint32_t generation = 0;
     TimelineFigures figures;
     LinkFollow link;
