@@ -23,6 +23,7 @@ constexpr char kClientName[] = "Percussomatic-midi-out";
 constexpr char kPortName[] = "midi_out";
 constexpr char kLabel[] = "ALSA: ";
 constexpr char kSequencerDevice[] = "/dev/snd/seq";
+constexpr char kOwnClients[] = "Percussomatic";
 
 // Errors come back as values: with a flag to raise (the port's), a call that failed raises it.
 void NoteMidiError(RtMidiError::Type, const std::string&, void* failed) {
@@ -69,7 +70,10 @@ std::vector<std::string> ListMidiOutputPorts() {
     const std::unique_ptr<RtMidiOut> probe = MakeOutput(nullptr);
     if (!probe) return {};
     std::vector<std::string> names;
-    for (const std::string& name : PortNames(*probe)) names.push_back(kLabel + name);
+    for (const std::string& name : PortNames(*probe)) {
+        // Our own clients' inputs (the MIDI input's "Percussomatic-midi") would loop back.
+        if (!name.starts_with(kOwnClients)) names.push_back(kLabel + name);
+    }
     return names;
 }
 
