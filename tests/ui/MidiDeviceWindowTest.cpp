@@ -344,6 +344,15 @@ TEST_F(MidiWindowTest, TheMidiOutListOffersTheServersInputsAndADoubleClickConnec
     EXPECT_EQ(machine.midi.midiSender.PortName(), "ALSA: synth 20:0");
     EXPECT_TRUE(Text(kMidiOutPortLabelId) == std::u16string(kMidiOutSentToText) + u"ALSA: synth 20:0");
     EXPECT_EQ(platform::SelectedListItem(w, kMidiOutDestinationListId), 0);
+    // Gone, the line says so and the list no longer offers it; back, the line shows it again.
+    headless::VanishHeadlessMidiOutput("ALSA: synth 20:0");
+    WatchMidiOut(machine.midi);
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == std::u16string(kMidiOutGoneText) + u"ALSA: synth 20:0");
+    EXPECT_EQ(platform::ListItemTexts(w, kMidiOutDestinationListId), (std::vector<std::u16string>{u"ALSA: thru 14:0"}));
+    headless::ReturnHeadlessMidiOutput("ALSA: synth 20:0");
+    WatchMidiOut(machine.midi);
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == std::u16string(kMidiOutSentToText) + u"ALSA: synth 20:0");
+    machine.midi.midiSender.Close();
     w = nullptr;
 
     headless::SetHeadlessAudioSharesTransport(true);
