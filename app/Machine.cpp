@@ -1,11 +1,14 @@
 #include "app/Machine.h"
 
+#include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 
 namespace quillmark {
 
 void StopMachine(Machine& machine) {
     CloseMidiInput(machine.midi);
+    // The notes still sounding get their note-offs while the port takes them.
+    machine.midi.midiSender.Close();
     machine.sound.audioEngine.CloseOutput();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Machine.h"
 #include "app/OutputWatch.h"
+#include "midi/MidiOut.h"
 #include "midi/LinkSync.h"
 #include "midi/MidiClockSync.h"
 #include "midi/MidiLearn.h"
@@ -148,6 +149,9 @@ bool Tick(Machine& machine, WindowHandle window, uint32_t timerId) {
             return true;
         case kOutputWatchTimerId:
             WatchOutput(machine, window);
+            return true;
+        case kMidiOutWatchTimerId:
+            WatchMidiOut(machine.midi);
             return true;
         default:
             return false;

@@ -236,6 +236,7 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
     ArrivedMidiByte arrived;
     while (count < spanBytes_.size() && arrivedMidi_.Pop(arrived)) {
         uint64_t frame = spanStart;
+        bool onItsFrame = outputClock_.anchored;
         if (outputClock_.anchored) {
             frame = FrameAtTime(outputClock_, FrameTime(std::chrono::nanoseconds(arrived.arrivedAt)));
             figures.leastSlackFrames = std::min(figures.leastSlackFrames,
@@ -245,10 +246,14 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
         if (frame < previous) {
             ++figures.lateBytes;
             frame = previous;
+            onItsFrame = false;
         }
-        frame = std::min(frame, last);
+        if (frame > last) {
+            frame = last;
+            onItsFrame = false;
+        }
         previous = std::max(previous, frame);
-        spanBytes_[count++] = {frame, arrived.status};
+        spanBytes_[count++] = {frame, arrived.status, onItsFrame};
         ++figures.bytesByTime;
     }
     // Bytes of both kinds in frame order, each kind keeping its own order; a handful at most.
@@ -315,7 +320,14 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
     timeline_.rate = outputRate_;
     PrepareLinkSpan(frames, calledAt);
     const std::span<const PlacedMidiByte> bytes = PlaceSpanBytes(renderedFrames_, frames, midi);
-    BeginTimelineMidiOut(timeline_, midiOut, renderedFrames_, frames);
+    platform::PeriodMidiOut* room = midiOut;
+    if (room == nullptr && midiOutByTime_.load(std::memory_order_relaxed)) {
+        timedRoom_.count = 0;
+        room = &timedRoom_;
+    }
+    const uint64_t periodStart = renderedFrames_;
+    const uint32_t periodFrames = frames;
+    BeginTimelineMidiOut(timeline_, room, renderedFrames_, frames);
     std::size_t nextByte = 0;
     // A piece at a time, so no voice is claimed before the mix has reached its frame: the slot
     // it takes, and a voice it may cut, are those of that frame whatever the period.
@@ -342,6 +354,29 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
     }
     EndTimelineMidiOut(timeline_);
     splitSpan_ = false;
+    if (room == &timedRoom_) QueueTimedMidiOut(periodStart, periodFrames, calledAt);
+}
+
+void AudioEngine::QueueTimedMidiOut(uint64_t periodStart, uint32_t frames, std::optional<FrameTime> calledAt) {
+    // The line puts the frame after the period at the device's request: a frame of the period
+    // starts to sound a period's time after its own place on the line, the first at the
+    // request. Without a line (blocks rendered off a device), the period starts now, or where
+    // the one before ended if that is later, so the times never go back.
+    const double nanosPerFrame =
+        outputClock_.anchored ? outputClock_.nanosPerFrame : 1e9 / static_cast<double>(outputRate_);
+    const FrameTime first = outputClock_.anchored ? TimeAtFrame(outputClock_, periodStart + frames)
+                                                  : calledAt.value_or(std::chrono::steady_clock::now());
+    int64_t firstNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(first.time_since_epoch()).count();
+    if (!outputClock_.anchored) firstNanos = std::max(firstNanos, timedPeriodEnd_);
+    timedPeriodEnd_ = firstNanos + std::llround(static_cast<double>(frames) * nanosPerFrame);
+    for (uint32_t i = 0; i < timedRoom_.count; ++i) {
+        const platform::PeriodMidiMessage& message = timedRoom_.messages[i];
+        TimedMidiMessage timed;
+        timed.dueAt = firstNanos + std::llround(static_cast<double>(message.frame) * nanosPerFrame);
+        timed.size = message.size;
+        timed.bytes = message.bytes;
+        timedMidiOut_.Push(timed);
+    }
 }
 
 void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {

@@ -61,6 +61,15 @@ struct ReverbPreset {
     float preDelayMs;
 };
 
+// A message of the timeline's MIDI out for a port that sends by time (no MIDI beside the
+// audio): the steady-clock time its frame starts to sound, and its bytes.
+struct TimedMidiMessage {
+    int64_t dueAt = 0;  // steady-clock nanoseconds
+    uint8_t size = 0;
+    std::array<uint8_t, 3> bytes{};
+};
+using TimedMidiQueue = WaitFreeQueue<TimedMidiMessage, 1024>;
+
 inline constexpr int kReverbPresetCount = 4;
 extern const std::array<ReverbPreset, kReverbPresetCount> kReverbPresets;
 
@@ -125,6 +134,12 @@ public:
     // time falls on in the next span. Wait-free; one MIDI thread at a time.
     void PushArrivedMidi(uint8_t status, FrameTime arrived);
     TimelineFigures TimelineFiguresNow();
+    // MIDI out by time. Where a period brings no room for MIDI out (its client carries
+    // none), and while this is on, the timeline's messages are stamped with the time their
+    // frame starts to sound and queued for one sending thread, which pops them in order.
+    void SetMidiOutByTime(bool on) { midiOutByTime_.store(on); }
+    bool PopTimedMidiOut(TimedMidiMessage& message) { return timedMidiOut_.Pop(message); }
+    uint64_t TimedMidiOutRefused() const { return timedMidiOut_.RefusedCount(); }
     // The server's shared transport (JACK's), where the output's client shares one. As its
     // timebase master, the output gives the server the panel's tempo, which every period
     // publishes; the wish is kept and applied again to each output opened. SetTimebaseMaster
@@ -266,6 +281,9 @@ private:
     float* InstrumentRow(int32_t sampleIndex);
     // With the mutex held: where the span's frames stand in steady time, for a Link session.
     void PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> calledAt);
+    // With the mutex held: the timed room's messages of the period [periodStart, + frames)
+    // onto the sending queue, each at its frame's time.
+    void QueueTimedMidiOut(uint64_t periodStart, uint32_t frames, std::optional<FrameTime> calledAt);
     // With the mutex held: the span's clock and transport bytes, in the order they came.
     std::span<const PlacedMidiByte> PlaceSpanBytes(uint64_t spanStart, uint32_t frames,
                                                    std::span<const platform::PeriodMidiMessage> midi);
@@ -332,6 +350,10 @@ private:
     };
     WaitFreeQueue<ArrivedMidiByte, 1024> arrivedMidi_;
     std::array<PlacedMidiByte, 1024> spanBytes_{};
+    std::atomic<bool> midiOutByTime_{false};
+    platform::PeriodMidiOut timedRoom_;  // the timeline's room for a period sent by time
+    TimedMidiQueue timedMidiOut_;
+    int64_t timedPeriodEnd_ = 0;  // steady-clock nanoseconds after the last period queued
     struct PendingStart {
         int32_t sample = -1;
         float gain = 0.0f;

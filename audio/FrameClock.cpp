@@ -66,6 +66,12 @@ uint64_t FrameAtTime(const FrameClock& clock, FrameTime time) {
     return frame > 0.0 ? static_cast<uint64_t>(frame) : 0;
 }
 
+FrameTime TimeAtFrame(const FrameClock& clock, uint64_t frame) {
+    const double frames = static_cast<double>(frame) - static_cast<double>(clock.frame);
+    const auto nanos = std::llround(clock.time + frames * clock.nanosPerFrame);
+    return FrameTime(std::chrono::nanoseconds(nanos));
+}
+
 uint64_t FramesInDuration(uint32_t rate, std::chrono::nanoseconds duration) {
     const auto ns = duration.count() > 0 ? static_cast<uint64_t>(duration.count()) : 0;
     return (ns * rate + 500'000'000) / 1'000'000'000;

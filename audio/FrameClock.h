@@ -48,6 +48,9 @@ void ReportFrameClock(FrameClock& clock, FrameTime time, uint64_t frame);
 // The frame that plays at `time` on the line, rounded to the nearest whole frame; frames
 // before the first are 0. Meaningless until anchored.
 uint64_t FrameAtTime(const FrameClock& clock, FrameTime time);
+// The other way: the steady-clock time at which `frame` stands on the line, to the nearest
+// nanosecond. Meaningless until anchored.
+FrameTime TimeAtFrame(const FrameClock& clock, uint64_t frame);
 // The length of a duration in frames at the nominal rate, rounded.
 uint64_t FramesInDuration(uint32_t rate, std::chrono::nanoseconds duration);
 

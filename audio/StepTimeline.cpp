@@ -15,6 +15,11 @@ constexpr uint8_t kStop = 0xFC;
 constexpr uint8_t kSongPosition = 0xF2;
 constexpr uint8_t kDrumNoteOn = 0x99;   // channel 10
 constexpr uint8_t kDrumNoteOff = 0x89;
+constexpr uint8_t kDrumControl = 0xB9;
+constexpr uint8_t kAllNotesOff = 123;
+// Bytes a master sends at once arrive on one frame, or a few apart when placed by their
+// arrival times.
+constexpr uint64_t kClockWithStartFrames = 8;
 
 // --- MIDI out ---
 
@@ -137,6 +142,10 @@ void NoteOffsBefore(StepTimeline& t, uint64_t spanStart, uint64_t until) {
 
 void MidiOutSpanBegins(StepTimeline& t, uint64_t spanStart, std::span<const PlacedMidiByte> bytes) {
     TimelineMidiOut& out = t.midiOut;
+    if (out.allNotesOffDue && out.room != nullptr) {
+        Put(t, spanStart, {kDrumControl, kAllNotesOff, 0});
+        out.allNotesOffDue = false;
+    }
     if (out.stopDue) {
         Put(t, spanStart, {kStop});
         out.stopDue = false;
@@ -230,6 +239,13 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
     for (const PlacedMidiByte& byte : bytes) {
         switch (byte.status) {
             case kClock:
+                // A clock sent together with Start is step 0's own, which Start sounded
+                // already; one that comes later counts, as a master that sends Start a
+                // clock ahead of its first means it.
+                if (t.startClockDue) {
+                    t.startClockDue = false;
+                    if (t.running && byte.onItsFrame && byte.frame <= t.startFrame + kClockWithStartFrames) break;
+                }
                 if (t.running && ++t.clockTicks >= kMidiClocksPerStep) {
                     t.clockTicks = 0;
                     NextStep(t, byte.frame, starter, events, renderedAt);
@@ -237,14 +253,18 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
                 break;
             case kStart:
                 BeginRun(t, byte.frame, starter, events, renderedAt);
+                t.startClockDue = byte.onItsFrame;
+                t.startFrame = byte.frame;
                 break;
             case kContinue:
+                t.startClockDue = false;
                 // The step where the stop left the counter has sounded already.
                 t.running = true;
                 t.clockTicks = 0;
                 Tell(events, t, TimelineEvent::Kind::continued, byte.frame, renderedAt);
                 break;
             case kStop:
+                t.startClockDue = false;
                 if (!t.running) break;
                 t.running = false;
                 t.clockTicks = 0;
@@ -499,6 +519,7 @@ uint32_t StopTimeline(StepTimeline& timeline) {
     timeline.running = false;
     timeline.pending = StepTimeline::Pending::nothing;
     timeline.clockTicks = 0;
+    timeline.startClockDue = false;
     return ++timeline.generation;
 }
 
@@ -518,6 +539,7 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source) {
     if (timeline.source == source) return;
     timeline.source = source;
     timeline.clockTicks = 0;
+    timeline.startClockDue = false;
     // A run goes on under the session's transport, which it starts; leaving it, the run is ours.
     timeline.link.armed = false;
     if (source == StepSource::link && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {
@@ -572,9 +594,10 @@ void EndTimelineMidiOut(StepTimeline& timeline) {
     timeline.midiOut.room = nullptr;
     if (room == nullptr) return;
     // Frame order, as a MIDI port takes them; on one frame the clock and transport go before
-    // the notes, and each kind keeps the order it was written in.
+    // an All Notes Off, that before the notes, and each kind keeps the order it was written in.
     const auto key = [](const platform::PeriodMidiMessage& m) {
-        return std::pair{m.frame, m.bytes[0] < 0xF0 ? 1 : 0};
+        const bool allNotesOff = m.bytes[0] == kDrumControl && m.bytes[1] == kAllNotesOff;
+        return std::pair{m.frame, m.bytes[0] >= 0xF0 ? 0 : allNotesOff ? 1 : 2};
     };
     for (uint32_t i = 1; i < room->count; ++i) {
         const platform::PeriodMidiMessage message = room->messages[i];
@@ -606,6 +629,8 @@ void SetTimelineClockOut(StepTimeline& timeline, bool on) {
 }
 
 void SetTimelineNotesOut(StepTimeline& timeline, bool on) { timeline.midiOut.notesOut = on; }
+
+void SendTimelineAllNotesOff(StepTimeline& timeline) { timeline.midiOut.allNotesOffDue = true; }
 
 bool SetTimelineNote(StepTimeline& timeline, int instrument, int note) {
     if (instrument < 0 || instrument >= kStepHitLimit || note < 0 || note > 127) return false;

@@ -61,6 +61,10 @@ using TimelineEvents = WaitFreeQueue<TimelineEvent, 256>;
 struct PlacedMidiByte {
     uint64_t frame = 0;
     uint8_t status = 0;
+    // On the frame its time or its system gave it; false when it could only be put on a
+    // span's first frame (no time line yet, or it came late), which says nothing of when
+    // it was sent.
+    bool onItsFrame = true;
 };
 
 struct TimelineFigures {
@@ -170,6 +174,9 @@ struct TimelineMidiOut {
     std::array<NoteOff, 4 * kStepHitLimit> offs{};  // in frame order
     uint32_t offCount = 0;
     bool offsDue = false;  // a stop: every note-off on the next span's first frame
+    // A destination back after it went away: All Notes Off on the notes' channel at the
+    // next period written, before its notes.
+    bool allNotesOffDue = false;
 };
 
 struct StepTimeline {
@@ -190,6 +197,10 @@ struct StepTimeline {
     enum class Pending : uint8_t { nothing, startRun, startGrid };
     Pending pending = Pending::nothing;
     uint32_t clockTicks = 0;  // MIDI clock bytes since the last step
+    // A Start came on startFrame (on its own frame) and no clock since. A clock sent with it
+    // (on its frame, or within a few) is the downbeat's own and counts toward no step.
+    bool startClockDue = false;
+    uint64_t startFrame = 0;
     uint32_t generation = 0;
     TimelineFigures figures;
     LinkFollow link;
@@ -218,6 +229,9 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source);
 void SetTimelineClockOut(StepTimeline& timeline, bool on);
 // Notes already sounding still get their note-offs when notes out goes off.
 void SetTimelineNotesOut(StepTimeline& timeline, bool on);
+// All Notes Off (control change 123) on the notes' channel in the next period that has room
+// for MIDI out, ahead of its notes.
+void SendTimelineAllNotesOff(StepTimeline& timeline);
 // A note outside 0 … 127, or an instrument outside 0 … 11, is refused (false).
 bool SetTimelineNote(StepTimeline& timeline, int instrument, int note);
 // The MIDI velocity of a line's gain 0 … 1: 1 … 127.

@@ -10,6 +10,8 @@
 #include "midi/MidiPort.h"
 #include "midi/SettingsFile.h"
 #include "platform/AudioOutput.h"
+#include "platform/MidiOutput.h"
+#include "sequencer/AppMessages.h"
 
 namespace quillmark {
 
@@ -19,9 +21,38 @@ AudioEngine& EngineOf(MidiPart& midi) { return midi.sequencer.sound.audioEngine;
 platform::AudioOutputHandle OutputOf(const MidiPart& midi) { return midi.sequencer.sound.audioEngine.OutputDevice(); }
 
 // Port names that are not UTF-8 cannot be chosen back by their wide text, so they are left out.
-bool ConnectDestination(const MidiPart& midi, std::u16string_view destination) {
+bool ConnectDestination(MidiPart& midi, std::u16string_view destination) {
+    if (MidiOutOnOutputClient(midi)) {
+        midi.midiSender.Close();
+        const std::optional<std::string> name = Utf16ToUtf8(destination);
+        return name && platform::ConnectAudioOutputMidi(OutputOf(midi), *name);
+    }
+    if (destination.empty()) {
+        midi.midiSender.Close();
+        return true;
+    }
     const std::optional<std::string> name = Utf16ToUtf8(destination);
-    return name && platform::ConnectAudioOutputMidi(OutputOf(midi), *name);
+    return name && midi.midiSender.Open(*name);
+}
+
+bool Listed(const MidiPart& midi, std::u16string_view destination) {
+    const std::vector<std::u16string> there = MidiOutDestinations(midi);
+    return std::find(there.begin(), there.end(), destination) != there.end();
+}
+
+void ShowMidiOut(MidiPart& midi) {
+    if (midi.midiWindowViews.showMidiOut) midi.midiWindowViews.showMidiOut();
+}
+
+// While a destination is chosen, the main window's timer looks after it.
+void WatchDestination(MidiPart& midi) {
+    const platform::WindowHandle window = midi.midiPort.ownerWindow.load();
+    if (window == nullptr) return;
+    if (midi.midiOut.destination.empty()) {
+        platform::KillWindowTimer(window, kMidiOutWatchTimerId);
+    } else {
+        platform::SetWindowTimer(window, kMidiOutWatchTimerId, kMidiOutWatchPeriodMs);
+    }
 }
 
 std::u16string NoteKey(int instrument) { return u"Instrument" + WidenAscii(std::to_string(instrument + 1)); }
@@ -56,9 +87,14 @@ bool SetInstrumentNote(MidiPart& midi, int instrument, int note) {
     return true;
 }
 
+bool MidiOutOnOutputClient(const MidiPart& midi) { return platform::AudioOutputCarriesMidiOut(OutputOf(midi)); }
+
 std::vector<std::u16string> MidiOutDestinations(const MidiPart& midi) {
     std::vector<std::u16string> names;
-    for (const std::string& name : platform::AudioOutputMidiDestinations(OutputOf(midi))) {
+    const std::vector<std::string> listed = MidiOutOnOutputClient(midi)
+                                                ? platform::AudioOutputMidiDestinations(OutputOf(midi))
+                                                : platform::ListMidiOutputPorts();
+    for (const std::string& name : listed) {
         if (std::optional<std::u16string> wide = Utf8ToUtf16(name)) names.push_back(std::move(*wide));
     }
     return names;
@@ -66,14 +102,49 @@ std::vector<std::u16string> MidiOutDestinations(const MidiPart& midi) {
 
 bool ChooseMidiOutDestination(MidiPart& midi, std::u16string_view destination) {
     // A port gone since the list was filled is refused before the old connection is undone.
-    if (!destination.empty()) {
-        const std::vector<std::u16string> there = MidiOutDestinations(midi);
-        if (std::find(there.begin(), there.end(), destination) == there.end()) return false;
-    }
+    if (!destination.empty() && !Listed(midi, destination)) return false;
     if (!ConnectDestination(midi, destination)) return false;
+    if (midi.midiOut.lost && MidiOutOnOutputClient(midi)) {
+        // The device that went away may still hold notes of ours.
+        EngineOf(midi).EditTimeline([](StepTimeline& timeline) { SendTimelineAllNotesOff(timeline); });
+    }
+    midi.midiOut.lost = false;
     midi.midiOut.destination = std::u16string(destination);
     WriteSetting(midi, kSyncSection, kOutputDeviceKey, destination);
+    WatchDestination(midi);
+    ShowMidiOut(midi);
     return true;
+}
+
+std::u16string MidiOutLine(const MidiPart& midi) {
+    const MidiOutChoice& out = midi.midiOut;
+    if (out.lost) return kMidiOutGoneText + out.destination;
+    if (MidiOutOnOutputClient(midi)) return kMidiOutOnJackText;
+    if (out.destination.empty()) return kMidiOutNoDeviceText;
+    return kMidiOutSentToText + out.destination;
+}
+
+void WatchMidiOut(MidiPart& midi) {
+    MidiOutChoice& out = midi.midiOut;
+    if (out.destination.empty()) return;
+    if (!out.lost) {
+        const bool gone = MidiOutOnOutputClient(midi) ? !Listed(midi, out.destination)
+                                                      : !midi.midiSender.IsOpen() || midi.midiSender.PortGone();
+        if (!gone) return;
+        // Notes still sounding get their note-offs where the port takes them yet.
+        midi.midiSender.Close();
+        out.lost = true;
+        SetMidiStatus(midi, kMidiOutGoneText + out.destination);
+        ShowMidiOut(midi);
+        return;
+    }
+    if (!Listed(midi, out.destination) || !ConnectDestination(midi, out.destination)) return;
+    if (MidiOutOnOutputClient(midi)) {
+        EngineOf(midi).EditTimeline([](StepTimeline& timeline) { SendTimelineAllNotesOff(timeline); });
+    }
+    out.lost = false;
+    SetMidiStatus(midi, kMidiOutBackText + out.destination);
+    ShowMidiOut(midi);
 }
 
 std::optional<uint8_t> ParseNoteSetting(std::u16string_view text) {
@@ -106,9 +177,10 @@ void RestoreMidiOut(MidiPart& midi) {
         for (int i = 0; i < kStepHitLimit; ++i) SetTimelineNote(timeline, i, choice.noteMap[static_cast<std::size_t>(i)]);
     });
     if (choice.destination.empty()) return;
-    const std::vector<std::u16string> there = MidiOutDestinations(midi);
-    const bool present = std::find(there.begin(), there.end(), choice.destination) != there.end();
-    if (!present || !ConnectDestination(midi, choice.destination)) {
+    WatchDestination(midi);
+    if (!Listed(midi, choice.destination) || !ConnectDestination(midi, choice.destination)) {
+        // Connected by the watch once it is there.
+        midi.midiOut.lost = true;
         SetMidiStatus(midi, u"MIDI out device not connected: " + choice.destination);
     }
 }

@@ -14,6 +14,7 @@
 #include "midi/MidiLearn.h"
 #include "midi/MidiOut.h"
 #include "midi/MidiPort.h"
+#include "midi/MidiSender.h"
 #include "sequencer/SequencerPart.h"
 
 namespace quillmark {
@@ -43,6 +44,8 @@ struct MidiPart {
     std::u16string lastDeviceName;
     // What the machine sends out over MIDI (midi/MidiOut.h), as the timeline has it.
     MidiOutChoice midiOut;
+    // Sends it where the sound output carries no MIDI out of its own.
+    MidiSender midiSender;
     // Last, so it goes first: the engine lets go of the session before it is destroyed.
     LinkSync linkSync;
 };

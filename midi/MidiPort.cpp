@@ -32,7 +32,9 @@ struct SyncLineHook {
 }  // namespace
 
 MidiPart::MidiPart(SequencerPart& sequencerPart)
-    : sequencer(sequencerPart), linkSync(sequencerPart.sound.audioEngine) {
+    : sequencer(sequencerPart),
+      midiSender(sequencerPart.sound.audioEngine, &midiPort.ownerWindow),
+      linkSync(sequencerPart.sound.audioEngine) {
     midiPort.timelineEngine = &sequencer.sound.audioEngine;
     sequencer.tempoChanged = SyncLineHook{this};
 }
@@ -46,7 +48,7 @@ MidiPart::~MidiPart() {
 }
 
 bool IsMidiNotification(uintptr_t wParam) {
-    return wParam >= kMidiConnectionChanged && wParam <= kMidiInstrumentOutputsChanged;
+    return wParam >= kMidiConnectionChanged && wParam <= kMidiOutGone;
 }
 
 std::u16string WidenAscii(std::string_view text) {
@@ -213,6 +215,9 @@ void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintp
             break;
         case kMidiInstrumentOutputsChanged:
             ChooseInstrumentOutputs(midi, lParam != 0);
+            break;
+        case kMidiOutGone:
+            WatchMidiOut(midi);
             break;
         default:
             break;

@@ -31,7 +31,9 @@ inline constexpr uintptr_t kMidiSelectLink = 0x10006;
 inline constexpr uintptr_t kMidiClockOutChanged = 0x10007;  // lParam 1 on, 0 off
 inline constexpr uintptr_t kMidiNotesOutChanged = 0x10008;  // lParam 1 on, 0 off
 inline constexpr uintptr_t kMidiTimebaseMasterChanged = 0x10009;  // lParam 1 on, 0 off
-inline constexpr uintptr_t kMidiInstrumentOutputsChanged = 0x10010;  // lParam 1 on, 0 off
+inline constexpr uintptr_t kMidiInstrumentOutputsChanged = 0x1000A;  // lParam 1 on, 0 off
+// MIDI out's port refused a send (its device went away): from the sending thread.
+inline constexpr uintptr_t kMidiOutGone = 0x1000B;
 
 bool IsMidiNotification(uintptr_t wParam);
 
@@ -84,6 +86,8 @@ struct MidiWindowViews {
     std::function<void(std::u16string_view text)> showStatus;
     std::function<void(const MidiPort& port)> showConnected;
     std::function<void(bool midiClock, std::u16string_view line)> showSync;
+    // Where MIDI out goes changed (chosen, gone, back): the window shows it again.
+    std::function<void()> showMidiOut;
 };
 
 // The status line; the MIDI device window shows it once it exists.
@@ -93,7 +97,7 @@ void UpdateConnectedLabel(MidiPart& midi);
 // "Connected to: " and the device's name, or "no devices".
 std::u16string ConnectedLabelText(const MidiPort& port);
 
-// The five notification codes, each to its handler.
+// The notification codes, each to its handler.
 void HandleMidiNotification(MidiPart& midi, platform::WindowHandle window, uintptr_t code, intptr_t lParam);
 
 // ASCII text (numbers, element names) as status-line text.

@@ -136,6 +136,9 @@ bool AudioOutputSharesTransport(AudioOutputHandle device);
 // where the stream shares no transport (not JACK) or the server refused.
 bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const std::atomic<double>* beatsPerMinute);
 
+// Whether the stream's client carries a MIDI out beside the audio (JACK's midi_out), which
+// then takes the fill's messages on their frames; false for nullptr.
+bool AudioOutputCarriesMidiOut(AudioOutputHandle device);
 // Where the stream's own MIDI out can go, where its client carries one beside the audio
 // (JACK's midi_out): the MIDI inputs of the server's other clients, by their full names;
 // empty elsewhere and for nullptr.

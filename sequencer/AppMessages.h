@@ -23,6 +23,9 @@ inline constexpr uint32_t kPlayheadPeriodMs = 5;
 // Looks at the sound output's health (app/OutputWatch.h).
 inline constexpr uint32_t kOutputWatchTimerId = 6;
 inline constexpr uint32_t kOutputWatchPeriodMs = 500;
+// Looks after MIDI out's chosen destination, gone or back (midi/MidiOut.h).
+inline constexpr uint32_t kMidiOutWatchTimerId = 7;
+inline constexpr uint32_t kMidiOutWatchPeriodMs = 500;
 
 // A MIDI message's lParam carries when it arrived, in nanoseconds of the steady clock; 0 (a
 // message from elsewhere) carries none.

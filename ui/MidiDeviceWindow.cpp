@@ -82,7 +82,8 @@ int32_t SourceRadio(const Transport& transport) {
     return transport.midiClockSync ? kMidiClockId : kMidiInternalClockId;
 }
 
-// What this machine can follow and send now: the JACK choices need our own JACK client.
+// What this machine can follow and send now: the JACK choices need our own JACK client;
+// MIDI out leaves through it, or else through the system's MIDI output ports.
 void ShowAvailability(const UiPart& ui) {
     const WindowHandle window = ui.midiDeviceWindow;
     if (window == nullptr) return;
@@ -91,14 +92,11 @@ void ShowAvailability(const UiPart& ui) {
     platform::SetControlEnabled(window, kMidiTimebaseMasterId, jack);
     platform::SetControlEnabled(window, kMidiInstrumentOutputsId, jack);
     platform::SetControlEnabled(window, kMidiLinkId, LinkAvailable());
-    platform::SetControlEnabled(window, kMidiClockOutId, jack);
-    platform::SetControlEnabled(window, kMidiNotesOutId, jack);
-    platform::SetControlEnabled(window, kMidiOutDestinationListId, jack);
     platform::SetChecked(window, kMidiTimebaseMasterId, JackTimebaseMasterWanted(ui.midi));
     platform::SetChecked(window, kMidiInstrumentOutputsId, InstrumentOutputsWanted(ui.midi));
     platform::SetChecked(window, kMidiClockOutId, ui.midi.midiOut.clockOut);
     platform::SetChecked(window, kMidiNotesOutId, ui.midi.midiOut.notesOut);
-    platform::SetControlText(window, kMidiOutPortLabelId, jack ? kMidiOutOnJackText : kMidiOutAbsentText);
+    platform::SetControlText(window, kMidiOutPortLabelId, MidiOutLine(ui.midi));
 }
 
 void ShowSync(const UiPart& ui, bool, std::u16string_view line) {
@@ -275,6 +273,10 @@ void ShowMidiDeviceWindow(UiPart& ui, WindowHandle owner) {
         [shown](std::u16string_view text) { ShowStatus(*shown, text); },
         [shown](const MidiPort& port) { ShowConnected(*shown, port); },
         [shown](bool midiClock, std::u16string_view line) { ShowSync(*shown, midiClock, line); },
+        [&ui] {
+            ShowAvailability(ui);
+            FillMidiOutDestinationList(ui);
+        },
     };
     FillDeviceList(ui);
     FillMidiOutDestinationList(ui);

@@ -33,7 +33,7 @@ inline constexpr int32_t kMidiClockOutId = 1012;
 inline constexpr int32_t kMidiNotesOutId = 1013;
 inline constexpr int32_t kMidiTimebaseMasterId = 1014;
 inline constexpr int32_t kMidiOutDestinationListId = 1015;
-inline constexpr int32_t kMidiInstrumentOutputsId = 1030;
+inline constexpr int32_t kMidiInstrumentOutputsId = 1016;
 // The labels, which have no command ids of their own.
 inline constexpr int32_t kMidiHeadingId = 1101;
 inline constexpr int32_t kMidiConnectedLabelId = 1102;
@@ -43,9 +43,6 @@ inline constexpr int32_t kMidiSyncLabelId = 1105;
 inline constexpr int32_t kMidiOutHeadingId = 1106;
 inline constexpr int32_t kMidiOutPortLabelId = 1107;
 
-// What the MIDI OUT line says: where clock and notes leave, or why they cannot.
-inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port Percussomatic:midi_out";
-inline constexpr char16_t kMidiOutAbsentText[] = u"MIDI out needs the sound to go out through JACK";
 
 inline constexpr char16_t kNoMidiDeviceEntry[] = u"No MIDI IN device detected";
 

@@ -70,6 +70,11 @@ bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const s
     return stream != nullptr && stream->SetTimebaseMaster(master, beatsPerMinute);
 }
 
+bool AudioOutputCarriesMidiOut(AudioOutputHandle device) {
+    const jack::Stream* stream = JackStreamOf(device);
+    return stream != nullptr && stream->CarriesMidi();
+}
+
 std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device) {
     const jack::Stream* stream = JackStreamOf(device);
     return stream == nullptr ? std::vector<std::string>{} : stream->MidiOutDestinations();

@@ -152,6 +152,12 @@ bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const s
     return master;
 }
 
+bool AudioOutputCarriesMidiOut(AudioOutputHandle device) {
+    if (device == nullptr) return false;
+    std::lock_guard lock(State().mutex);
+    return device->carriesMidiOut && !device->dropped;
+}
+
 std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device) {
     if (device == nullptr) return {};
     std::lock_guard lock(State().mutex);

@@ -33,6 +33,27 @@ TEST(FrameClock, ExactReportsGiveExactFramesAtEveryPeriod) {
     }
 }
 
+// MIDI out reads the line the other way: a frame's time, which maps back to the frame.
+TEST(FrameClock, AFramesTimeIsWhereTheLinePutsThatFrame) {
+    FrameClock clock;
+    ResetFrameClock(clock, kRate);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> wobble(0.0, 48.0);
+    for (uint64_t frame = 0; frame < 2000 * 512; frame += 512) {
+        ReportFrameClock(clock, AtFrame(static_cast<double>(frame) + wobble(random)), frame);
+    }
+    for (const uint64_t frame : {uint64_t{0}, uint64_t{1999 * 512}, uint64_t{1999 * 512 + 1}, uint64_t{2100 * 512 + 77}}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(FrameAtTime(clock, TimeAtFrame(clock, frame)), frame);
+        const auto step = TimeAtFrame(clock, frame + 6000) - TimeAtFrame(clock, frame);
+        EXPECT_NEAR(static_cast<double>(step.count()), 125e6, 125e6 * 1e-3) << "the line's own rate";
+    }
+    // Exact reports: exact times.
+    ResetFrameClock(clock, kRate);
+    for (uint64_t frame = 0; frame < 100 * 512; frame += 512) ReportFrameClock(clock, AtFrame(frame), frame);
+    EXPECT_EQ(TimeAtFrame(clock, 123456), AtFrame(123456));
+}
+
 // Callbacks that wake up to 1.5 ms late (a loaded machine) are filtered into a line that
 // stays within a few frames of the true one, through a change of period as well.
 TEST(FrameClock, WobblingCallbacksAreFilteredFarBelowAMillisecond) {

@@ -115,6 +115,52 @@ TEST_F(StepSoundPath, MixingTheInstrumentOutputsBesideTheVoicesNeitherAllocates)
     EXPECT_GT(loudest, 0.0f) << "the outputs were mixed";
 }
 
+TEST_F(StepSoundPath, QueuingClockAndNotesOutForASenderByTimeNeitherAllocates) {
+    // A device whose client carries no MIDI out: the messages go to the sending thread's queue.
+    for (auto& line : transport.livePattern) line.fill(true);
+    for (int line = 0; line < kPatternLines; ++line) {
+        SetFader(line, 650);
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
+        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
+    }
+    sound.audioEngine.EditTimeline([](StepTimeline& t) {
+        SetTimelineClockOut(t, true);
+        SetTimelineNotesOut(t, true);
+    });
+    sound.audioEngine.SetMidiOutByTime(true);
+    StartPlaying(sequencer, window_);
+    std::array<int16_t, 2 * kBlockFrames> period;
+    sound.audioEngine.RenderBlock(period.data(), kBlockFrames);
+    uint64_t notes = 0, clocks = 0;
+    int64_t lastDue = 0;
+    bool inOrder = true;
+    TimedMidiMessage message;
+    const auto drain = [&] {
+        while (sound.audioEngine.PopTimedMidiOut(message)) {
+            notes += message.bytes[0] == 0x99;
+            clocks += message.bytes[0] == 0xF8;
+            inOrder = inOrder && message.dueAt >= lastDue;
+            lastDue = message.dueAt;
+        }
+    };
+    drain();
+    notes = clocks = 0;
+    allocations = 0;
+    for (uint64_t frames = kBlockFrames; frames < 16 * 6000 + 1; frames += kBlockFrames) {
+        countingAllocations = true;
+        sound.audioEngine.RenderBlock(period.data(), kBlockFrames);
+        countingAllocations = false;
+        drain();  // as the sending thread would, off the audio thread
+    }
+    sound.audioEngine.SetMidiOutByTime(false);
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(notes, 16u * kInstrumentCount);
+    EXPECT_EQ(clocks, 16u * 6u);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(sound.audioEngine.TimedMidiOutRefused(), 0u);
+}
+
 std::vector<int>* volatile escaped = nullptr;
 
 TEST_F(StepSoundPath, TheCounterSeesAnAllocation) {

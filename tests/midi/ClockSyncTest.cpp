@@ -448,6 +448,28 @@ TEST_F(ClockOnFrames, StartAndTheSixthClockByteSoundTheirStepsOnTheirOwnFrames) 
     EXPECT_EQ(figures.steps, 2u);
 }
 
+// Most masters send Start and the downbeat's clock together (ours does): that clock is step
+// 0's own and the seventh makes step 1. A master whose first clock comes a clock later means
+// the sixth.
+TEST_F(ClockOnFrames, AClockSentWithStartIsStepZerosOwnAndALaterFirstClockCounts) {
+    struct Case {
+        uint32_t firstClock;  // frames after Start
+        uint32_t clocksForStep1;
+    };
+    for (const Case c : {Case{0, 7}, Case{8, 7}, Case{9, 6}, Case{50, 6}}) {
+        SCOPED_TRACE(c.firstClock);
+        Period({{0, 0xFC}});
+        const uint64_t before = StepsPlayed();
+        Period({{10, 0xFA}, {10 + c.firstClock, 0xF8}});
+        for (uint32_t clock = 1; clock < c.clocksForStep1; ++clock) {
+            ASSERT_EQ(StepsPlayed(), before + 1) << "step 0 alone, clock " << clock;
+            Period({{100, 0xF8}});
+        }
+        EXPECT_EQ(StepsPlayed(), before + 2);
+        EXPECT_EQ(transport.currentStep, 1u);
+    }
+}
+
 TEST_F(ClockOnFrames, StopStopsOnItsFrameAndContinueResumesWithoutSounding) {
     Period({{0, 0xFA}, {50, 0xF8}, {100, 0xF8}, {150, 0xF8}, {200, 0xF8}, {250, 0xF8}, {300, 0xF8}});
     ASSERT_EQ(transport.currentStep, 1u);

@@ -160,5 +160,54 @@ TEST(WinmmPorts, TheCallbackHandsOnIncomingShortMessagesAndNothingElse) {
     EXPECT_FALSE(platform::winmm::HandOnMidiIn(MIM_DATA, 0x7F3C90, nullptr, nullptr));
 }
 
+TEST(WinmmPorts, OutputDevicesAreNamedAsInputsAreAndFailedQueriesAreLeftOut) {
+    const std::optional<std::wstring> names[] = {L"Synth", std::nullopt, L"", L"Synth"};
+    const std::vector<ListedDevice> listed =
+        platform::winmm::ListOutputDevices(4, [&](uint32_t device, MIDIOUTCAPSW& caps) {
+            if (!names[device]) return false;
+            std::fill(std::begin(caps.szPname), std::end(caps.szPname), L'\0');
+            std::copy(names[device]->begin(), names[device]->end(), caps.szPname);
+            return true;
+        });
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].name, "winmm: Synth");
+    EXPECT_EQ(listed[1].device, 2u);
+    EXPECT_EQ(listed[1].name, "winmm: MIDI output");
+    EXPECT_EQ(listed[2].device, 3u);
+    EXPECT_EQ(listed[2].copy, 1u) << "the second of one make";
+}
+
+TEST(WinmmPorts, WhatIsSentPacksIntoTheWordTheInputUnpacksAgain) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::optional<DWORD> word;
+    };
+    const Case cases[] = {
+        {{0x99, 36, 100}, 0x642499},
+        {{0x89, 36, 0}, 0x002489},
+        {{0xB9, 123, 0}, 0x007BB9},
+        {{0xF2, 0x05, 0x01}, 0x0105F2},
+        {{0xF8}, 0xF8},
+        {{0xFA}, 0xFA},
+        {{0xC1, 0x05}, 0x05C1},
+        {{}, std::nullopt},
+        {{0x99, 36}, std::nullopt},            // cut short
+        {{0xF8, 0x00}, std::nullopt},          // bytes left over
+        {{0x99, 0x80, 0x40}, std::nullopt},    // a data byte with its high bit
+        {{0x24, 0x40}, std::nullopt},          // no status byte
+        {{0xF0, 0x7E, 0x7F}, std::nullopt},    // system exclusive
+        {{0x99, 36, 100, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size() > 0 ? c.bytes[0] : 0);
+        const std::optional<DWORD> word = platform::winmm::PackOutgoingMessage(c.bytes);
+        EXPECT_EQ(word, c.word);
+        if (!word) continue;
+        Received received;
+        ASSERT_TRUE(platform::winmm::HandOnMidiIn(MIM_DATA, *word, &Collect, &received));
+        EXPECT_EQ(received.messages.at(0), c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -15,6 +15,7 @@
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessDirectories.h"
 #include "platform/headless/HeadlessMidiInput.h"
+#include "platform/headless/HeadlessMidiOutput.h"
 #include "platform/headless/HeadlessToolWindow.h"
 #include "sequencer/AppMessages.h"
 #include "tests/files/TempFolder.h"
@@ -109,7 +110,7 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
         {kMidiClockOutId, ControlKind::checkBox, Box(120, 536, 130, 26), u"CLOCK OUT", false},
         {kMidiNotesOutId, ControlKind::checkBox, Box(275, 536, 130, 26), u"NOTES OUT", false},
         {kMidiOutDestinationListId, ControlKind::listBox, Box(18, 568, 420, 80), u"", true},
-        {kMidiOutPortLabelId, ControlKind::staticText, Box(18, 656, 420, 22), kMidiOutAbsentText, false},
+        {kMidiOutPortLabelId, ControlKind::staticText, Box(18, 656, 420, 22), kMidiOutNoDeviceText, false},
     };
     const std::vector<headless::RecordedControl> controls = headless::Controls(w);
     ASSERT_EQ(controls.size(), std::size(expected));
@@ -281,18 +282,23 @@ TEST_F(MidiWindowTest, LearnClearAndTheClockButtonsPostTheirCodesAndTheLinesFoll
 
 TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostTheirCodes) {
     platform::WindowHandle w = Open();
-    for (const int32_t id :
-         {kMidiJackTransportId, kMidiTimebaseMasterId, kMidiInstrumentOutputsId, kMidiClockOutId, kMidiNotesOutId}) {
+    for (const int32_t id : {kMidiJackTransportId, kMidiTimebaseMasterId, kMidiInstrumentOutputsId}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(platform::IsControlEnabled(w, id));
         EXPECT_FALSE(headless::ClickControl(w, id)) << "a greyed control takes no press";
     }
+    // MIDI out goes through the system's MIDI ports instead.
+    for (const int32_t id : {kMidiClockOutId, kMidiNotesOutId, kMidiOutDestinationListId}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(platform::IsControlEnabled(w, id));
+    }
     EXPECT_TRUE(platform::IsControlEnabled(w, kMidiLinkId)) << "the headless build has Link";
-    EXPECT_TRUE(Text(kMidiOutPortLabelId) == kMidiOutAbsentText);
-    EXPECT_TRUE(headless::TakePostedMessages().empty());
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == kMidiOutNoDeviceText);
+    headless::TakePostedMessages();
 
-    // An output that shares the server's transport, as our JACK client does.
+    // An output that shares the server's transport and carries MIDI out, as our JACK client does.
     headless::SetHeadlessAudioSharesTransport(true);
+    headless::SetHeadlessAudioMidiOut(true);
     ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
     w = Open();
     EXPECT_TRUE(Text(kMidiOutPortLabelId) == kMidiOutOnJackText);
@@ -355,10 +361,27 @@ TEST_F(MidiWindowTest, TheInstrumentOutputsBoxMakesAndTakesTheOutputsPortsAndSho
 }
 
 TEST_F(MidiWindowTest, TheMidiOutListOffersTheServersInputsAndADoubleClickConnectsAndKeepsOne) {
-    // Without our JACK output there is nowhere to send to.
+    // Without our JACK output the system's MIDI output ports are offered; a double click opens one.
+    headless::ResetHeadlessMidiOutput();
+    headless::SetHeadlessMidiOutputPorts({"ALSA: synth 20:0", "ALSA: thru 14:0"});
     platform::WindowHandle w = Open();
-    EXPECT_FALSE(platform::IsControlEnabled(w, kMidiOutDestinationListId));
-    EXPECT_TRUE(platform::ListItemTexts(w, kMidiOutDestinationListId).empty());
+    EXPECT_TRUE(platform::IsControlEnabled(w, kMidiOutDestinationListId));
+    EXPECT_EQ(platform::ListItemTexts(w, kMidiOutDestinationListId),
+              (std::vector<std::u16string>{u"ALSA: synth 20:0", u"ALSA: thru 14:0"}));
+    ASSERT_TRUE(headless::DoubleClickListItem(w, kMidiOutDestinationListId, 0));
+    EXPECT_TRUE(machine.midi.midiSender.IsOpen());
+    EXPECT_EQ(machine.midi.midiSender.PortName(), "ALSA: synth 20:0");
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == std::u16string(kMidiOutSentToText) + u"ALSA: synth 20:0");
+    EXPECT_EQ(platform::SelectedListItem(w, kMidiOutDestinationListId), 0);
+    // Gone, the line says so and the list no longer offers it; back, the line shows it again.
+    headless::VanishHeadlessMidiOutput("ALSA: synth 20:0");
+    WatchMidiOut(machine.midi);
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == std::u16string(kMidiOutGoneText) + u"ALSA: synth 20:0");
+    EXPECT_EQ(platform::ListItemTexts(w, kMidiOutDestinationListId), (std::vector<std::u16string>{u"ALSA: thru 14:0"}));
+    headless::ReturnHeadlessMidiOutput("ALSA: synth 20:0");
+    WatchMidiOut(machine.midi);
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == std::u16string(kMidiOutSentToText) + u"ALSA: synth 20:0");
+    machine.midi.midiSender.Close();
     w = nullptr;
 
     headless::SetHeadlessAudioSharesTransport(true);
@@ -374,6 +397,7 @@ TEST_F(MidiWindowTest, TheMidiOutListOffersTheServersInputsAndADoubleClickConnec
     ASSERT_TRUE(headless::DoubleClickListItem(w, kMidiOutDestinationListId, 1));
     EXPECT_EQ(headless::HeadlessAudioMidiConnection(), "probe:midi_in");
     EXPECT_TRUE(machine.midi.midiOut.destination == u"probe:midi_in");
+    EXPECT_FALSE(machine.midi.midiSender.IsOpen()) << "the JACK port carries it now";
 
     // RESCAN shows a port that came since, and keeps the choice selected where it moved to.
     headless::SetHeadlessAudioMidiDestinations({"new:in", "synth:in", "probe:midi_in"});

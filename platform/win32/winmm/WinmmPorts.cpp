@@ -15,18 +15,18 @@ namespace {
 // Which system a port belongs to, as the other systems' names say theirs.
 constexpr char kSystemLabel[] = "winmm: ";
 // A device that reports an empty name still needs one that is the same on every listing.
-constexpr char kUnnamed[] = "MIDI input";
+constexpr char kUnnamedInput[] = "MIDI input";
+constexpr char kUnnamedOutput[] = "MIDI output";
 
-}  // namespace
-
-std::vector<ListedDevice> ListDevices(uint32_t count, const CapsQuery& query) {
+template <class Caps, class Query>
+std::vector<ListedDevice> ListAny(uint32_t count, const Query& query, const char* unnamed) {
     std::vector<ListedDevice> devices;
     for (uint32_t device = 0; device < count; ++device) {
-        MIDIINCAPSW caps{};
+        Caps caps{};
         if (!query(device, caps)) continue;
         // The name fills its field without a terminator when it is MAXPNAMELEN - 1 long or more.
         std::string product = Narrow(std::wstring_view(caps.szPname, wcsnlen(caps.szPname, MAXPNAMELEN)));
-        if (product.empty()) product = kUnnamed;
+        if (product.empty()) product = unnamed;
         ListedDevice listed{device, kSystemLabel + product, 0};
         for (const ListedDevice& before : devices) {
             if (before.name == listed.name) ++listed.copy;
@@ -34,6 +34,29 @@ std::vector<ListedDevice> ListDevices(uint32_t count, const CapsQuery& query) {
         devices.push_back(std::move(listed));
     }
     return devices;
+}
+
+}  // namespace
+
+std::vector<ListedDevice> ListDevices(uint32_t count, const CapsQuery& query) {
+    return ListAny<MIDIINCAPSW>(count, query, kUnnamedInput);
+}
+
+std::vector<ListedDevice> ListOutputDevices(uint32_t count, const OutputCapsQuery& query) {
+    return ListAny<MIDIOUTCAPSW>(count, query, kUnnamedOutput);
+}
+
+std::optional<DWORD> PackOutgoingMessage(std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > 3) return std::nullopt;
+    uint8_t unpacked[3] = {};
+    DWORD word = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) word |= static_cast<DWORD>(bytes[i]) << (8 * i);
+    // The status byte decides how many bytes the driver reads: they must be exactly these.
+    if (UnpackMidiWord(static_cast<uint32_t>(word), unpacked) != bytes.size()) return std::nullopt;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        if (bytes[i] >= 0x80) return std::nullopt;
+    }
+    return word;
 }
 
 uint32_t PortIds::IdOf(const ListedDevice& device) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ struct ListedDevice {
 
 // The devices 0 .. count - 1 in device order; a device whose query fails is left out.
 std::vector<ListedDevice> ListDevices(uint32_t count, const CapsQuery& query);
+
+// The same for the output devices (midiOutGetDevCapsW), named as the inputs are.
+using OutputCapsQuery = std::function<bool(uint32_t device, MIDIOUTCAPSW& caps)>;
+std::vector<ListedDevice> ListOutputDevices(uint32_t count, const OutputCapsQuery& query);
+
+// The word midiOutShortMsg takes for one short message: the status byte in bits 0-7, its
+// data bytes above; none for bytes that are no whole short message of 1 to 3 bytes.
+std::optional<DWORD> PackOutgoingMessage(std::span<const uint8_t> bytes);
 
 // Every (name, copy) listed this run, index = port id, only ever added to, so an id keeps
 // naming the same port whoever listed since. Two devices of one make share a name (and so
