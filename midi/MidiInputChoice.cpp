@@ -61,7 +61,7 @@ void ApplyMidiChoice(MidiPart& midi, platform::WindowHandle window, std::optiona
         ReportMissingInput(midi, window, u"(not a port name)");
         return;
     }
-    const std::optional<uint32_t> id = FindMidiInput(EnumerateMidiInputs(), *wanted);
+    const std::optional<uint32_t> id = FindMidiInput(EnumerateMidiInputs(midi), *wanted);
     if (!id || !OpenMidiInput(midi, *id)) ReportMissingInput(midi, window, *wanted);
 }
 

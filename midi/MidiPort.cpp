@@ -87,9 +87,10 @@ void PostConnection(const MidiPort& port, bool opened) {
 
 }  // namespace
 
-std::vector<MidiDeviceInfo> EnumerateMidiInputs() {
+std::vector<MidiDeviceInfo> EnumerateMidiInputs(const MidiPart& midi) {
     std::vector<MidiDeviceInfo> devices;
-    for (const platform::MidiInputInfo& port : platform::ListMidiInputPorts()) {
+    for (const platform::MidiInputInfo& port :
+         platform::ListMidiInputPorts(midi.sequencer.sound.audioEngine.OutputDevice())) {
         devices.push_back({port.id, DeviceName(port.name)});
     }
     std::sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
@@ -117,7 +118,8 @@ bool OpenListed(MidiPart& midi, uint32_t id, std::u16string name) {
 bool OpenMidiInput(MidiPart& midi, uint32_t id) {
     CloseMidiInput(midi);
     std::u16string name;
-    for (const platform::MidiInputInfo& info : platform::ListMidiInputPorts()) {
+    for (const platform::MidiInputInfo& info :
+         platform::ListMidiInputPorts(midi.sequencer.sound.audioEngine.OutputDevice())) {
         if (info.id == id) name = DeviceName(info.name);
     }
     if (name.empty()) return false;
@@ -127,7 +129,7 @@ bool OpenMidiInput(MidiPart& midi, uint32_t id) {
 bool OpenMidiInput(MidiPart& midi, const MidiDeviceInfo& chosen) {
     CloseMidiInput(midi);
     std::optional<uint32_t> found;
-    for (const MidiDeviceInfo& device : EnumerateMidiInputs()) {
+    for (const MidiDeviceInfo& device : EnumerateMidiInputs(midi)) {
         if (device.name != chosen.name) continue;
         if (!found || device.id == chosen.id) found = device.id;
     }

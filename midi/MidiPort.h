@@ -61,8 +61,9 @@ struct MidiDeviceInfo {
 // Nothing open, no owner, the idle status line.
 void ResetMidiPort(MidiPort& port);
 
-// The input ports of every MIDI system that works here, in id order.
-std::vector<MidiDeviceInfo> EnumerateMidiInputs();
+// The input ports of every MIDI system that works here, in id order, but for the machine's
+// own output's MIDI out.
+std::vector<MidiDeviceInfo> EnumerateMidiInputs(const MidiPart& midi);
 // Closes the MIDI part's port first (posting the closed notification), then opens the port
 // with this id; on success posts the opened notification. False, and closed, when it cannot
 // be opened.

@@ -119,7 +119,7 @@ void RestoreLastMidiDevice(MidiPart& midi) {
     const std::optional<std::u16string> saved = ReadSetting(kGeneralSection, kLastDeviceKey);
     if (!saved || saved->empty()) return;
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    for (const MidiDeviceInfo& device : EnumerateMidiInputs()) {
+    for (const MidiDeviceInfo& device : EnumerateMidiInputs(midi)) {
         const std::u16string name = StoredDeviceName(device.name);
         if (std::equal(name.begin(), name.end(), saved->begin(), saved->end(),
                        [&](char16_t a, char16_t b) { return fold(a) == fold(b); })) {

@@ -20,8 +20,10 @@ struct MidiInputInfo {
 };
 
 // Every input port of every MIDI system that works here; a system that cannot start (no
-// sequencer device, no server) is left out.
-std::vector<MidiInputInfo> ListMidiInputPorts();
+// sequencer device, no server) is left out, and so are the MIDI outputs of the audio stream
+// `audio` (the machine's own, nullptr for none): opened, they would feed the machine its own
+// output.
+std::vector<MidiInputInfo> ListMidiInputPorts(AudioOutputHandle audio = nullptr);
 
 // Called on the MIDI thread with the bytes of one message as the system delivered them.
 // placedOnFrame: the same message has already reached the fill of the audio stream the port

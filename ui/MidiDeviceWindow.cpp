@@ -56,7 +56,7 @@ constexpr std::array kControls{
     ControlRow{ControlKind::radioButton, kMidiClockId, u"MIDI CLOCK", Box(275, 396, 130, 26)},
     ControlRow{ControlKind::radioButton, kMidiJackTransportId, u"JACK TRANSPORT", Box(120, 426, 145, 26)},
     ControlRow{ControlKind::radioButton, kMidiLinkId, u"LINK", Box(275, 426, 130, 26)},
-    ControlRow{ControlKind::checkBox, kMidiTimebaseMasterId, u"JACK TIMEBASE MASTER", Box(120, 456, 153, 26)},
+    ControlRow{ControlKind::checkBox, kMidiTimebaseMasterId, u"TIMEBASE MASTER", Box(120, 456, 153, 26)},
     ControlRow{ControlKind::checkBox, kMidiInstrumentOutputsId, u"INSTRUMENT OUTPUTS", Box(275, 456, 163, 26)},
     ControlRow{ControlKind::staticText, kMidiSyncLabelId, u"SYNC: INTERNAL", Box(18, 490, 420, 34), true},
     ControlRow{ControlKind::staticText, kMidiOutHeadingId, u"MIDI OUT:", Box(18, 540, 100, 22)},
@@ -222,7 +222,7 @@ void FillDeviceList(UiPart& ui) {
     if (window == nullptr) return;
     const MidiPort& port = ui.midi.midiPort;
     platform::ClearListItems(window, kMidiDeviceListId);
-    const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs();
+    const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs(ui.midi);
     if (devices.empty()) {
         platform::AddListItem(window, kMidiDeviceListId, kNoMidiDeviceEntry, 0);
         return;

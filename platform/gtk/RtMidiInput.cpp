@@ -108,7 +108,9 @@ void Shut(RtMidiIn& input) {
 
 }  // namespace
 
-std::vector<MidiInputInfo> ListMidiInputPorts() {
+std::vector<MidiInputInfo> ListMidiInputPorts(AudioOutputHandle audio) {
+    const jack::Stream* const stream = JackStreamOf(audio);
+    const std::string ownMidiOut = stream != nullptr && stream->CarriesMidi() ? stream->MidiOutName() : std::string();
     std::vector<Listed> found;
     for (const MidiApi& api : kApis) {
         if (!Available(api)) continue;
@@ -118,7 +120,8 @@ std::vector<MidiInputInfo> ListMidiInputPorts() {
             const unsigned int count = probe->getPortCount();
             for (unsigned int i = 0; i < count; ++i) {
                 const std::string name = probe->getPortName(i);
-                if (!name.empty()) found.push_back({api.api, api.label, name});
+                const bool own = api.api == RtMidi::UNIX_JACK && !ownMidiOut.empty() && name == ownMidiOut;
+                if (!name.empty() && !own) found.push_back({api.api, api.label, name});
             }
         } catch (const RtMidiError&) {
         }

@@ -57,6 +57,9 @@ std::optional<double> HeadlessTimebaseTempo();
 // Devices opened from now on carry MIDI out beside their audio, as a JACK client's port
 // does: each pull hands the fill room for a period's messages and keeps what it wrote.
 void SetHeadlessAudioMidiOut(bool carries);
+// The MIDI input port under which a device carrying MIDI out offers its own MIDI out, as our
+// JACK client's is listed.
+inline constexpr char kHeadlessOwnMidiOutPort[] = "JACK: Percussomatic:midi_out";
 // The MIDI inputs of the server's other clients that a device carrying MIDI out offers as
 // its destinations (none after a reset); and where the running device's MIDI out is
 // connected now (empty: nowhere, or no device).

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessMidiInput.h"
 
+#include "platform/headless/HeadlessAudio.h"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -39,10 +41,13 @@ bool Remove(std::vector<std::unique_ptr<MidiInputPort>>& from, MidiInputHandle p
 
 }  // namespace
 
-std::vector<MidiInputInfo> ListMidiInputPorts() {
+std::vector<MidiInputInfo> ListMidiInputPorts(AudioOutputHandle audio) {
+    const bool ownMidiOut = AudioOutputCarriesMidiOut(audio);
     HeadlessMidi& s = State();
     const std::lock_guard lock(s.mutex);
-    return s.ports;
+    std::vector<MidiInputInfo> ports = s.ports;
+    if (ownMidiOut) std::erase_if(ports, [](const MidiInputInfo& p) { return p.name == headless::kHeadlessOwnMidiOutPort; });
+    return ports;
 }
 
 MidiInputHandle OpenMidiInputPort(uint32_t id, MidiBytesSink sink, void* context, AudioOutputHandle) {

@@ -59,7 +59,7 @@ void CALLBACK OnMidiIn(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR word
 
 }  // namespace
 
-std::vector<MidiInputInfo> ListMidiInputPorts() {
+std::vector<MidiInputInfo> ListMidiInputPorts(AudioOutputHandle) {
     const std::vector<winmm::ListedDevice> devices = CurrentDevices();
     std::vector<MidiInputInfo> ports;
     Listing& listing = Ports();

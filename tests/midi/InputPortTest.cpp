@@ -6,6 +6,7 @@
 
 #include "midi/MidiInputChoice.h"
 #include "midi/ShortMessage.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "sequencer/AppMessages.h"
 #include "tests/midi/MidiFixture.h"
 
@@ -68,12 +69,32 @@ TEST_F(ShortMessages, OnlyACompleteShortMessageIsPacked) {
 }
 
 TEST_F(InputPort, ListsEveryPortWithItsSystemInTheName) {
-    EXPECT_TRUE(EnumerateMidiInputs().empty());
+    EXPECT_TRUE(EnumerateMidiInputs(midi()).empty());
     headless::SetHeadlessMidiPorts(kPorts);
-    const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs();
+    const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs(midi());
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[1].id, 2u) << "ids keep their gaps";
     EXPECT_EQ(devices[1].name, u"JACK: midi_clock:mclk_out");
+}
+
+TEST_F(InputPort, TheMachinesOwnMidiOutIsNotOfferedAsAnInput) {
+    // Chosen, it would loop the clock and notes the machine sends back into it.
+    std::vector<platform::MidiInputInfo> ports = kPorts;
+    ports.push_back({4, headless::kHeadlessOwnMidiOutPort});
+    headless::SetHeadlessMidiPorts(ports);
+    const auto names = [this] {
+        std::vector<std::u16string> listed;
+        for (const MidiDeviceInfo& device : EnumerateMidiInputs(midi())) listed.push_back(device.name);
+        return listed;
+    };
+    EXPECT_EQ(names().size(), 4u) << "without an output of its own every port is offered";
+    headless::SetHeadlessAudioMidiOut(true);
+    ASSERT_TRUE(midi().sequencer.sound.audioEngine.OpenOutput());
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"ALSA: Midi Through Port-0", u"JACK: midi_clock:mclk_out",
+                                                    u"JACK: a2j:Keystation [20] (capture)"}));
+    EXPECT_FALSE(OpenMidiInput(midi(), 4u)) << "nor opened by its id";
+    midi().sequencer.sound.audioEngine.CloseOutput();
+    headless::ResetHeadlessAudio();
 }
 
 TEST_F(InputPort, OpeningClosesFirstSoTheOwnerHearsClosedThenOpened) {

@@ -103,7 +103,7 @@ TEST_F(MidiWindowTest, TheMidiButtonBuildsTheWindowAsLaidOutAndASecondPressRaise
         {kMidiClockId, ControlKind::radioButton, Box(275, 396, 130, 26), u"MIDI CLOCK", false},
         {kMidiJackTransportId, ControlKind::radioButton, Box(120, 426, 145, 26), u"JACK TRANSPORT", false},
         {kMidiLinkId, ControlKind::radioButton, Box(275, 426, 130, 26), u"LINK", false},
-        {kMidiTimebaseMasterId, ControlKind::checkBox, Box(120, 456, 153, 26), u"JACK TIMEBASE MASTER", false},
+        {kMidiTimebaseMasterId, ControlKind::checkBox, Box(120, 456, 153, 26), u"TIMEBASE MASTER", false},
         {kMidiInstrumentOutputsId, ControlKind::checkBox, Box(275, 456, 163, 26), u"INSTRUMENT OUTPUTS", false},
         {kMidiSyncLabelId, ControlKind::staticText, Box(18, 490, 420, 34), u"SYNC: INTERNAL BPM: 120.00", true},
         {kMidiOutHeadingId, ControlKind::staticText, Box(18, 540, 100, 22), u"MIDI OUT:", false},
