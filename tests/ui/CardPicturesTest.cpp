@@ -34,6 +34,10 @@ int SlotFrontRowOfTable() {
     return -1;
 }
 
+// How far a picture drawn from a kept reduction may be from one drawn from the full picture,
+// in levels of 255: cairo stays within two, Wine's GDI+ within four.
+constexpr int kLevels = 4;
+
 // The largest channel difference between two pictures of one size.
 int LargestDifference(const platform::Image* a, const platform::Image* b) {
     const std::vector<uint32_t> pa = platform::ReadPixels(a), pb = platform::ReadPixels(b);
@@ -63,7 +67,7 @@ protected:
 
 // Kept halved when that still covers the card at its largest (in the card menu of the largest
 // window), never more, and scaled to the sizes it is drawn at (the menu's, the slot's) as the
-// full picture would be, to within two levels of 255.
+// full picture would be, to within kLevels.
 TEST_P(CardPicturesTest, TheCardCoversItsLargestSizeAndLooksAsFromTheFullPicture) {
     LoadCardPictures();
     const KeptPicture kept = KeptCardPicture();
@@ -90,7 +94,7 @@ TEST_P(CardPicturesTest, TheCardCoversItsLargestSizeAndLooksAsFromTheFullPicture
         ControlPictures fromFull, fromKept;
         EXPECT_LE(LargestDifference(ScaledControlPicture(fromFull, full.get(), size.width, size.height),
                                     ScaledControlPicture(fromKept, kept.picture, kept.whole, size.width, size.height)),
-                  2)
+                  kLevels)
             << size.width << " x " << size.height;
     }
 }
@@ -123,7 +127,7 @@ TEST_P(CardPicturesTest, TheSlotFrontIsThePanelsOwnPicture) {
     EXPECT_LE(LargestDifference(ScaledControlPicture(fromFull, full.get(), largest.width, largest.height),
                                 ScaledControlPicture(fromKept, shared.picture, shared.whole, largest.width,
                                                      largest.height)),
-              2);
+              kLevels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CardPicturesTest,
