@@ -1,6 +1,7 @@
 #include "audio/AudioEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -36,19 +37,26 @@ AudioEngine::AudioEngine() = default;
 
 namespace {
 
-// Sizes the even and odd halves of one channel of `frames` frames.
-template <class Halves>
-void SizeHalves(Halves& halves, std::size_t frames) {
-    halves[0].resize((frames + 1) / 2);
-    halves[1].resize(frames / 2);
-}
-
 template <class Halves>
 ChannelTarget HalvesTarget(Halves& halves) {
     return {{halves[0].data(), halves[1].data()}, 1, 1};
 }
 
+// +0.0 only: a -0.0 is kept, so what is read back is always the very value given.
+bool IsPlusZero(float v) { return std::bit_cast<uint32_t>(v) == 0; }
+
 }  // namespace
+
+void AudioEngine::SizeStored(StoredSample& stored, std::size_t heard) {
+    for (std::array<Frames, 2>* halves : {&stored.left, &stored.right}) {
+        const std::size_t kept[2] = {(heard + 1) / 2, heard / 2};
+        for (int h = 0; h < 2; ++h) {
+            Frames& half = (*halves)[h];
+            half.resize(kept[h] + kSilentRoom);
+            std::fill(half.begin() + static_cast<std::ptrdiff_t>(kept[h]), half.end(), 0.0f);
+        }
+    }
+}
 
 int32_t AudioEngine::AddSample(SampleData sample) {
     const auto isFinite = [](float v) { return std::isfinite(v); };
@@ -57,9 +65,11 @@ int32_t AudioEngine::AddSample(SampleData sample) {
     stored.frames = sample.FrameCount();
     stored.finite = std::all_of(sample.left.begin(), sample.left.end(), isFinite) &&
                     std::all_of(sample.right.begin(), sample.right.end(), isFinite);
+    std::size_t heard = sample.FrameCount();
+    while (heard > 0 && IsPlusZero(sample.left[heard - 1]) && IsPlusZero(sample.right[heard - 1])) --heard;
+    SizeStored(stored, heard);
     for (auto [from, halves] : {std::pair{&sample.left, &stored.left}, std::pair{&sample.right, &stored.right}}) {
-        SizeHalves(*halves, from->size());
-        for (std::size_t k = 0; k < from->size(); ++k) (*halves)[k & 1][k >> 1] = (*from)[k];
+        for (std::size_t k = 0; k < heard; ++k) (*halves)[k & 1][k >> 1] = (*from)[k];
     }
     return AppendSample(std::move(stored));
 }
@@ -70,9 +80,10 @@ bool AudioEngine::DecodeStored(const void* bytes, std::size_t size, StoredSample
     if (!stream) return false;
     stored.sampleRate = stream->sampleRate;
     stored.frames = stream->frames;
-    SizeHalves(stored.left, stream->frames);
-    SizeHalves(stored.right, stream->frames);
-    DecodeWavFrames(*stream, HalvesTarget(stored.left), HalvesTarget(stored.right));
+    WavStream heard = *stream;
+    heard.frames = FramesBeforeSilence(*stream);
+    SizeStored(stored, heard.frames);
+    DecodeWavFrames(heard, HalvesTarget(stored.left), HalvesTarget(stored.right));
     return true;
 }
 
@@ -523,7 +534,9 @@ bool AudioEngine::StreamVoice(Voice& voice, uint32_t frames, bool sends, VoiceSt
         return false;
     }
     const uint64_t half = first & 1;
-    const uint64_t offset = first >> 1;  // playable frames never reach past the half's end
+    // A start in the silence reads the zeros that end the half; playable frames never reach
+    // past them (no more than a chunk's worth).
+    const uint64_t offset = std::min<uint64_t>(first >> 1, s.left[half].size() - kSilentRoom);
     stream = {s.left[half].data() + offset, s.right[half].data() + offset, voice.gain,
               sends ? sends_[static_cast<std::size_t>(voice.sampleIndex)] : 0.0f, playable, sends};
     // The next chunk of this voice follows in memory; asking for it now overlaps its fetch
@@ -710,6 +723,17 @@ void AudioEngine::MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames, 
     voice.silentFrames = silent;
     voice.ageFrames = age;
     voice.active = active;
+}
+
+std::size_t AudioEngine::SampleStoreBytes() {
+    std::lock_guard lock(mutex_);
+    std::size_t bytes = 0;
+    for (const StoredSample& s : samples_) {
+        for (const Frames* half : {&s.left[0], &s.left[1], &s.right[0], &s.right[1]}) {
+            bytes += half->capacity() * sizeof(float);
+        }
+    }
+    return bytes;
 }
 
 Voice AudioEngine::VoiceAt(int slot) {

@@ -205,6 +205,8 @@ public:
 
     // Inspection, for tests and displays.
     Voice VoiceAt(int slot);
+    // Bytes the sample store keeps for its frames.
+    std::size_t SampleStoreBytes();
     int ActiveVoiceCount();
     float ReverbWet();
 
@@ -212,6 +214,10 @@ private:
     // A stored sample with its frames split into even and odd halves: a 96 kHz source played
     // at 48 kHz then reads one half straight through, half the memory traffic of a stride-2
     // walk over whole channels. `finite` (no NaN or infinity) allows that fast path.
+    // The frames after the last one that is not exactly +0.0 (most of a long recording's ten
+    // seconds) are not kept: each half ends with kSilentRoom zeros instead, so a chunk of a
+    // voice starting anywhere before the end reads on into zeros, and one starting at or
+    // after it reads the zeros alone. Reads past the halves are +0.0, what was dropped.
     // Leaves new floats uninitialised: every stored frame is written once right after sizing.
     struct UninitialisedFloats : std::allocator<float> {
         template <class U>
@@ -230,9 +236,14 @@ private:
         std::array<Frames, 2> right;
         bool finite = true;
 
-        float Left(uint64_t i) const { return left[i & 1][i >> 1]; }
-        float Right(uint64_t i) const { return right[i & 1][i >> 1]; }
+        float Left(uint64_t i) const { return Read(left[i & 1], i >> 1); }
+        float Right(uint64_t i) const { return Read(right[i & 1], i >> 1); }
+        static float Read(const Frames& half, uint64_t k) { return k < half.size() ? half[k] : 0.0f; }
     };
+    // The zeros after each half's heard frames: a chunk's worth, the most one stream reads.
+    static constexpr std::size_t kSilentRoom = kBlockFrames;
+    // Sizes the halves for `heard` frames and writes the zeros after them.
+    static void SizeStored(StoredSample& stored, std::size_t heard);
 
     Voice& ClaimVoice(int32_t sampleIndex, float gain, uint64_t startFrame);
     void MixChunk(int16_t* out, uint32_t frames);

@@ -156,6 +156,21 @@ std::optional<WavStream> OpenWavStream(const uint8_t* bytes, std::size_t size) {
                      layout.channels, layout.bitsPerSample};
 }
 
+std::size_t FramesBeforeSilence(const WavStream& stream) {
+    const std::size_t frameBytes = stream.channels * static_cast<std::size_t>(stream.bitsPerSample / 8);
+    const uint8_t* begin = stream.data;
+    const uint8_t* end = begin + stream.frames * frameBytes;
+    // Eight bytes at a time over the silence, which is most of a long recording.
+    while (end - begin >= 8) {
+        uint64_t word;
+        std::memcpy(&word, end - 8, sizeof word);
+        if (word != 0) break;
+        end -= 8;
+    }
+    while (end > begin && end[-1] == 0) --end;
+    return (static_cast<std::size_t>(end - begin) + frameBytes - 1) / frameBytes;
+}
+
 void DecodeWavFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right) {
     switch (EncodingFor(stream.formatTag, stream.bitsPerSample)) {
         case Encoding::Float32: DecodeFrames<DecodeFloat32>(stream, left, right); break;

@@ -33,6 +33,10 @@ struct ChannelTarget {
     uint32_t partShift;
 };
 
+// The frames up to the last one with a byte that is not 0: what follows decodes as +0.0 in
+// every encoding. 0 for a stream that is silent throughout.
+std::size_t FramesBeforeSilence(const WavStream& stream);
+
 // Writes every frame of both targets (a mono stream fills both channels alike); widths
 // without a conversion write 0.0.
 void DecodeWavFrames(const WavStream& stream, const ChannelTarget& left, const ChannelTarget& right);

@@ -96,6 +96,27 @@ void BM_RebuildAndFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_RebuildAndFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
+// A zoom step as the user makes it: the client goes to the size one step down (or back up),
+// the size handler rebuilds, and the first paint at that size scales the controls' pictures.
+// Whatever the step hands back to the system is faulted in again by the next, as it is in
+// the program.
+void BM_ZoomStep(benchmark::State& state) {
+    Scene& scene = TheScene();
+    constexpr platform::PixelSize kSizes[2] = {kClient, {1347, 942}};
+    int next = 1;
+    for (auto _ : state) {
+        const platform::PixelSize size = kSizes[next];
+        next = 1 - next;
+        platform::headless::SetClientSize(scene.window, size);
+        RebuildStaticBackground(scene.machine->ui, scene.window);
+        PaintPanel(scene.machine->ui, scene.window, {0, 0, size.width, size.height}, scene.target.get());
+        benchmark::ClobberMemory();
+    }
+    platform::headless::SetClientSize(scene.window, kClient);
+    RebuildStaticBackground(scene.machine->ui, scene.window);
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+
 // The repaint of one key that changed, as a step or a click asks for it.
 void BM_PaintOneStepKey(benchmark::State& state) {
     Scene& scene = TheScene();

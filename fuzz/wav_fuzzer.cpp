@@ -1,6 +1,7 @@
 // The WAV reader's three entry points agree on every block: DecodeWav, OpenWavStream with
 // DecodeWavFrames (plain and even/odd targets), and the engine's LoadSample, which must play
-// exactly as the decoded sample does. Every decoded value is finite and within -1..1.
+// exactly as the decoded sample does. Every decoded value is finite and within -1..1, and
+// what follows the frames before silence is +0.0.
 
 #include <cmath>
 #include <cstdint>
@@ -69,8 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(std::memcmp(&halves[1][k & 1][k >> 1], &sample->right[k], sizeof(float)) == 0);
     }
 
+    // Everything after the frames before silence decodes as +0.0, and the last of them has a
+    // byte that is not 0; the store trims no more from the bytes than from the decoded values.
+    const std::size_t heard = quillmark::FramesBeforeSilence(*stream);
+    FUZZ_CHECK(heard <= frames);
+    for (std::size_t k = heard; k < frames; ++k) {
+        const float zero = 0.0f;
+        FUZZ_CHECK(std::memcmp(&sample->left[k], &zero, sizeof zero) == 0);
+        FUZZ_CHECK(std::memcmp(&sample->right[k], &zero, sizeof zero) == 0);
+    }
+    if (heard > 0) {
+        const std::size_t frameBytes = stream->channels * static_cast<std::size_t>(stream->bitsPerSample / 8u);
+        const uint8_t* last = stream->data + (heard - 1) * frameBytes;
+        bool sounding = false;
+        for (std::size_t b = 0; b < frameBytes; ++b) sounding |= last[b] != 0;
+        FUZZ_CHECK(sounding);
+    }
+
     AudioEngine added;
     FUZZ_CHECK(added.AddSample(*sample) == 0);
+    FUZZ_CHECK(loaded.SampleStoreBytes() >= added.SampleStoreBytes());
     const uint32_t played = static_cast<uint32_t>(std::min<std::size_t>(frames, 1024));
     FUZZ_CHECK(Play(loaded, played) == Play(added, played));
     return 0;

@@ -5,12 +5,16 @@
 
 #include "cards/CardBank.h"
 #include "panel/AssetDirectory.h"
+#include "panel/ElementImages.h"
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
+#include "panel/LayoutScale.h"
 #include "panel/LayoutTable.h"
+#include "panel/Scenery.h"
 #include "sequencer/AppMessages.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/SequencerPart.h"
+#include "ui/CardMenu.h"
 #include "ui/Renderer.h"
 #include "ui/RendererControlPictures.h"
 #include "ui/UiPart.h"
@@ -24,10 +28,14 @@ using platform::PixelRect;
 
 constexpr uint32_t kTitleColour = 0xFFD21212u;
 
+// The card and the slot front are kept only as large as this screen shows them (the
+// scenery's rule, panel/Scenery.h), each with the part of it that stands for the whole.
 struct CardPictures {
-    platform::ImagePtr card;
+    SharedImage card;
+    platform::DrawRect cardSource;
     platform::ImagePtr hole;
-    platform::ImagePtr slotFront;
+    SharedImage slotFront;
+    platform::DrawRect slotFrontSource;
 };
 // Process-wide on purpose: decoded once, then only read, by every machine's windows.
 CardPictures pictures;
@@ -48,6 +56,30 @@ int SlotFrontRow() {
         return -1;
     }();
     return row;
+}
+
+// The largest the card is drawn, in the card menu or in the slot, in the largest window this
+// screen allows.
+platform::PixelSize LargestCardSize() {
+    const PixelRect window = WindowSizeFor(kMaxLayoutScale, platform::ScreenSize());
+    const platform::PixelSize client{window.right - window.left, window.bottom - window.top};
+    const PixelRect menu = CardMenuLayout(client).card;
+    const PixelRect slot = SlotCardRect(CardInsertion{}, client);
+    return {std::max(menu.right - menu.left, slot.right - slot.left),
+            std::max(menu.bottom - menu.top, slot.bottom - slot.top)};
+}
+
+// The part of `kept`, a reduction of a width x height picture by a power of two with its
+// sides rounded up, that stands for the whole; all of it when it is no such reduction.
+platform::DrawRect WholePart(const platform::Image* kept, int width, int height) {
+    const int keptWidth = platform::ImageWidth(kept);
+    const int keptHeight = platform::ImageHeight(kept);
+    for (int f = 1; f <= width && f <= height; f *= 2) {
+        if (keptWidth == (width + f - 1) / f && keptHeight == (height + f - 1) / f) {
+            return {0.0, 0.0, static_cast<double>(width) / f, static_cast<double>(height) / f};
+        }
+    }
+    return {0.0, 0.0, static_cast<double>(keptWidth), static_cast<double>(keptHeight)};
 }
 
 void RepaintSlotArea(platform::WindowHandle window) {
@@ -84,14 +116,37 @@ void FollowClientSize(CardInsertion& s, platform::WindowHandle window) {
 }  // namespace
 
 void LoadCardPictures() {
-    pictures.card = LoadEmbeddedImage("pounch.PNG");
+    SharedImage card = LoadEmbeddedImage("pounch.PNG");
+    const int cardWidth = platform::ImageWidth(card.get());
+    const int cardHeight = platform::ImageHeight(card.get());
+    // Halved at most: a smaller picture would be too small for the drawing's own halving
+    // before a strong downscale, and the card in the slot of a small window, drawn at under
+    // half of it, would come out softer than from the full picture.
+    const platform::PixelSize shown = LargestCardSize();
+    pictures.card = ReduceToCover(std::move(card), std::max(shown.width, cardWidth / 2),
+                                  std::max(shown.height, cardHeight / 2));
+    pictures.cardSource = WholePart(pictures.card.get(), cardWidth, cardHeight);
     pictures.hole = LoadEmbeddedImage("hole.PNG");
-    pictures.slotFront = LoadEmbeddedImage("c_scheda.PNG");
+    // The slot front is scenery the card passes behind: the panel's own reduced picture of it
+    // serves, drawn from the same part as the static background draws it.
+    const int front = SlotFrontRow();
+    pictures.slotFront = nullptr;
+    if (front >= 0 && static_cast<std::size_t>(front) < ElementImages.size()) {
+        pictures.slotFront = ElementImages[static_cast<std::size_t>(front)].normal;
+    }
+    if (pictures.slotFront == nullptr && front >= 0) {
+        const platform::PixelSize size = LargestScenerySize(front);
+        pictures.slotFront = ReduceToCover(LoadEmbeddedImage("c_scheda.PNG"), size.width, size.height);
+    }
+    pictures.slotFrontSource = ScenerySource(front, pictures.slotFront.get());
 }
 
 // Every machine's scaled copies are known by these pictures, so they go first
 // (ReleaseStaticBackground).
 void ReleaseCardPictures() { pictures = {}; }
+
+KeptPicture KeptCardPicture() { return {pictures.card.get(), pictures.cardSource}; }
+KeptPicture KeptSlotFrontPicture() { return {pictures.slotFront.get(), pictures.slotFrontSource}; }
 
 void SetInsertionClock(CardInsertion& insertion, InsertionClock clock) { insertion.clock = clock; }
 
@@ -114,7 +169,9 @@ void DrawCardImage(UiPart& ui, platform::Canvas* canvas, const PixelRect& rect, 
     ControlPictures& scaled = ui.renderer.controlPictures;
     // Scaled once per size: the card is drawn at every tick of a slide.
     platform::DrawImage(
-        canvas, ScaledControlPicture(scaled, pictures.card.get(), rect.right - rect.left, rect.bottom - rect.top),
+        canvas,
+        ScaledControlPicture(scaled, pictures.card.get(), pictures.cardSource, rect.right - rect.left,
+                             rect.bottom - rect.top),
         ToDraw(rect));
 
     const double width = rect.right - rect.left;
@@ -162,8 +219,9 @@ void DrawSlotCard(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle w
     const int front = SlotFrontRow();
     if (pictures.slotFront != nullptr && front >= 0) {
         const PixelRect r = ElementClientRect(window, front, 0);
-        const platform::Image* picture = ScaledControlPicture(ui.renderer.controlPictures, pictures.slotFront.get(),
-                                                              r.right - r.left, r.bottom - r.top);
+        const platform::Image* picture =
+            ScaledControlPicture(ui.renderer.controlPictures, pictures.slotFront.get(), pictures.slotFrontSource,
+                                 r.right - r.left, r.bottom - r.top);
         platform::DrawImage(canvas, picture, ToDraw(r));
     }
 }

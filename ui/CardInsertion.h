@@ -43,8 +43,19 @@ struct CardInsertion {
 // platform is up and shared by every machine. A picture that does not load is left out of
 // what is drawn. Every machine's scaled copies of them (ReleaseStaticBackground) must go
 // before they do.
+// The card and the slot front are kept only as large as this screen ever shows them; the
+// slot front is the panel's own picture of it (ElementImages), when that is loaded first.
 void LoadCardPictures();
 void ReleaseCardPictures();
+
+// A picture as kept, with the part of it that stands for the whole element (a reduction's
+// sides are rounded up). For tests.
+struct KeptPicture {
+    const platform::Image* picture = nullptr;
+    platform::DrawRect whole;
+};
+KeptPicture KeptCardPicture();
+KeptPicture KeptSlotFrontPicture();
 
 void SetInsertionClock(CardInsertion& insertion, InsertionClock clock);
 

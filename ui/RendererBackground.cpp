@@ -28,10 +28,15 @@ void DropCache(RendererCache& cache) {
 void RebuildStaticBackground(UiPart& ui, platform::WindowHandle window) {
     RendererCache& cache = ui.renderer;
     const platform::PixelSize client = platform::ClientSize(window);
-    if (client.width <= 0 || client.height <= 0) {
+    // What the old size needed goes before the new background is made, which can then take
+    // its place in the heap; the control pictures of another size would never be used again.
+    if (client != cache.backgroundSize || client.width <= 0 || client.height <= 0) {
         DropCache(cache);
-        return;
+        cache.returnFreedAfterPaint = true;
+    } else {
+        cache.background.reset();
     }
+    if (client.width <= 0 || client.height <= 0) return;
     cache.background = platform::CreateCanvas(client.width, client.height);
     cache.backgroundSize = cache.background != nullptr ? client : platform::PixelSize{};
     if (cache.background == nullptr) return;

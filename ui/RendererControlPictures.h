@@ -18,6 +18,11 @@ struct ControlPictures {
 // cannot be made.
 const platform::Image* ScaledControlPicture(ControlPictures& pictures, const platform::Image* picture, int width,
                                             int height);
+// The same from the part source of picture (in its pixels): a reduction whose sides were
+// rounded up stands for the whole element without its extra edge. A picture is always
+// scaled from the same part.
+const platform::Image* ScaledControlPicture(ControlPictures& pictures, const platform::Image* picture,
+                                            platform::DrawRect source, int width, int height);
 // Forgets every scaled copy: the client size changed, or painting is over. Copies are known
 // by their picture, so they must go before the pictures do.
 void ReleaseControlPictures(ControlPictures& pictures);

@@ -6,6 +6,7 @@
 #include "panel/LayoutGeometry.h"
 #include "panel/LayoutRoles.h"
 #include "panel/LayoutTable.h"
+#include "platform/Memory.h"
 #include "sequencer/SequencerPart.h"
 #include "ui/Renderer.h"
 #include "ui/RendererControlPictures.h"
@@ -99,6 +100,15 @@ void PaintPanel(UiPart& ui, platform::WindowHandle window, const platform::Pixel
     platform::SetInterpolation(target, platform::Interpolation::nearest);
     platform::DrawImage(target, platform::CanvasImage(f), ToDraw(paint));
     platform::RestoreState(target);
+
+    // After a zoom the heap would keep what the old size used and this paint's back buffer
+    // once freed. Only then: the pages handed back are faulted in again by the next big paint
+    // (a few milliseconds for a whole window), which later paints of this size reuse.
+    if (ui.renderer.returnFreedAfterPaint) {
+        ui.renderer.returnFreedAfterPaint = false;
+        frame.reset();
+        platform::ReturnFreedMemory();
+    }
 }
 
 }  // namespace quillmark

@@ -19,6 +19,9 @@ struct RendererCache {
     platform::CanvasPtr background;
     platform::PixelSize backgroundSize;
     ControlPictures controlPictures;
+    // Set when the background was rebuilt for a new size: the next paint hands the heap's
+    // freed pages back (the old size's pictures, the scaling's scratch, its own back buffer).
+    bool returnFreedAfterPaint = false;
 };
 
 struct BpmEditState;

@@ -1,10 +1,13 @@
 #include "platform/cairo/PngReader.h"
 
 #include <png.h>
+#include <sys/mman.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/common/PremultipliedPixels.h"
 
@@ -36,14 +39,77 @@ void Release(png_structp, png_voidp p) { std::free(p); }
 [[noreturn]] void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// RGBA bytes to cairo's premultiplied native-endian ARGB words, in place.
+void PremultiplyPixel(uint8_t* p) {
+    const uint32_t straight = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    const uint32_t pixel = Premultiply(straight);
+    std::memcpy(p, &pixel, sizeof pixel);
+}
+
+// RGBA bytes to cairo's premultiplied native-endian ARGB words, in place. Opaque pixels,
+// most of every picture, only swap red and blue: where eight in a row are opaque they are
+// swapped together, in a loop the compiler turns into vector code (a tenth of the decode of
+// the big plates otherwise).
 void PremultiplyRow(png_structp, png_row_infop row, png_bytep data) {
-    for (std::size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
-        uint8_t* p = data + i;
-        const uint32_t straight = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        const uint32_t pixel = Premultiply(straight);
-        std::memcpy(p, &pixel, sizeof pixel);
+    constexpr std::size_t kRun = 8;
+    const std::size_t pixels = row->rowbytes / 4;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + kRun <= pixels; i += kRun) {
+            uint32_t words[kRun];  // R | G << 8 | B << 16 | A << 24
+            std::memcpy(words, data + 4 * i, sizeof words);
+            uint32_t all = ~uint32_t{0};
+            for (const uint32_t w : words) all &= w;
+            if ((all >> 24) != 0xFF) {
+                for (std::size_t k = 0; k < kRun; ++k) PremultiplyPixel(data + 4 * (i + k));
+                continue;
+            }
+            for (uint32_t& w : words) w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+            std::memcpy(data + 4 * i, words, sizeof words);
+        }
     }
+    for (; i < pixels; ++i) PremultiplyPixel(data + 4 * i);
+}
+
+// Pictures this large get pages of their own (the cabinet's pixels are 158 MiB).
+constexpr std::size_t kOwnMappingBytes = std::size_t{16} << 20;
+
+struct Mapping {
+    void* start;
+    std::size_t bytes;
+};
+const cairo_user_data_key_t kMappingKey{};
+
+#ifdef MAP_POPULATE
+constexpr int kPopulated = MAP_POPULATE;
+#else
+constexpr int kPopulated = 0;
+#endif
+
+// A big picture's pixels in a mapping of their own, its pages made in one go when the system
+// can (faulting 158 MiB in one page at a time was a third of the cabinet's decode; asking for
+// huge pages instead was faster on average but stalled some starts by a tenth of a second).
+// The pages go back to the system as soon as the picture goes, not to the heap.
+cairo_surface_t* CreatePictureSurface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const std::size_t bytes = stride > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
+    if (bytes < kOwnMappingBytes) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    void* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kPopulated, -1, 0);
+    if (start == MAP_FAILED) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(start), CAIRO_FORMAT_ARGB32, width, height, stride);
+    auto* mapping = new (std::nothrow) Mapping{start, bytes};
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || mapping == nullptr ||
+        cairo_surface_set_user_data(surface, &kMappingKey, mapping, [](void* m) {
+            const auto* own = static_cast<Mapping*>(m);
+            munmap(own->start, own->bytes);
+            delete own;
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        munmap(start, bytes);
+        delete mapping;
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return surface;
 }
 
 void SetLimits(png_structp png) {
@@ -93,7 +159,7 @@ cairo_surface_t* Decode(png_structp png, png_infop info, Source& source, bool ch
         png_error(png, "unexpected layout");
     }
 
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    surface = CreatePictureSurface(static_cast<int>(width), static_cast<int>(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) png_error(png, "no memory");
     unsigned char* data = cairo_image_surface_get_data(surface);
     const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));

@@ -38,6 +38,7 @@ struct ReferenceMixer {
     float masterGain = 1.0f;
     bool reverbEnabled = false;
     uint32_t outputRate = 48000;
+    bool autoStop = true;
     uint64_t frame = 0;  // the next frame rendered
 
     // A voice starts at startFrame, or at the next frame when that has passed.
@@ -72,15 +73,17 @@ struct ReferenceMixer {
                     sendL += sends[static_cast<std::size_t>(v.sampleIndex)] * (v.gain * l);
                     sendR += sends[static_cast<std::size_t>(v.sampleIndex)] * (v.gain * r);
                 }
-                if (std::max(std::fabs(l), std::fabs(r)) <= 0.00001f) {
-                    v.silentFrames += 1;
-                } else {
-                    v.silentFrames = 0;
-                }
-                v.ageFrames += 1;
-                if (v.ageFrames >= minimumAge && v.silentFrames >= minimumSilence) {
-                    v.active = false;
-                    continue;
+                if (autoStop) {
+                    if (std::max(std::fabs(l), std::fabs(r)) <= 0.00001f) {
+                        v.silentFrames += 1;
+                    } else {
+                        v.silentFrames = 0;
+                    }
+                    v.ageFrames += 1;
+                    if (v.ageFrames >= minimumAge && v.silentFrames >= minimumSilence) {
+                        v.active = false;
+                        continue;
+                    }
                 }
                 v.position += static_cast<double>(s.sampleRate) / static_cast<double>(outputRate);
             }
@@ -182,6 +185,71 @@ TEST(MixExactness, VoiceByVoiceEqualsFrameByFrame) {
                                  << " reverb";
         }
         EXPECT_GT(midBlockStarts, 100);
+    }
+}
+
+// The store keeps a sample only up to its last frame that is not +0.0; the rest must still
+// play as the zeros it was, for exactly as long, on the streamed path (a voice's chunk running
+// into the silence or starting inside it) and on the interpolating one. Without silence
+// detection every voice plays its silence through, so the voice counts show the lengths.
+TEST(MixExactness, SilentEndsPlayAsTheZerosTheyWere) {
+    struct Case {
+        bool autoStop;
+        bool reverb;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, true}}) {
+        Rng rng{0xD1B54A32D192ED03ull};
+        AudioEngine engine;
+        ReferenceMixer reference;
+        engine.SetAutoStop(c.autoStop, 0.00001f, 100, 50);
+        reference.autoStop = c.autoStop;
+        engine.PrepareReverb(48000.0);
+        reference.reverb.Prepare(48000.0);
+        engine.ApplyReverbPreset(2);
+        reference.reverb.SetAll(0.92f, 0.42f, 1.0f, 26.0f, 1.0f);
+        reference.returnLevel = 0.34f;
+        engine.SetReverbEnabled(c.reverb);
+        reference.reverbEnabled = c.reverb;
+
+        const uint32_t rates[] = {96000, 48000, 44100, 22050};
+        for (int s = 0; s < 8; ++s) {
+            // Sound of an odd or even length, with zeros inside it, then a long silence; one
+            // ends its sound on -0.0, which is not silence to the store; one is silent throughout.
+            const std::size_t sound = s == 7 ? 0 : 700 + 1301 * static_cast<std::size_t>(s);
+            const std::size_t frames = sound + 9000 + 517 * static_cast<std::size_t>(s);
+            std::vector<float> left(frames, 0.0f), right(frames, 0.0f);
+            for (std::size_t k = 0; k < sound; ++k) {
+                if (k % 97 < 5) continue;
+                left[k] = rng.Uniform(-0.6f, 0.6f);
+                right[k] = rng.Uniform(-0.6f, 0.6f);
+            }
+            if (s == 3) right[sound] = -0.0f;
+            SampleData sample = testing::MakeSample(rates[s % 4], std::move(left), std::move(right));
+            reference.samples.push_back(sample);
+            ASSERT_EQ(engine.AddSample(std::move(sample)), s);
+            const float send = rng.Uniform(0.0f, 1.0f);
+            engine.SetSend(static_cast<uint32_t>(s), send);
+            reference.sends[static_cast<std::size_t>(s)] = send;
+        }
+
+        std::vector<int16_t> got(1024), want(1024);
+        for (int block = 0; block < 160; ++block) {
+            for (int k = static_cast<int>(rng.Next() % 3); k > 0; --k) {
+                const auto index = static_cast<int32_t>(rng.Next() % 8);
+                const float gain = rng.Uniform(0.1f, 1.5f);
+                engine.TriggerVoice(index, gain);
+                reference.Trigger(index, gain);
+            }
+            // Odd lengths, so chunks start on odd frames of the samples too.
+            const auto frames = static_cast<uint32_t>(1 + rng.Next() % 512);
+            engine.RenderBlock(got.data(), frames);
+            reference.Render(want.data(), frames);
+            ASSERT_TRUE(std::equal(got.begin(), got.begin() + 2 * frames, want.begin()))
+                << "block " << block << (c.autoStop ? " with" : " without") << " silence detection";
+            const auto playing = std::count_if(reference.voices.begin(), reference.voices.end(),
+                                               [](const Voice& v) { return v.active; });
+            ASSERT_EQ(engine.ActiveVoiceCount(), playing) << "block " << block;
+        }
     }
 }
 

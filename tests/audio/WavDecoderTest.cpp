@@ -225,6 +225,71 @@ TEST(WavDecoder, WidthsWithoutAConversionPlayAsSilence) {
     }
 }
 
+TEST(WavDecoder, FramesBeforeSilenceEndAtTheLastByteThatIsNotZero) {
+    struct Silence {
+        const char* what;
+        Bytes file;
+        std::size_t frames;
+    };
+    const Silence cases[] = {
+        {"16-bit stereo, only a right channel's high byte", Riff({Fmt(1, 2, 8000, 16), Chunk("data", Samples16({5, 0, 0, 256, 0, 0, 0, 0, 0, 0}))}), 2},
+        {"24-bit mono, a low byte alone, frames across words",
+         Riff({Fmt(1, 1, 8000, 24), Chunk("data", Samples24({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}))}), 3},
+        {"the last frame sounds", Riff({Fmt(1, 1, 8000, 16), Chunk("data", Samples16({0, 0, 0, 7}))}), 4},
+        {"silent throughout", Riff({Fmt(1, 2, 8000, 16), Chunk("data", Bytes(36, 0))}), 0},
+        {"float -0.0 is not silence", Riff({Fmt(3, 1, 8000, 32), Chunk("data", Floats({0.5f, 0.0f, -0.0f, 0.0f, 0.0f}))}), 3},
+        {"a partial frame after the last is not a frame",
+         Riff({Fmt(1, 2, 8000, 16), Chunk("data", Samples16({3, 0, 0, 0, 9}))}), 1},
+        {"widths without a conversion count their bytes", Riff({Fmt(1, 1, 8000, 8), Chunk("data", Bytes{0, 0, 7, 0, 0})}), 3},
+    };
+    for (const Silence& c : cases) {
+        const auto stream = OpenWavStream(c.file.data(), c.file.size());
+        ASSERT_TRUE(stream) << c.what;
+        EXPECT_EQ(FramesBeforeSilence(*stream), c.frames) << c.what;
+    }
+}
+
+// Half a second at 96 kHz of which the first 1001 frames sound: the store keeps those, and
+// the recording still plays for its whole length, as the same frames given decoded do.
+TEST(WavDecoder, ALoadedRecordingKeepsOnlyItsSoundYetPlaysItsWholeLength) {
+    constexpr std::size_t kFrames = 48000, kSound = 1001;
+    Bytes data(kFrames * 6, 0);
+    for (std::size_t k = 0; k < 2 * kSound; ++k) {
+        const uint32_t v = static_cast<uint32_t>(k * 2654435761u) & 0xFFFFFFu;
+        data[3 * k] = static_cast<uint8_t>(v);
+        data[3 * k + 1] = static_cast<uint8_t>(v >> 8);
+        data[3 * k + 2] = static_cast<uint8_t>(v >> 16) | 1;  // never a zero sample
+    }
+    const Bytes file = Riff({Fmt(1, 2, 96000, 24), Chunk("data", data)});
+    AudioEngine loaded, given;
+    for (AudioEngine* engine : {&loaded, &given}) {
+        engine->SetAutoStop(false, 0.0f, 0, 0);
+        engine->SetOutputRate(48000);
+    }
+    ASSERT_EQ(loaded.LoadSample(file.data(), file.size()), 0);
+    const auto decoded = DecodeWav(file.data(), file.size());
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(given.AddSample(*decoded), 0);
+    EXPECT_LT(loaded.SampleStoreBytes(), kFrames * 2 * sizeof(float) / 10);
+    EXPECT_EQ(loaded.SampleStoreBytes(), given.SampleStoreBytes());
+
+    loaded.TriggerVoice(0, 1.0f);
+    given.TriggerVoice(0, 1.0f);
+    std::vector<int16_t> a(2 * kFrames), b(2 * kFrames);
+    // In pieces that end one output frame before the recording does, then on its last frame.
+    for (const uint32_t piece : {333u, 23666u, 1u}) {
+        loaded.RenderBlock(a.data(), piece);
+        given.RenderBlock(b.data(), piece);
+        ASSERT_EQ(a, b);
+        EXPECT_EQ(loaded.ActiveVoiceCount(), 1) << "after " << piece;
+        if (piece == 333u) {
+            EXPECT_GT(std::count_if(a.begin(), a.begin() + 666, [](int16_t v) { return v != 0; }), 600);
+        }
+    }
+    loaded.RenderBlock(a.data(), 1);
+    EXPECT_EQ(loaded.ActiveVoiceCount(), 0);
+}
+
 TEST(WavDecoder, NullBlockIsRefused) {
     AudioEngine engine;
     EXPECT_EQ(engine.LoadSample(nullptr, 1000), -1);

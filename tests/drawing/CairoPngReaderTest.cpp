@@ -113,6 +113,31 @@ TEST(PngReader, EveryColourTypeGivesCairosPixels) {
     }
 }
 
+// Opaque pixels are converted eight at a time and big pictures get pixels of their own
+// mapping: rows of opaque runs broken by one translucent pixel at every place in a run, and a
+// width that leaves a tail, and the biggest embedded plate the tests can afford, all give
+// cairo's pixels.
+TEST(PngReader, OpaqueRunsAndBigPicturesGiveCairosPixels) {
+    constexpr int kWidth = 8 * 9 + 5, kHeight = 10;
+    std::vector<testing::Rgba> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // Run k of row y has its translucent pixel at (k + y) % 9: place 8 means none.
+            const bool translucent = x / 8 < 9 && x % 8 == (x / 8 + y) % 9;
+            pixels.push_back({uint8_t(x * 7 + y), uint8_t(255 - x * 3), uint8_t(y * 25), uint8_t(translucent ? 3 * x : 255)});
+        }
+    }
+    ExpectSameAsCairo(testing::MakePng(kWidth, kHeight, pixels), "opaque runs");
+    const EmbeddedAsset* plate = FindAsset("pannello sotto.PNG");
+    ASSERT_NE(plate, nullptr);
+    const auto be32 = [&](std::size_t at) {
+        return uint64_t{plate->bytes[at]} << 24 | uint64_t{plate->bytes[at + 1]} << 16 |
+               uint64_t{plate->bytes[at + 2]} << 8 | plate->bytes[at + 3];
+    };
+    ASSERT_GE(4 * be32(16) * be32(20), uint64_t{16} << 20) << "no longer big enough for a mapping of its own";
+    ExpectSameAsCairo(Bytes(plate->bytes, plate->bytes + plate->size), "the lower plate");
+}
+
 // The embedded files' decode skips zlib's checksum and nothing else: a picture whose
 // checksum is wrong decodes there, with the same pixels, and only there.
 TEST(PngReader, OnlyTheEmbeddedDecodeSkipsTheStreamChecksum) {

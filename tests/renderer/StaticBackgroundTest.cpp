@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "panel/AssetDirectory.h"
@@ -61,6 +62,31 @@ TEST_F(PanelRenderTest, PaintAfterAResizeLooksLikeAFirstPaintAtThatSize) {
     Paint();
     const platform::PixelRect all{0, 0, smaller.width, smaller.height};
     EXPECT_EQ(RegionDifference(Window(), all, platform::CanvasImage(resized.get()), all), 0.0);
+}
+
+// A zoom keeps no scaled control picture of the old size: after a paint at the new size the
+// copies are those a first paint at that size makes, and a paint at the same size keeps them.
+TEST_F(PanelRenderTest, ScaledControlPicturesAreOnlyThoseOfTheCurrentSize) {
+    const auto keys = [this] {
+        std::vector<std::tuple<const platform::Image*, int, int>> made;
+        for (const auto& [key, copy] : machine.ui.renderer.controlPictures.scaled) made.push_back(key);
+        return made;
+    };
+    sequencer.transport.patternView = true;
+    Paint();
+    const auto atFirstSize = keys();
+    ASSERT_FALSE(atFirstSize.empty());
+    RebuildStaticBackground(machine.ui, window_);
+    Paint();
+    EXPECT_EQ(keys(), atFirstSize) << "a rebuild at the same size dropped what it can use";
+
+    platform::headless::SetClientSize(window_, {1213, 780});
+    RebuildStaticBackground(machine.ui, window_);  // as the size handler does
+    Paint();
+    const auto afterZoom = keys();
+    ReleaseStaticBackground(machine.ui);
+    Paint();
+    EXPECT_EQ(afterZoom, keys());
 }
 
 TEST_F(PanelRenderTest, BackgroundHoldsTheSceneryAndNoControl) {
