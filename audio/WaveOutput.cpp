@@ -69,7 +69,7 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
         std::fill(period.out, period.out + 2 * static_cast<std::size_t>(period.frames), int16_t{0});
         return;
     }
-    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport);
+    self.RenderSpan({period.out}, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport);
 }
 
 bool AudioEngine::OutputSharesTransport() const { return platform::AudioOutputSharesTransport(device_); }
@@ -109,7 +109,7 @@ void AudioEngine::RunWithoutDevice() {
         std::unique_lock lock(standInMutex_);
         while (!standInQuit_) {
             lock.unlock();
-            RenderSpan(scratch.data(), kBlockFrames, {}, std::chrono::steady_clock::now());
+            RenderSpan({scratch.data()}, kBlockFrames, {}, std::chrono::steady_clock::now());
             lock.lock();
             due += period;
             // A thread that fell a whole period behind (the machine slept) starts again from now.

@@ -1,0 +1,179 @@
+#include "tests/plugin/Lv2TestHost.h"
+
+#include <lv2/atom/forge.h>
+#include <lv2/midi/midi.h>
+#include <lv2/time/time.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "plugin/PluginUris.h"
+#include "tests/plugin/RunAllocations.h"
+
+namespace quillmark::plugin::testing {
+
+UridMap::UridMap() {
+    map_.handle = this;
+    map_.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->Map(uri); };
+    unmap_.handle = this;
+    unmap_.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid) {
+        return static_cast<const UridMap*>(handle)->Unmap(urid);
+    };
+}
+
+LV2_URID UridMap::Map(const char* uri) {
+    const auto found = std::find(uris_.begin(), uris_.end(), uri);
+    if (found != uris_.end()) return static_cast<LV2_URID>(found - uris_.begin() + 1);
+    uris_.emplace_back(uri);
+    return static_cast<LV2_URID>(uris_.size());
+}
+
+const char* UridMap::Unmap(LV2_URID urid) const {
+    return urid >= 1 && urid <= uris_.size() ? uris_[urid - 1].c_str() : nullptr;
+}
+
+Lv2World::Lv2World() {
+    world_ = lilv_world_new();
+    LilvNode* path = lilv_new_string(world_, PERCUSSOMATIC_LV2_PATH ":" PERCUSSOMATIC_LV2_SCHEMAS);
+    lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
+    lilv_world_load_all(world_);
+    LilvNode* uri = lilv_new_uri(world_, kPluginUri);
+    plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri);
+    lilv_node_free(uri);
+    if (plugin_ == nullptr) throw std::runtime_error("the build's bundle has no plugin of our URI");
+}
+
+Lv2World::~Lv2World() { lilv_world_free(world_); }
+
+PluginRun::PluginRun(Lv2World& world, double rate)
+    : world_(world), atomBuffer_(64 * 1024 / sizeof(uint64_t)), outLeft_(kMaxBlock), outRight_(kMaxBlock) {
+    const LV2_Feature mapFeature{LV2_URID__map, world.Urids().Feature()};
+    const LV2_Feature unmapFeature{LV2_URID__unmap, world.Urids().UnmapFeature()};
+    const LV2_Feature* features[] = {&mapFeature, &unmapFeature, nullptr};
+    instance_ = lilv_plugin_instantiate(world.Plugin(), rate, features);
+    if (instance_ == nullptr) return;
+    const uint32_t ports = lilv_plugin_get_num_ports(world.Plugin());
+    controls_.assign(ports, 0.0f);
+    std::vector<float> defaults(ports, 0.0f);
+    lilv_plugin_get_port_ranges_float(world.Plugin(), nullptr, nullptr, defaults.data());
+    for (uint32_t p = kFirstControlPort; p < ports; ++p) {
+        controls_[p] = defaults[p];
+        lilv_instance_connect_port(instance_, p, &controls_[p]);
+    }
+    lilv_instance_connect_port(instance_, kEventsInPort, atomBuffer_.data());
+    lilv_instance_connect_port(instance_, kLeftOutPort, outLeft_.data());
+    lilv_instance_connect_port(instance_, kRightOutPort, outRight_.data());
+    lilv_instance_activate(instance_);
+}
+
+PluginRun::~PluginRun() {
+    if (instance_ == nullptr) return;
+    lilv_instance_deactivate(instance_);
+    lilv_instance_free(instance_);
+}
+
+void PluginRun::SetControl(const char* symbol, float value) {
+    LilvNode* name = lilv_new_string(world_.World(), symbol);
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(world_.Plugin(), name);
+    lilv_node_free(name);
+    if (port == nullptr) throw std::runtime_error(std::string("no port ") + symbol);
+    controls_[lilv_port_get_index(world_.Plugin(), port)] = value;
+}
+
+void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
+    UridMap& urids = world_.Urids();
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, urids.Feature());
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(atomBuffer_.data()), atomBuffer_.size() * sizeof(uint64_t));
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+    for (const HostEvent& event : events) {
+        lv2_atom_forge_frame_time(&forge, event.frame);
+        LV2_Atom_Forge_Frame object;
+        switch (event.kind) {
+            case HostEvent::Kind::position:
+                lv2_atom_forge_object(&forge, &object, 0, urids.Map(LV2_TIME__Position));
+                if (event.positionFrame) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__frame));
+                    lv2_atom_forge_long(&forge, *event.positionFrame);
+                }
+                if (event.speed) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__speed));
+                    lv2_atom_forge_float(&forge, static_cast<float>(*event.speed));
+                }
+                if (event.beatsPerMinute) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__beatsPerMinute));
+                    lv2_atom_forge_float(&forge, static_cast<float>(*event.beatsPerMinute));
+                }
+                lv2_atom_forge_pop(&forge, &object);
+                break;
+            case HostEvent::Kind::note: {
+                const uint8_t bytes[3] = {static_cast<uint8_t>(event.values[0]), static_cast<uint8_t>(event.values[1]),
+                                          static_cast<uint8_t>(event.values[2])};
+                lv2_atom_forge_atom(&forge, 3, urids.Map(LV2_MIDI__MidiEvent));
+                lv2_atom_forge_write(&forge, bytes, 3);
+                break;
+            }
+            case HostEvent::Kind::stepKey:
+                lv2_atom_forge_object(&forge, &object, 0, urids.Map(kStepKeyUri));
+                lv2_atom_forge_key(&forge, urids.Map(kLineUri));
+                lv2_atom_forge_int(&forge, event.values[0]);
+                lv2_atom_forge_key(&forge, urids.Map(kStepUri));
+                lv2_atom_forge_int(&forge, event.values[1]);
+                lv2_atom_forge_key(&forge, urids.Map(kOnUri));
+                lv2_atom_forge_bool(&forge, event.values[2] != 0);
+                lv2_atom_forge_pop(&forge, &object);
+                break;
+            case HostEvent::Kind::instrumentSwitch:
+                lv2_atom_forge_object(&forge, &object, 0, urids.Map(kInstrumentSwitchUri));
+                lv2_atom_forge_key(&forge, urids.Map(kInstrumentUri));
+                lv2_atom_forge_int(&forge, event.values[0]);
+                lv2_atom_forge_key(&forge, urids.Map(kOnUri));
+                lv2_atom_forge_bool(&forge, event.values[1] != 0);
+                lv2_atom_forge_pop(&forge, &object);
+                break;
+        }
+    }
+    lv2_atom_forge_pop(&forge, &sequence);
+    StartCountingAllocations();
+    lilv_instance_run(instance_, frames);
+    allocationsInRun_ += StopCountingAllocations();
+    left.insert(left.end(), outLeft_.begin(), outLeft_.begin() + frames);
+    right.insert(right.end(), outRight_.begin(), outRight_.begin() + frames);
+}
+
+namespace {
+
+const void* PortValue(const char*, void*, uint32_t*, uint32_t*) { return nullptr; }
+
+}  // namespace
+
+LilvState* PluginRun::SaveState() {
+    const LV2_Feature mapFeature{LV2_URID__map, world_.Urids().Feature()};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    return lilv_state_new_from_instance(world_.Plugin(), instance_, world_.Urids().Feature(), nullptr, nullptr,
+                                        nullptr, nullptr, PortValue, nullptr, 0, features);
+}
+
+void PluginRun::RestoreState(const LilvState* state) {
+    const LV2_Feature mapFeature{LV2_URID__map, world_.Urids().Feature()};
+    const LV2_Feature* features[] = {&mapFeature, nullptr};
+    lilv_state_restore(state, instance_, nullptr, nullptr, 0, features);
+}
+
+std::vector<uint64_t> Onsets(const std::vector<float>& samples, uint64_t gap) {
+    std::vector<uint64_t> onsets;
+    uint64_t silent = gap;
+    for (uint64_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == 0.0f) {
+            ++silent;
+            continue;
+        }
+        if (silent >= gap) onsets.push_back(i);
+        silent = 0;
+    }
+    return onsets;
+}
+
+}  // namespace quillmark::plugin::testing
