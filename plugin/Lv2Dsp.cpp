@@ -2,6 +2,7 @@
 // and the state interface. Everything an instance has is in its Instance.
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
@@ -28,6 +29,7 @@ struct Uris {
     LV2_URID timePosition, timeFrame, timeSpeed, timeBeatsPerMinute;
     LV2_URID midiEvent;
     LV2_URID machineState, stepKey, instrumentSwitch, line, step, instrument, on;
+    LV2_URID atomSequence, panel, panelWanted, lines, switches, running, hostTempo;
 };
 
 Uris MapUris(const LV2_URID_Map& map) {
@@ -37,13 +39,22 @@ Uris MapUris(const LV2_URID_Map& map) {
             m(LV2_TIME__Position), m(LV2_TIME__frame), m(LV2_TIME__speed), m(LV2_TIME__beatsPerMinute),
             m(LV2_MIDI__MidiEvent),
             m(kMachineStateUri), m(kStepKeyUri), m(kInstrumentSwitchUri), m(kLineUri), m(kStepUri),
-            m(kInstrumentUri), m(kOnUri)};
+            m(kInstrumentUri), m(kOnUri),
+            m(LV2_ATOM__Sequence), m(kPanelUri), m(kPanelWantedUri), m(kLinesUri), m(kSwitchesUri),
+            m(kRunningUri), m(kHostTempoUri)};
 }
 
 struct Instance {
-    Instance(uint32_t rate, const LV2_URID_Map& map) : machine(rate), uris(MapUris(map)) {}
+    Instance(uint32_t rate, const LV2_URID_Map& map) : machine(rate), uris(MapUris(map)) {
+        lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
+    }
     PluginMachine machine;
     Uris uris;
+    LV2_Atom_Forge forge;
+    LV2_Atom_Sequence* notify = nullptr;
+    // What the UI was last told; it asks again when it opens.
+    PanelView told;
+    bool panelWanted = true;
     const LV2_Atom_Sequence* events = nullptr;
     float* left = nullptr;
     float* right = nullptr;
@@ -90,6 +101,10 @@ void TakePosition(Instance& self, const LV2_Atom_Object* object, uint32_t at) {
 
 void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
     const Uris& uris = self.uris;
+    if (object->body.otype == uris.panelWanted) {
+        self.panelWanted = true;
+        return;
+    }
     const LV2_Atom* line = nullptr;
     const LV2_Atom* step = nullptr;
     const LV2_Atom* instrument = nullptr;
@@ -143,9 +158,44 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self.left = static_cast<float*>(data);
     } else if (port == kRightOutPort) {
         self.right = static_cast<float*>(data);
-    } else if (port >= kFirstControlPort && port < kPortCount) {
+    } else if (port == kNotifyPort) {
+        self.notify = static_cast<LV2_Atom_Sequence*>(data);
+    } else if (port >= kFirstControlPort && port < kNotifyPort) {
         self.controls[port - kFirstControlPort] = static_cast<const float*>(data);
     }
+}
+
+// The panel's view to the UI when it changed or was asked for; the host's buffer holds it.
+void Notify(Instance& self) {
+    if (self.notify == nullptr) return;
+    const Uris& uris = self.uris;
+    LV2_Atom_Forge& forge = self.forge;
+    const uint32_t capacity = self.notify->atom.size;
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(self.notify), capacity);
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+    const PanelView view = ViewOf(self.machine);
+    if (self.panelWanted || !(view == self.told)) {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, uris.panel);
+        lv2_atom_forge_key(&forge, uris.lines);
+        lv2_atom_forge_vector(&forge, sizeof(int32_t), uris.atomInt, static_cast<uint32_t>(view.lines.size()), view.lines.data());
+        lv2_atom_forge_key(&forge, uris.switches);
+        lv2_atom_forge_int(&forge, static_cast<int32_t>(view.switches));
+        lv2_atom_forge_key(&forge, uris.step);
+        lv2_atom_forge_int(&forge, static_cast<int32_t>(view.step));
+        lv2_atom_forge_key(&forge, uris.running);
+        lv2_atom_forge_bool(&forge, view.running);
+        lv2_atom_forge_key(&forge, uris.hostTempo);
+        // A buffer too small for the view leaves it untold, to be told next block.
+        if (lv2_atom_forge_float(&forge, view.hostTempo) != 0) {
+            self.told = view;
+            self.panelWanted = false;
+        }
+        lv2_atom_forge_pop(&forge, &object);
+    }
+    lv2_atom_forge_pop(&forge, &sequence);
 }
 
 void Run(LV2_Handle handle, uint32_t frames) {
@@ -172,6 +222,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
     }
     if (frames > done) RenderFrames(self.machine, self.left, self.right, done, frames - done);
     EndBlock(self.machine, frames);
+    Notify(self);
 }
 
 void Cleanup(LV2_Handle handle) { delete static_cast<Instance*>(handle); }

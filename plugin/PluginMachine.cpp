@@ -219,6 +219,27 @@ void RenderFrames(PluginMachine& machine, float* left, float* right, uint32_t at
     engine.RenderFloatSpan(left + at, right + at, frames, &position);
 }
 
+PanelView ViewOf(const PluginMachine& machine) {
+    PanelView view;
+    const Transport& transport = machine.sequencer.transport;
+    for (int line = 0; line < kPatternLines; ++line) {
+        for (int step = 0; step < kPatternSteps; ++step) {
+            if (transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) {
+                view.lines[static_cast<std::size_t>(line)] |= 1u << step;
+            }
+        }
+    }
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
+        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
+        if (row >= 0 && machine.sequencer.panel.toggleBits.test(static_cast<std::size_t>(row))) view.switches |= 1u << number;
+    }
+    view.step = static_cast<uint32_t>(transport.currentStep);
+    view.running = transport.running;
+    view.hostTempo = machine.host.leads ? static_cast<float>(std::clamp(machine.host.beatsPerMinute, kHostMinBpm, kHostMaxBpm)) : 0.0f;
+    return view;
+}
+
 void EndBlock(PluginMachine& machine, uint32_t blockFrames) {
     HostTransport& host = machine.host;
     if (host.rolling) host.frame += static_cast<double>(blockFrames - host.at);

@@ -83,6 +83,17 @@ struct PluginMachine {
 // The control ports' defaults (the Turtle file's), by Control.
 ControlValues DefaultControls();
 
+// What the UI shows of the machine, as the DSP tells it.
+struct PanelView {
+    std::array<uint32_t, 6> lines{};  // bit k: step k punched
+    uint32_t switches = 0;            // bit n: instrument number n on
+    uint32_t step = 0;
+    bool running = false;
+    float hostTempo = 0.0f;  // 0 while the host does not lead
+    bool operator==(const PanelView&) const = default;
+};
+PanelView ViewOf(const PluginMachine& machine);
+
 // --- a block's work ---
 
 // Applies the controls that changed since they were last applied, as the panel's own

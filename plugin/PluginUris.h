@@ -15,6 +15,16 @@ inline constexpr const char* kMachineStateUri = PERCUSSOMATIC_LV2_URI "#machine"
 inline constexpr const char* kStepKeyUri = PERCUSSOMATIC_LV2_URI "#StepKey";
 // An instrument switch set: pm:instrument 0 … 11 (instrument number), pm:on.
 inline constexpr const char* kInstrumentSwitchUri = PERCUSSOMATIC_LV2_URI "#InstrumentSwitch";
+// What the panel shows, from the DSP to its UI whenever it changed (and when asked with
+// #PanelWanted): pm:lines (six Ints, one bit a step), pm:switches (Int, one bit an
+// instrument number), pm:step (Int), pm:running (Bool), pm:hostTempo (Float, 0 while the
+// host does not lead).
+inline constexpr const char* kPanelUri = PERCUSSOMATIC_LV2_URI "#Panel";
+inline constexpr const char* kPanelWantedUri = PERCUSSOMATIC_LV2_URI "#PanelWanted";
+inline constexpr const char* kLinesUri = PERCUSSOMATIC_LV2_URI "#lines";
+inline constexpr const char* kSwitchesUri = PERCUSSOMATIC_LV2_URI "#switches";
+inline constexpr const char* kRunningUri = PERCUSSOMATIC_LV2_URI "#running";
+inline constexpr const char* kHostTempoUri = PERCUSSOMATIC_LV2_URI "#hostTempo";
 inline constexpr const char* kLineUri = PERCUSSOMATIC_LV2_URI "#line";
 inline constexpr const char* kStepUri = PERCUSSOMATIC_LV2_URI "#step";
 inline constexpr const char* kInstrumentUri = PERCUSSOMATIC_LV2_URI "#instrument";
@@ -25,6 +35,7 @@ inline constexpr uint32_t kEventsInPort = 0;
 inline constexpr uint32_t kLeftOutPort = 1;
 inline constexpr uint32_t kRightOutPort = 2;
 inline constexpr uint32_t kFirstControlPort = 3;  // then the controls in Control order
-inline constexpr uint32_t kPortCount = kFirstControlPort + kControlCount;
+inline constexpr uint32_t kNotifyPort = kFirstControlPort + kControlCount;
+inline constexpr uint32_t kPortCount = kNotifyPort + 1;
 
 }  // namespace quillmark::plugin

@@ -1,6 +1,7 @@
 #include "tests/plugin/Lv2TestHost.h"
 
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
@@ -47,7 +48,7 @@ Lv2World::Lv2World() {
 Lv2World::~Lv2World() { lilv_world_free(world_); }
 
 PluginRun::PluginRun(Lv2World& world, double rate)
-    : world_(world), atomBuffer_(64 * 1024 / sizeof(uint64_t)), outLeft_(kMaxBlock), outRight_(kMaxBlock) {
+    : world_(world), atomBuffer_(64 * 1024 / sizeof(uint64_t)), notifyBuffer_(4096 / sizeof(uint64_t)), outLeft_(kMaxBlock), outRight_(kMaxBlock) {
     const LV2_Feature mapFeature{LV2_URID__map, world.Urids().Feature()};
     const LV2_Feature unmapFeature{LV2_URID__unmap, world.Urids().UnmapFeature()};
     const LV2_Feature* features[] = {&mapFeature, &unmapFeature, nullptr};
@@ -57,11 +58,12 @@ PluginRun::PluginRun(Lv2World& world, double rate)
     controls_.assign(ports, 0.0f);
     std::vector<float> defaults(ports, 0.0f);
     lilv_plugin_get_port_ranges_float(world.Plugin(), nullptr, nullptr, defaults.data());
-    for (uint32_t p = kFirstControlPort; p < ports; ++p) {
+    for (uint32_t p = kFirstControlPort; p < kNotifyPort; ++p) {
         controls_[p] = defaults[p];
         lilv_instance_connect_port(instance_, p, &controls_[p]);
     }
     lilv_instance_connect_port(instance_, kEventsInPort, atomBuffer_.data());
+    lilv_instance_connect_port(instance_, kNotifyPort, notifyBuffer_.data());
     lilv_instance_connect_port(instance_, kLeftOutPort, outLeft_.data());
     lilv_instance_connect_port(instance_, kRightOutPort, outRight_.data());
     lilv_instance_activate(instance_);
@@ -136,11 +138,43 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
         }
     }
     lv2_atom_forge_pop(&forge, &sequence);
+    // An output sequence comes with its room as its size.
+    auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyBuffer_.data());
+    notify->atom.type = 0;
+    notify->atom.size = static_cast<uint32_t>(notifyBuffer_.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     StartCountingAllocations();
     lilv_instance_run(instance_, frames);
     allocationsInRun_ += StopCountingAllocations();
+    ReadNotify();
     left.insert(left.end(), outLeft_.begin(), outLeft_.begin() + frames);
     right.insert(right.end(), outRight_.begin(), outRight_.begin() + frames);
+}
+
+void PluginRun::ReadNotify() {
+    UridMap& urids = world_.Urids();
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer_.data());
+    if (sequence->atom.type != urids.Map(LV2_ATOM__Sequence)) return;
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (event->body.type != urids.Map(LV2_ATOM__Object) || object->body.otype != urids.Map(kPanelUri)) continue;
+        const LV2_Atom* lines = nullptr;
+        const LV2_Atom* switches = nullptr;
+        const LV2_Atom* step = nullptr;
+        const LV2_Atom* running = nullptr;
+        const LV2_Atom* tempo = nullptr;
+        lv2_atom_object_get(object, urids.Map(kLinesUri), &lines, urids.Map(kSwitchesUri), &switches,
+                            urids.Map(kStepUri), &step, urids.Map(kRunningUri), &running, urids.Map(kHostTempoUri),
+                            &tempo, 0);
+        if (lines == nullptr || switches == nullptr || step == nullptr || running == nullptr || tempo == nullptr) continue;
+        const auto* vector = reinterpret_cast<const LV2_Atom_Vector*>(lines);
+        const auto* values = reinterpret_cast<const int32_t*>(vector + 1);
+        for (std::size_t i = 0; i < toldLines.size(); ++i) toldLines[i] = values[i];
+        toldSwitches = reinterpret_cast<const LV2_Atom_Int*>(switches)->body;
+        toldStep = reinterpret_cast<const LV2_Atom_Int*>(step)->body;
+        toldRunning = reinterpret_cast<const LV2_Atom_Bool*>(running)->body != 0;
+        toldHostTempo = reinterpret_cast<const LV2_Atom_Float*>(tempo)->body;
+        ++panelsTold;
+    }
 }
 
 namespace {

@@ -105,6 +105,14 @@ public:
     // Allocations seen inside the run() calls so far.
     uint64_t AllocationsInRun() const { return allocationsInRun_; }
     std::vector<float> left, right;
+    // The panel the DSP last told its UI of (pm:lines, pm:switches, pm:step, pm:running,
+    // pm:hostTempo), and how many times it told one.
+    std::array<int32_t, 6> toldLines{};
+    int32_t toldSwitches = 0;
+    int32_t toldStep = 0;
+    bool toldRunning = false;
+    float toldHostTempo = 0.0f;
+    int panelsTold = 0;
 
     // The whole state through the host's save, and back into this instance.
     LilvState* SaveState();
@@ -115,6 +123,8 @@ private:
     LilvInstance* instance_ = nullptr;
     std::vector<float> controls_;
     std::vector<uint64_t> atomBuffer_;
+    std::vector<uint64_t> notifyBuffer_;
+    void ReadNotify();
     std::vector<float> outLeft_, outRight_;
     uint64_t allocationsInRun_ = 0;
 };

@@ -224,3 +224,29 @@ TEST(PluginRates, TheFourRatesAreTakenAndOthersRefused) {
 
 }  // namespace
 }  // namespace quillmark::plugin::testing
+
+namespace quillmark::plugin::testing {
+namespace {
+
+TEST(PluginPanel, TheDspTellsItsUiThePanelWhenItChangesAndWhenAsked) {
+    Lv2World world;
+    PluginRun run(world, 48000.0);
+    run.Run(64, {});
+    EXPECT_EQ(run.panelsTold, 1) << "the first block tells the panel as it stands";
+    run.Run(64, {});
+    EXPECT_EQ(run.panelsTold, 1) << "an unchanged panel is not told again";
+    run.Run(64, {HostEvent::StepKey(2, 7, true), HostEvent::Switch(11, true)});
+    EXPECT_EQ(run.panelsTold, 2);
+    EXPECT_EQ(run.toldLines, (std::array<int32_t, 6>{0, 0, 1 << 7, 0, 0, 0}));
+    EXPECT_EQ(run.toldSwitches, 1 << 11);
+    EXPECT_EQ(run.toldHostTempo, 0.0f);
+    // The host leads: its tempo is told, and the steps as they play.
+    run.Run(4096, {HostEvent::Position(0, 0, 1.0, 133.0)});
+    for (int i = 0; i < 4; ++i) run.Run(4096, {});
+    EXPECT_TRUE(run.toldRunning);
+    EXPECT_EQ(run.toldHostTempo, 133.0f);
+    EXPECT_EQ(run.toldStep, 3);  // frame 20 480 lies in step 3 (16 240 … 21 653) at 133 BPM
+}
+
+}  // namespace
+}  // namespace quillmark::plugin::testing
