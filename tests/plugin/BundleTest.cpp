@@ -41,7 +41,8 @@ TEST(PluginBundle, Lv2InfoListsTheInstrumentWithItsPorts) {
                                  "Symbol:      events", "Symbol:      out_l", "Symbol:      out_r",
                                  "Symbol:      master", "Symbol:      line6", "Symbol:      effect",
                                  "Symbol:      preset", "Symbol:      return", "Symbol:      send12",
-                                 "Symbol:      run", "Symbol:      tempo", "state#interface"}) {
+                                 "Symbol:      run", "Symbol:      tempo", "Symbol:      notify", "state#interface",
+                                 "ui#X11UI", "percussomatic_ui.so"}) {
         EXPECT_NE(out.text.find(expected), std::string::npos) << expected << "\n" << out.text;
     }
 }
@@ -61,6 +62,16 @@ TEST(PluginBundle, TheDspObjectExportsOnlyItsEntryPointAndNeedsNoToolkit) {
     ASSERT_EQ(needed.status, 0) << needed.text;
     EXPECT_NE(needed.text.find("libstdc++"), std::string::npos) << needed.text;
     for (const char* toolkit : {"gtk", "gdk", "glib", "X11"}) EXPECT_EQ(needed.text.find(toolkit), std::string::npos) << needed.text;
+}
+
+TEST(PluginBundle, TheUiObjectExportsOnlyItsEntryPointAndLinksNoGtk) {
+    const Output symbols = Shell("nm -D --defined-only " PERCUSSOMATIC_UI_OBJECT " | awk '{print $3}'");
+    ASSERT_EQ(symbols.status, 0) << symbols.text;
+    EXPECT_EQ(symbols.text, "lv2ui_descriptor\n");
+    const Output needed = Shell("readelf -d " PERCUSSOMATIC_UI_OBJECT);
+    ASSERT_EQ(needed.status, 0) << needed.text;
+    EXPECT_NE(needed.text.find("libX11"), std::string::npos) << needed.text;
+    for (const char* toolkit : {"gtk", "gdk"}) EXPECT_EQ(needed.text.find(toolkit), std::string::npos) << needed.text;
 }
 
 }  // namespace

@@ -1,0 +1,369 @@
+// The plugin's X11 UI: the standalone's panel, drawn by the same renderer, on an Xlib window
+// inside the host's. A machine of the UI's own mirrors the DSP's: what the DSP tells
+// (control ports, the #Panel messages) is set into it, the user's presses and drags go to it
+// through the main window's own dispatch (on the headless window seam, which keeps what is
+// to be repainted), and whatever changed in it afterwards goes back to the DSP as control
+// port values and #StepKey and #InstrumentSwitch messages. Nothing is shared with the DSP
+// but those, so the UI may run apart from it. The host's idle calls drive everything.
+
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "app/Machine.h"
+#include "app/MainWindowEvents.h"
+#include "audio/EffectsWindow.h"
+#include "audio/Instruments.h"
+#include "panel/ElementImages.h"
+#include "panel/LayoutScale.h"
+#include "panel/TopBarLayout.h"
+#include "platform/cairo/CairoHandles.h"
+#include "platform/headless/HeadlessMainWindow.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/x11/X11PanelWindow.h"
+#include "plugin/PluginMachine.h"
+#include "plugin/PluginUris.h"
+#include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/Playhead.h"
+#include "sequencer/Tempo.h"
+#include "ui/CardInsertion.h"
+
+namespace quillmark::plugin {
+namespace {
+
+// The scale the panel opens at: half the design size, the zoom's middle step.
+constexpr double kOpeningScale = 0.5;
+constexpr double kZoomStep = 0.125;
+
+struct UiUris {
+    LV2_URID atomObject, atomInt, atomBool, atomFloat, atomVector, eventTransfer;
+    LV2_URID stepKey, instrumentSwitch, panelWanted, panel;
+    LV2_URID line, step, instrument, on, lines, switches, running, hostTempo;
+};
+
+struct UiInstance {
+    Machine machine;
+    UiUris uris{};
+    LV2UI_Write_Function write = nullptr;
+    LV2UI_Controller controller = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    LV2_Atom_Forge forge{};
+    platform::WindowHandle window = nullptr;  // the headless main window the dispatch draws
+    platform::x11::PanelWindow* x = nullptr;
+    // What the DSP has (as it told or was told), so only changes go back.
+    PanelView dsp;
+    ControlValues controls{};
+    bool repaint = true;
+};
+
+// What the mirror's panel and engine say each control is.
+ControlValues MirrorControls(Machine& machine) {
+    ControlValues values{};
+    const PanelState& panel = machine.sequencer.panel;
+    AudioEngine& engine = machine.sound.audioEngine;
+    values[kMasterVolume] = static_cast<float>(panel.volumeKnob.value);
+    for (int line = 0; line < kInstrumentLineCount; ++line) values[kLineVolume1 + line] = LineVolume(panel, line);
+    values[kEffectOn] = engine.IsReverbEnabled() ? 1.0f : 0.0f;
+    values[kEffectPreset] = static_cast<float>(CurrentPreset(machine.sound.effectsWindow));
+    values[kEffectReturn] = engine.GetReturn();
+    for (int i = 0; i < kInstrumentCount; ++i) values[kSend1 + i] = engine.GetSend(static_cast<uint32_t>(i));
+    values[kRun] = machine.sequencer.transport.running ? 1.0f : 0.0f;
+    values[kTempo] = static_cast<float>(panel.tempoBpm);
+    return values;
+}
+
+PanelView MirrorView(const Machine& machine, const PanelView& told) {
+    PanelView view = told;  // the step, the run and the host's tempo are the DSP's
+    view.lines = {};
+    view.switches = 0;
+    const Transport& transport = machine.sequencer.transport;
+    for (int line = 0; line < kPatternLines; ++line) {
+        for (int step = 0; step < kPatternSteps; ++step) {
+            if (transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) {
+                view.lines[static_cast<std::size_t>(line)] |= 1u << step;
+            }
+        }
+    }
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
+        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
+        if (row >= 0 && machine.sequencer.panel.toggleBits.test(static_cast<std::size_t>(row))) view.switches |= 1u << number;
+    }
+    return view;
+}
+
+void SendObject(UiInstance& self, LV2_URID type, std::initializer_list<std::pair<LV2_URID, int32_t>> ints) {
+    alignas(8) uint8_t buffer[256];
+    lv2_atom_forge_set_buffer(&self.forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame frame;
+    auto* atom = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&self.forge, &frame, 0, type));
+    for (const auto& [key, value] : ints) {
+        lv2_atom_forge_key(&self.forge, key);
+        key == self.uris.on ? lv2_atom_forge_bool(&self.forge, value != 0) : lv2_atom_forge_int(&self.forge, value);
+    }
+    lv2_atom_forge_pop(&self.forge, &frame);
+    self.write(self.controller, kEventsInPort, lv2_atom_total_size(atom), self.uris.eventTransfer, atom);
+}
+
+// Whatever the user changed in the mirror goes to the DSP.
+void SendChanges(UiInstance& self) {
+    const PanelView view = MirrorView(self.machine, self.dsp);
+    for (int line = 0; line < kPatternLines; ++line) {
+        const uint32_t changed = view.lines[static_cast<std::size_t>(line)] ^ self.dsp.lines[static_cast<std::size_t>(line)];
+        for (int step = 0; step < kPatternSteps; ++step) {
+            if ((changed >> step & 1u) == 0) continue;
+            SendObject(self, self.uris.stepKey,
+                       {{self.uris.line, line}, {self.uris.step, step},
+                        {self.uris.on, static_cast<int32_t>(view.lines[static_cast<std::size_t>(line)] >> step & 1u)}});
+        }
+    }
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        if (((view.switches ^ self.dsp.switches) >> number & 1u) == 0) continue;
+        SendObject(self, self.uris.instrumentSwitch,
+                   {{self.uris.instrument, number}, {self.uris.on, static_cast<int32_t>(view.switches >> number & 1u)}});
+    }
+    self.dsp.lines = view.lines;
+    self.dsp.switches = view.switches;
+    const ControlValues values = MirrorControls(self.machine);
+    for (int c = 0; c < kControlCount; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        // While the host leads, the tempo box shows its tempo: that is not ours to send.
+        if (c == kTempo && self.dsp.hostTempo > 0.0f) continue;
+        if (values[i] == self.controls[i]) continue;
+        self.controls[i] = values[i];
+        self.write(self.controller, kFirstControlPort + static_cast<uint32_t>(c), sizeof(float), 0, &values[i]);
+    }
+}
+
+void SetMirrorControl(UiInstance& self, int control, float value) {
+    Machine& machine = self.machine;
+    PanelState& panel = machine.sequencer.panel;
+    AudioEngine& engine = machine.sound.audioEngine;
+    self.controls[static_cast<std::size_t>(control)] = value;
+    if (control == kMasterVolume) {
+        const double knob = std::clamp(static_cast<double>(value), 0.0, 1.0);
+        panel.volumeKnob = {knob, knob, 0, false};
+    } else if (control >= kLineVolume1 && control < kLineVolume1 + kInstrumentLineCount) {
+        const int row = LineControls(control - kLineVolume1).slider;
+        if (row >= 0) panel.sliderOffsets[static_cast<std::size_t>(row)] = FaderOffsetForVolume(value);
+    } else if (control == kEffectOn) {
+        engine.SetReverbEnabled(value >= 0.5f);
+    } else if (control == kEffectPreset) {
+        SelectPreset(machine.sound.effectsWindow, static_cast<int32_t>(std::lround(value)));
+    } else if (control == kEffectReturn) {
+        engine.SetReturn(value);
+    } else if (control >= kSend1 && control < kSend1 + kInstrumentCount) {
+        engine.SetSend(static_cast<uint32_t>(control - kSend1), value);
+    } else if (control == kTempo) {
+        if (self.dsp.hostTempo > 0.0f) return;
+        panel.tempoBpm = std::clamp(static_cast<double>(value), 40.0, 240.0);
+        panel.tempoKnob = {(panel.tempoBpm - 40.0) / 200.0, (panel.tempoBpm - 40.0) / 200.0, 0, false};
+        InvalidateTempoReadout(self.window);
+    } else if (control == kRun) {
+        machine.sequencer.transport.running = value >= 0.5f;
+    }
+    // The mirror's values, rounded as the panel keeps them, are what the DSP has now.
+    self.controls = MirrorControls(machine);
+    self.repaint = true;
+}
+
+void TakePanel(UiInstance& self, const LV2_Atom_Object* object) {
+    const UiUris& uris = self.uris;
+    const LV2_Atom* lines = nullptr;
+    const LV2_Atom* switches = nullptr;
+    const LV2_Atom* step = nullptr;
+    const LV2_Atom* running = nullptr;
+    const LV2_Atom* tempo = nullptr;
+    lv2_atom_object_get(object, uris.lines, &lines, uris.switches, &switches, uris.step, &step, uris.running,
+                        &running, uris.hostTempo, &tempo, 0);
+    if (lines == nullptr || lines->type != uris.atomVector || switches == nullptr || step == nullptr ||
+        running == nullptr || tempo == nullptr) {
+        return;
+    }
+    const auto* vector = reinterpret_cast<const LV2_Atom_Vector*>(lines);
+    if (vector->body.child_type != uris.atomInt || (vector->atom.size - sizeof(LV2_Atom_Vector_Body)) / sizeof(int32_t) < 6) return;
+    const auto* bits = reinterpret_cast<const int32_t*>(vector + 1);
+    PanelView told;
+    for (std::size_t line = 0; line < told.lines.size(); ++line) told.lines[line] = static_cast<uint32_t>(bits[line]);
+    told.switches = static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(switches)->body);
+    told.step = static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(step)->body);
+    told.running = reinterpret_cast<const LV2_Atom_Bool*>(running)->body != 0;
+    told.hostTempo = reinterpret_cast<const LV2_Atom_Float*>(tempo)->body;
+
+    Machine& machine = self.machine;
+    Transport& transport = machine.sequencer.transport;
+    for (int line = 0; line < kPatternLines; ++line) {
+        for (int s = 0; s < kPatternSteps; ++s) {
+            transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(s)] =
+                (told.lines[static_cast<std::size_t>(line)] >> s & 1u) != 0;
+        }
+    }
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
+        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
+        if (row >= 0) machine.sequencer.panel.toggleBits.set(static_cast<std::size_t>(row), (told.switches >> number & 1u) != 0);
+    }
+    transport.running = told.running;
+    if (told.step < transport.sequenceLength && told.step != transport.currentStep) {
+        ShowStepPlayed(machine.sequencer, self.window, told.step);
+    }
+    if (told.hostTempo > 0.0f && static_cast<double>(told.hostTempo) != machine.sequencer.panel.tempoBpm) {
+        machine.sequencer.panel.tempoBpm = told.hostTempo;
+        InvalidateTempoReadout(self.window);
+    }
+    self.dsp = told;
+    self.controls[kRun] = told.running ? 1.0f : 0.0f;
+    PublishStepScore(machine.sequencer);
+    self.repaint = true;
+}
+
+void Zoom(UiInstance& self, double delta) {
+    double& scale = self.machine.ui.layoutScale;
+    const double next = std::clamp(scale + delta, kMinLayoutScale, kMaxLayoutScale);
+    if (next == scale) return;
+    scale = next;
+    const platform::PixelRect size = WindowSizeForScale(next);
+    const platform::PixelSize client{size.right - size.left, size.bottom - size.top};
+    platform::headless::SetClientSize(self.window, client);
+    platform::headless::DeliverEvent(self.window, platform::SizeEvent{client});
+    platform::x11::ResizePanelWindow(self.x, client);
+    if (self.resize != nullptr) self.resize->ui_resize(self.resize->handle, client.width, client.height);
+    self.repaint = true;
+}
+
+// A press the plugin's panel keeps to itself: the top bar's windows and the card menu's
+// files belong to the standalone (the host shows the controls and keeps the session).
+bool InTopBar(const UiInstance& self, int32_t x, int32_t y) {
+    const TopBarRects bar = TopBarLayout(platform::ClientSize(self.window).width);
+    for (const platform::PixelRect& r : {bar.info, bar.tempo, bar.effects, bar.midi, bar.cards}) {
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    }
+    return false;
+}
+
+int Idle(LV2UI_Handle handle) {
+    auto& self = *static_cast<UiInstance*>(handle);
+    platform::MainWindowEvent event;
+    bool exposed = false;
+    bool delivered = false;
+    while (platform::x11::NextPanelEvent(self.x, event, exposed)) {
+        if (const auto* key = std::get_if<platform::KeyDownEvent>(&event)) {
+            if (key->keyCode == platform::kKeyPlus || key->keyCode == platform::kKeyNumpadPlus) Zoom(self, kZoomStep);
+            if (key->keyCode == platform::kKeyMinus || key->keyCode == platform::kKeyNumpadMinus) Zoom(self, -kZoomStep);
+            continue;
+        }
+        if (const auto* press = std::get_if<platform::LeftPressEvent>(&event); press != nullptr && InTopBar(self, press->x, press->y)) {
+            continue;
+        }
+        platform::headless::DeliverEvent(self.window, event);
+        delivered = true;
+    }
+    if (delivered) {
+        platform::headless::PumpPostedMessages();
+        SendChanges(self);
+    }
+    const bool invalidated = !platform::headless::InvalidatedRects(self.window).empty() ||
+                             platform::headless::WholeClientInvalidations(self.window) > 0;
+    if (exposed || invalidated || self.repaint) {
+        const platform::Image* picture = platform::headless::PaintMainWindow(self.window);
+        if (picture != nullptr) platform::x11::PresentPanel(self.x, *picture);
+        platform::headless::ClearWindowRecords(self.window);
+        self.repaint = false;
+    }
+    return 0;
+}
+
+void PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    auto& self = *static_cast<UiInstance*>(handle);
+    if (format == 0 && size == sizeof(float) && port >= kFirstControlPort && port < kNotifyPort) {
+        SetMirrorControl(self, static_cast<int>(port - kFirstControlPort), *static_cast<const float*>(buffer));
+        return;
+    }
+    if (format != self.uris.eventTransfer || port != kNotifyPort || size < sizeof(LV2_Atom)) return;
+    const auto* atom = static_cast<const LV2_Atom*>(buffer);
+    if (atom->type != self.uris.atomObject || lv2_atom_total_size(atom) > size) return;
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
+    if (object->body.otype == self.uris.panel) TakePanel(self, object);
+}
+
+// The pictures every panel draws with: loaded with the first UI, kept for the process.
+void LoadPanelPictures() {
+    static const bool loaded = [] {
+        LoadElementImages();
+        LoadCardPictures();
+        return true;
+    }();
+    (void)loaded;
+}
+
+LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+    if (std::strcmp(pluginUri, kPluginUri) != 0) return nullptr;
+    const LV2_URID_Map* map = nullptr;
+    void* parent = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
+        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>(features[i]->data);
+        if (std::strcmp(features[i]->URI, LV2_UI__parent) == 0) parent = features[i]->data;
+        if (std::strcmp(features[i]->URI, LV2_UI__resize) == 0) resize = static_cast<const LV2UI_Resize*>(features[i]->data);
+    }
+    if (map == nullptr || parent == nullptr) return nullptr;
+    auto* self = new (std::nothrow) UiInstance;
+    if (self == nullptr) return nullptr;
+    const auto m = [map](const char* uri) { return map->map(map->handle, uri); };
+    self->uris = {m(LV2_ATOM__Object), m(LV2_ATOM__Int), m(LV2_ATOM__Bool), m(LV2_ATOM__Float), m(LV2_ATOM__Vector),
+                  m(LV2_ATOM__eventTransfer), m(kStepKeyUri), m(kInstrumentSwitchUri), m(kPanelWantedUri),
+                  m(kPanelUri), m(kLineUri), m(kStepUri), m(kInstrumentUri), m(kOnUri), m(kLinesUri),
+                  m(kSwitchesUri), m(kRunningUri), m(kHostTempoUri)};
+    lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
+    self->write = write;
+    self->controller = controller;
+    self->resize = resize;
+    LoadPanelPictures();
+    Machine& machine = self->machine;
+    machine.ui.layoutScale = kOpeningScale;
+    const platform::PixelRect size = WindowSizeForScale(kOpeningScale);
+    self->window = CreateMachineWindow(machine, size);
+    const platform::PixelSize client{size.right - size.left, size.bottom - size.top};
+    self->x = platform::x11::OpenPanelWindow(reinterpret_cast<uintptr_t>(parent), client);
+    if (self->window == nullptr || self->x == nullptr) {
+        platform::x11::ClosePanelWindow(self->x);
+        delete self;
+        return nullptr;
+    }
+    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(platform::x11::PanelWindowId(self->x)));
+    if (resize != nullptr) resize->ui_resize(resize->handle, client.width, client.height);
+    self->controls = MirrorControls(machine);
+    SendObject(*self, self->uris.panelWanted, {});
+    return self;
+}
+
+void Cleanup(LV2UI_Handle handle) {
+    auto* self = static_cast<UiInstance*>(handle);
+    platform::x11::ClosePanelWindow(self->x);
+    delete self;  // the machine destroys its main window
+}
+
+const LV2UI_Idle_Interface kIdleInterface{Idle};
+
+const void* ExtensionData(const char* uri) {
+    return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdleInterface : nullptr;
+}
+
+const LV2UI_Descriptor kUiDescriptor{PERCUSSOMATIC_LV2_URI "#ui", Instantiate, Cleanup, PortEvent, ExtensionData};
+
+}  // namespace
+}  // namespace quillmark::plugin
+
+extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
+    return index == 0 ? &quillmark::plugin::kUiDescriptor : nullptr;
+}
