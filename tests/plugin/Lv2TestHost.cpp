@@ -127,6 +127,12 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
                 lv2_atom_forge_bool(&forge, event.values[2] != 0);
                 lv2_atom_forge_pop(&forge, &object);
                 break;
+            case HostEvent::Kind::atom: {
+                const auto* header = reinterpret_cast<const LV2_Atom*>(event.atom.data());
+                lv2_atom_forge_atom(&forge, header->size, header->type);
+                lv2_atom_forge_write(&forge, header + 1, header->size);
+                break;
+            }
             case HostEvent::Kind::instrumentSwitch:
                 lv2_atom_forge_object(&forge, &object, 0, urids.Map(kInstrumentSwitchUri));
                 lv2_atom_forge_key(&forge, urids.Map(kInstrumentUri));

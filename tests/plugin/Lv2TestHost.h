@@ -48,7 +48,7 @@ private:
 };
 
 struct HostEvent {
-    enum class Kind { position, note, stepKey, instrumentSwitch };
+    enum class Kind { position, note, stepKey, instrumentSwitch, atom };
     Kind kind = Kind::position;
     uint32_t frame = 0;  // in the block
     // position
@@ -57,6 +57,8 @@ struct HostEvent {
     std::optional<double> beatsPerMinute;
     // note: the three bytes; stepKey: line, step, on; instrumentSwitch: instrument, on
     std::array<int, 3> values{};
+    // atom: a whole atom (header and body) as a UI wrote it
+    std::vector<uint8_t> atom;
 
     static HostEvent Position(uint32_t at, int64_t frame, double speed, double bpm) {
         HostEvent e;

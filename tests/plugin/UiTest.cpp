@@ -1,0 +1,188 @@
+// The X11 UI in a parent window of the test's own on an X server of its own: it opens inside
+// the parent at the panel's size, asks the DSP for the panel, and a click on a step key
+// sends the step's message, which the DSP takes.
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/ui/ui.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "panel/LayoutScale.h"
+#include "panel/LayoutTable.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "plugin/PluginUris.h"
+#include "tests/plugin/Lv2TestHost.h"
+
+namespace quillmark::plugin::testing {
+namespace {
+
+// Xvfb on a display it chooses, for the test's life.
+class XServer {
+public:
+    XServer() {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(pipeEnds[0]);
+            const std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        std::string number;
+        char c;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(pipeEnds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& Name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Written {
+    uint32_t port;
+    uint32_t protocol;
+    std::vector<uint8_t> bytes;
+};
+
+void Record(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    static_cast<std::vector<Written>*>(controller)->push_back({port, protocol, std::vector<uint8_t>(bytes, bytes + size)});
+}
+
+// Where the step key of (line, step) is on the panel of that client size.
+platform::PixelRect StepKeyRect(platform::PixelSize client, int line, int step) {
+    const platform::WindowHandle window = platform::headless::CreateHeadlessWindow(client);
+    for (int row = 0; row < kLayoutRowCount; ++row) {
+        if (!IsStepKey(row)) continue;
+        const StepKeyPlace place = StepKeyPosition(LayoutTable[static_cast<std::size_t>(row)].name);
+        if (place.valid && place.line == line && place.step == step) return ElementClientRect(window, row, 0);
+    }
+    return {};
+}
+
+void Click(Display* display, ::Window window, int x, int y) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XSync(display, False);
+}
+
+TEST(PluginUi, AClickOnAStepKeyInsideTheHostsWindowReachesTheDsp) {
+    XServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const ::Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 700, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+
+    void* library = dlopen(PERCUSSOMATIC_UI_OBJECT, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    const LV2UI_Descriptor* descriptor = entry(0);
+    ASSERT_NE(descriptor, nullptr);
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    ASSERT_NE(idle, nullptr);
+
+    Lv2World world;
+    UridMap& urids = world.Urids();
+    std::vector<Written> written;
+    int sizes[2] = {0, 0};  // as the UI last asked the host
+    LV2UI_Resize resize{sizes, [](LV2UI_Feature_Handle handle, int width, int height) {
+                            auto* w = static_cast<int*>(handle);
+                            w[0] = width;
+                            w[1] = height;
+                            return 0;
+                        }};
+    const LV2_Feature mapFeature{LV2_URID__map, urids.Feature()};
+    const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(parent)};
+    const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    const LV2_Feature* features[] = {&mapFeature, &parentFeature, &resizeFeature, nullptr};
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = descriptor->instantiate(descriptor, kPluginUri, PERCUSSOMATIC_LV2_PATH "/percussomatic.lv2/",
+                                              Record, &written, &widget, features);
+    ASSERT_NE(ui, nullptr);
+    const auto child = static_cast<::Window>(reinterpret_cast<uintptr_t>(widget));
+
+    // Inside the parent, at the size it told the host.
+    ::Window root = 0;
+    ::Window parentOf = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, child, &root, &parentOf, &children, &count);
+    if (children != nullptr) XFree(children);
+    EXPECT_EQ(parentOf, parent);
+    const platform::PixelRect size = WindowSizeForScale(0.5);
+    EXPECT_EQ(sizes[0], size.right - size.left);
+    EXPECT_EQ(sizes[1], size.bottom - size.top);
+    // It asked the DSP for the panel.
+    const LV2_URID eventTransfer = urids.Map(LV2_ATOM__eventTransfer);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written[0].protocol, eventTransfer);
+    EXPECT_EQ(reinterpret_cast<const LV2_Atom_Object*>(written[0].bytes.data())->body.otype, urids.Map(kPanelWantedUri));
+    written.clear();
+
+    for (int i = 0; i < 5; ++i) idle->idle(ui);
+    EXPECT_TRUE(written.empty()) << "the UI sent something without being touched";
+    const platform::PixelRect key = StepKeyRect({sizes[0], sizes[1]}, 5, 2);
+    ASSERT_LT(key.left, key.right);
+    Click(display, child, (key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    for (int i = 0; i < 50 && written.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        idle->idle(ui);
+    }
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].port, kEventsInPort);
+    EXPECT_EQ(written[0].protocol, eventTransfer);
+    EXPECT_EQ(reinterpret_cast<const LV2_Atom_Object*>(written[0].bytes.data())->body.otype, urids.Map(kStepKeyUri));
+
+    // The DSP takes the message as a host hands it over, and tells the panel it has it.
+    PluginRun dsp(world, 48000.0);
+    HostEvent message;
+    message.kind = HostEvent::Kind::atom;
+    message.atom = written[0].bytes;
+    dsp.Run(64, {message});
+    EXPECT_EQ(dsp.toldLines[5], 1 << 2);
+
+    descriptor->cleanup(ui);
+    dlclose(library);
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace quillmark::plugin::testing
