@@ -40,9 +40,10 @@
 namespace quillmark::plugin {
 namespace {
 
-// The scale the panel opens at: half the design size, the zoom's middle step.
-constexpr double kOpeningScale = 0.5;
-constexpr double kZoomStep = 0.125;
+// The scale the panel opens at: the smallest whose top bar has its buttons apart (the tempo
+// box and EFFECTS meet below 864 pixels), and the standalone's zoom step.
+constexpr double kOpeningScale = 0.6;
+constexpr double kZoomStep = 0.05;
 
 struct UiUris {
     LV2_URID atomObject, atomInt, atomBool, atomFloat, atomVector, eventTransfer;
@@ -256,9 +257,16 @@ int Idle(LV2UI_Handle handle) {
     bool exposed = false;
     bool delivered = false;
     while (platform::x11::NextPanelEvent(self.x, event, exposed)) {
+        // The zoom is the host's window size here, kept with the session, never in a file of
+        // the standalone's; Escape would end the standalone, which the host does here.
         if (const auto* key = std::get_if<platform::KeyDownEvent>(&event)) {
+            if (!key->modifiers.ctrl) continue;
             if (key->keyCode == platform::kKeyPlus || key->keyCode == platform::kKeyNumpadPlus) Zoom(self, kZoomStep);
             if (key->keyCode == platform::kKeyMinus || key->keyCode == platform::kKeyNumpadMinus) Zoom(self, -kZoomStep);
+            continue;
+        }
+        if (const auto* wheel = std::get_if<platform::WheelEvent>(&event); wheel != nullptr && wheel->modifiers.ctrl) {
+            Zoom(self, wheel->delta > 0 ? kZoomStep : -kZoomStep);
             continue;
         }
         if (const auto* press = std::get_if<platform::LeftPressEvent>(&event); press != nullptr && InTopBar(self, press->x, press->y)) {

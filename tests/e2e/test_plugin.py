@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from test_midi import BLOCK, RATE, MidiTests, Peer  # noqa: E402
+from test_midi import BLOCK, DESIGN_SIZE, RATE, MidiTests, Peer  # noqa: E402
 
 PLUGIN = "https://percussomatic.example.org/lv2"
 BPM = 120.0
@@ -100,6 +100,67 @@ class PluginTests(MidiTests):
             rate, channels, samples = harness.read_float_wav(wav)
             self.assertLess(onsets[-1], len(samples) // channels - RATE + 2 * BLOCK, onsets)
             harness.stop_process(host.process)
+
+    def panel_window(self, s):
+        """(left, top, width, height) on the screen of our X11 window inside jalv.gtk3's."""
+        def find():
+            found = s.xdotool("search", "--onlyvisible", "--name", "^Percussomatic$", check=False).split()
+            if not found:
+                return None
+            tree = subprocess.run(["xwininfo", "-tree", "-id", found[0]], env=s.env(), capture_output=True,
+                                  text=True).stdout
+            best = None
+            for line in tree.splitlines():
+                parts = line.split()
+                if not parts or not parts[0].startswith("0x"):
+                    continue
+                size = next((p for p in parts if "x" in p and "+" in p and p[0].isdigit()), None)
+                if size is None:
+                    continue
+                width, rest = size.split("x", 1)
+                height = rest.split("+", 1)[0]
+                width, height = int(width), int(height)
+                # The panel keeps the design's proportions.
+                if height > 100 and abs(width / height - DESIGN_SIZE[0] / DESIGN_SIZE[1]) < 0.01:
+                    best = parts[0]
+            if best is None:
+                return None
+            info = subprocess.run(["xwininfo", "-id", best], env=s.env(), capture_output=True, text=True).stdout
+            values = {}
+            for line in info.splitlines():
+                key, _, value = line.strip().partition(":")
+                values[key] = value.strip()
+            return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                    int(values["Width"]), int(values["Height"]))
+        return harness.wait_for(find, 20.0, "the plugin's panel inside jalv.gtk3", interval=0.1)
+
+    def test_jalv_gtk3_shows_the_panel_and_a_step_key_clicked_there_is_heard(self):
+        with harness.Session("test_jalv_gtk3_ui") as s:
+            self.jalv(s, "jalv.gtk3", {0, 8})
+            left, top, width, height = self.panel_window(s)
+            middle = (left + width // 2, top + height // 2)
+            harness.wait_for(lambda: s.screenshot("panel").pixel(*middle) != (0, 0, 0), 20.0,
+                             "the panel painted", interval=0.1)
+            key = next(row for row in s.layout(width, height) if row[0] == "bottone_085")  # line 6, step 5
+            centre = (left + (key[1] + key[3]) // 2, top + (key[2] + key[4]) // 2)
+
+            def click_the_key():
+                time.sleep(2.2)
+                s.click_at(*centre)
+                time.sleep(0.4)
+                s.screenshot("playing")  # the README's picture
+
+            _, onsets, _ = self.roll(s, 9, 3.0, during=click_the_key)
+            s.screenshot("panel-with-the-step")
+            print("onsets", onsets)
+            self.assertGreaterEqual(len(onsets), 6, onsets)
+            # All on the transport's beat grid; two beats apart before the click, and the new
+            # step's beat between them after it.
+            gaps = [b - a for a, b in zip(onsets, onsets[1:])]
+            for o in onsets:
+                self.assertEqual((o - onsets[0]) % BEAT, 0, "onsets %s" % onsets)
+            self.assertEqual(gaps[:2], [2 * BEAT, 2 * BEAT], "before the click: %s" % onsets)
+            self.assertIn(BEAT, gaps[2:], "the clicked step was not heard: %s" % onsets)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/keysym.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -100,6 +103,11 @@ void Click(Display* display, ::Window window, int x, int y) {
 }
 
 TEST(PluginUi, AClickOnAStepKeyInsideTheHostsWindowReachesTheDsp) {
+    // A folder of the test's own as the host's working directory: nothing may appear in it.
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / ("plugin-ui-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(home);
     XServer server;
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.Name().c_str(), 1);
@@ -146,7 +154,7 @@ TEST(PluginUi, AClickOnAStepKeyInsideTheHostsWindowReachesTheDsp) {
     XQueryTree(display, child, &root, &parentOf, &children, &count);
     if (children != nullptr) XFree(children);
     EXPECT_EQ(parentOf, parent);
-    const platform::PixelRect size = WindowSizeForScale(0.5);
+    const platform::PixelRect size = WindowSizeForScale(0.6);
     EXPECT_EQ(sizes[0], size.right - size.left);
     EXPECT_EQ(sizes[1], size.bottom - size.top);
     // It asked the DSP for the panel.
@@ -178,10 +186,35 @@ TEST(PluginUi, AClickOnAStepKeyInsideTheHostsWindowReachesTheDsp) {
     dsp.Run(64, {message});
     EXPECT_EQ(dsp.toldLines[5], 1 << 2);
 
+    // Ctrl and plus zoom by the standalone's step, through the host's resize, and write no
+    // scale file where the host runs.
+    XEvent press{};
+    press.xkey.type = KeyPress;
+    press.xkey.display = display;
+    press.xkey.window = child;
+    press.xkey.state = ControlMask;
+    press.xkey.keycode = XKeysymToKeycode(display, XK_equal);
+    press.xkey.same_screen = True;
+    XSendEvent(display, child, True, KeyPressMask, &press);
+    XSync(display, False);
+    const platform::PixelRect zoomed = WindowSizeForScale(0.65);
+    for (int i = 0; i < 50 && sizes[0] != zoomed.right - zoomed.left; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        idle->idle(ui);
+    }
+    EXPECT_EQ(sizes[0], zoomed.right - zoomed.left);
+    EXPECT_EQ(sizes[1], zoomed.bottom - zoomed.top);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, child, &attributes);
+    EXPECT_EQ(attributes.width, sizes[0]);
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+
     descriptor->cleanup(ui);
     dlclose(library);
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
