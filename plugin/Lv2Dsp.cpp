@@ -30,6 +30,7 @@ struct Uris {
     LV2_URID midiEvent;
     LV2_URID machineState, stepKey, instrumentSwitch, line, step, instrument, on;
     LV2_URID atomSequence, panel, panelWanted, lines, switches, running, hostTempo;
+    LV2_URID card, settings, slot, text, length, roomSize, damping, width, preDelay;
 };
 
 Uris MapUris(const LV2_URID_Map& map) {
@@ -41,7 +42,9 @@ Uris MapUris(const LV2_URID_Map& map) {
             m(kMachineStateUri), m(kStepKeyUri), m(kInstrumentSwitchUri), m(kLineUri), m(kStepUri),
             m(kInstrumentUri), m(kOnUri),
             m(LV2_ATOM__Sequence), m(kPanelUri), m(kPanelWantedUri), m(kLinesUri), m(kSwitchesUri),
-            m(kRunningUri), m(kHostTempoUri)};
+            m(kRunningUri), m(kHostTempoUri),
+            m(kCardUri), m(kSettingsUri), m(kSlotUri), m(kTextUri), m(kLengthUri), m(kRoomSizeUri), m(kDampingUri),
+            m(kWidthUri), m(kPreDelayUri)};
 }
 
 struct Instance {
@@ -55,6 +58,7 @@ struct Instance {
     // What the UI was last told; it asks again when it opens.
     PanelView told;
     bool panelWanted = true;
+    uint32_t cardsToTell = 0;  // bit n: slot n's card, once the panel is asked for
     const LV2_Atom_Sequence* events = nullptr;
     float* left = nullptr;
     float* right = nullptr;
@@ -103,6 +107,35 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
     const Uris& uris = self.uris;
     if (object->body.otype == uris.panelWanted) {
         self.panelWanted = true;
+        self.cardsToTell = (1u << kCardSlotCount) - 1;
+        return;
+    }
+    if (object->body.otype == uris.card) {
+        const LV2_Atom* slot = nullptr;
+        const LV2_Atom* text = nullptr;
+        lv2_atom_object_get(object, uris.slot, &slot, uris.text, &text, 0);
+        const std::optional<int64_t> s = Whole(uris, slot);
+        if (s && text != nullptr && text->type == uris.atomString && text->size > 0) {
+            const auto* bytes = reinterpret_cast<const char*>(text + 1);
+            KeepCardText(self.machine, static_cast<int>(*s), std::string_view(bytes, strnlen(bytes, text->size)));
+        }
+        return;
+    }
+    if (object->body.otype == uris.settings) {
+        const LV2_Atom* length = nullptr;
+        const LV2_Atom* room = nullptr;
+        const LV2_Atom* damping = nullptr;
+        const LV2_Atom* width = nullptr;
+        const LV2_Atom* preDelay = nullptr;
+        lv2_atom_object_get(object, uris.length, &length, uris.roomSize, &room, uris.damping, &damping, uris.width,
+                            &width, uris.preDelay, &preDelay, 0);
+        const auto number = [&uris](const LV2_Atom* atom) {
+            const std::optional<double> n = Number(uris, atom);
+            return n ? static_cast<float>(*n) : -1.0f;
+        };
+        const std::optional<int64_t> l = Whole(uris, length);
+        SetPanelSettings(self.machine, l && *l > 0 && *l <= kPatternSteps ? static_cast<int>(*l) : 0, number(room),
+                         number(damping), number(width), number(preDelay));
         return;
     }
     const LV2_Atom* line = nullptr;
@@ -187,6 +220,16 @@ void Notify(Instance& self) {
         lv2_atom_forge_int(&forge, static_cast<int32_t>(view.step));
         lv2_atom_forge_key(&forge, uris.running);
         lv2_atom_forge_bool(&forge, view.running);
+        lv2_atom_forge_key(&forge, uris.length);
+        lv2_atom_forge_int(&forge, static_cast<int32_t>(view.length));
+        lv2_atom_forge_key(&forge, uris.roomSize);
+        lv2_atom_forge_float(&forge, view.roomSize);
+        lv2_atom_forge_key(&forge, uris.damping);
+        lv2_atom_forge_float(&forge, view.damping);
+        lv2_atom_forge_key(&forge, uris.width);
+        lv2_atom_forge_float(&forge, view.width);
+        lv2_atom_forge_key(&forge, uris.preDelay);
+        lv2_atom_forge_float(&forge, view.preDelay);
         lv2_atom_forge_key(&forge, uris.hostTempo);
         // A buffer too small for the view leaves it untold, to be told next block.
         if (lv2_atom_forge_float(&forge, view.hostTempo) != 0) {
@@ -194,6 +237,25 @@ void Notify(Instance& self) {
             self.panelWanted = false;
         }
         lv2_atom_forge_pop(&forge, &object);
+    }
+    // The cards after the panel, as many as the buffer holds; the rest next block.
+    for (uint32_t slot = 0; slot < kCardSlotCount && !self.panelWanted; ++slot) {
+        if ((self.cardsToTell >> slot & 1u) == 0) continue;
+        const CardText& card = self.machine.cardTexts[slot];
+        if (card.size == 0) {
+            self.cardsToTell &= ~(1u << slot);
+            continue;
+        }
+        LV2_Atom_Forge_Frame object;
+        if (lv2_atom_forge_frame_time(&forge, 0) == 0) break;
+        lv2_atom_forge_object(&forge, &object, 0, uris.card);
+        lv2_atom_forge_key(&forge, uris.slot);
+        lv2_atom_forge_int(&forge, static_cast<int32_t>(slot));
+        lv2_atom_forge_key(&forge, uris.text);
+        const LV2_Atom_Forge_Ref written = lv2_atom_forge_string(&forge, card.bytes.data(), card.size);
+        lv2_atom_forge_pop(&forge, &object);
+        if (written == 0) break;
+        self.cardsToTell &= ~(1u << slot);
     }
     lv2_atom_forge_pop(&forge, &sequence);
 }

@@ -135,6 +135,8 @@ void ResetMachine(PluginMachine& machine) {
     engine.SetMasterVolume(MasterGainForKnob(sequencer.panel.volumeKnob.value));
     SyncFromEngine(machine.sound.effectsWindow);
     machine.cardBank = CardBank{};
+    machine.cardTexts = {};
+    machine.cardTextsNewer = false;
 }
 
 void CountControlsApplied(PluginMachine& machine) {
@@ -154,6 +156,7 @@ void CountControlsApplied(PluginMachine& machine) {
 }  // namespace
 
 std::string SaveMachineText(PluginMachine& machine) {
+    BankFromCardTexts(machine);
     std::string text(kStateHeader);
     text += std::to_string(kStateVersion);
     text += '\n';
@@ -217,6 +220,7 @@ void RestoreMachineText(PluginMachine& machine, std::string_view text) {
     }
     // After the card, whose rounded values it refines.
     if (exact) ApplyExactText(machine, *exact);
+    CardTextsFromBank(machine);
     SyncFromEngine(machine.sound.effectsWindow);
     PublishStepScore(machine.sequencer);
     CountControlsApplied(machine);

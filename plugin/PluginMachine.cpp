@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "audio/EffectsWindow.h"
 #include "audio/Instruments.h"
+#include "cards/CardFile.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/Playhead.h"
@@ -236,8 +239,65 @@ PanelView ViewOf(const PluginMachine& machine) {
     }
     view.step = static_cast<uint32_t>(transport.currentStep);
     view.running = transport.running;
+    view.length = static_cast<uint32_t>(transport.sequenceLength);
+    AudioEngine& engine = const_cast<AudioEngine&>(machine.sound.audioEngine);
+    view.roomSize = engine.GetRoomSize();
+    view.damping = engine.GetDamping();
+    view.width = engine.GetWidth();
+    view.preDelay = engine.GetPreDelay();
     view.hostTempo = machine.host.leads ? static_cast<float>(std::clamp(machine.host.beatsPerMinute, kHostMinBpm, kHostMaxBpm)) : 0.0f;
     return view;
+}
+
+bool KeepCardText(PluginMachine& machine, int slot, std::string_view text) {
+    if (slot < 0 || slot >= static_cast<int>(kCardSlotCount) || text.empty() || text.size() > kCardTextLimit) return false;
+    CardText& kept = machine.cardTexts[static_cast<std::size_t>(slot)];
+    std::copy(text.begin(), text.end(), kept.bytes.begin());
+    kept.size = static_cast<uint32_t>(text.size());
+    machine.cardTextsNewer = true;
+    return true;
+}
+
+void BankFromCardTexts(PluginMachine& machine) {
+    if (!machine.cardTextsNewer) return;
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        const CardText& text = machine.cardTexts[slot];
+        if (text.size == 0) continue;
+        if (std::optional<PunchCard> card = ParseCardFile(std::string_view(text.bytes.data(), text.size))) {
+            machine.cardBank.slots[slot] = *card;
+        }
+    }
+    machine.cardTextsNewer = false;
+}
+
+void CardTextsFromBank(PluginMachine& machine) {
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        CardText& kept = machine.cardTexts[slot];
+        kept.size = 0;
+        const PunchCard& card = machine.cardBank.slots[slot];
+        if (!card.present) continue;
+        const std::string text = CardFileText(card, slot);
+        if (text.size() > kCardTextLimit) continue;
+        std::copy(text.begin(), text.end(), kept.bytes.begin());
+        kept.size = static_cast<uint32_t>(text.size());
+    }
+    machine.cardTextsNewer = false;
+}
+
+void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay) {
+    AudioEngine& engine = machine.sound.audioEngine;
+    const auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    if (length > 0 && IsCardSequenceLength(static_cast<uint64_t>(length)) &&
+        machine.sequencer.transport.sequenceLength != static_cast<uint64_t>(length)) {
+        Transport& transport = machine.sequencer.transport;
+        transport.sequenceLength = static_cast<uint64_t>(length);
+        if (transport.currentStep >= transport.sequenceLength) transport.currentStep = 0;
+        PassLength(machine.sequencer);
+    }
+    if (unit(roomSize)) engine.SetRoomSize(roomSize);
+    if (unit(damping)) engine.SetDamping(damping);
+    if (unit(width)) engine.SetWidth(width);
+    if (preDelay >= 0.0f && preDelay <= 200.0f) engine.SetPreDelay(preDelay);
 }
 
 void EndBlock(PluginMachine& machine, uint32_t blockFrames) {

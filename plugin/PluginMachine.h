@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "audio/SoundPart.h"
 #include "cards/CardBank.h"
@@ -65,6 +66,14 @@ inline constexpr double kHostMaxBpm = 240.0;
 
 // --- one machine ---
 
+// A slot's card as its file's text, which run() copies in and out without parsing: a card
+// file is a few hundred bytes; one longer than this is refused.
+inline constexpr std::size_t kCardTextLimit = 2048;
+struct CardText {
+    std::array<char, kCardTextLimit> bytes{};
+    uint32_t size = 0;  // 0: the slot is empty
+};
+
 struct PluginMachine {
     // Decodes the instruments for the rate (one of IsSupportedRate's).
     explicit PluginMachine(uint32_t rate);
@@ -78,7 +87,20 @@ struct PluginMachine {
     uint32_t rate;
     // What each control last set; not a number until the first block applies it.
     ControlValues applied;
+    // The bank as the UI sent or the state gave it; cardBank follows it before a save.
+    std::array<CardText, kCardSlotCount> cardTexts{};
+    bool cardTextsNewer = false;
 };
+
+// A card the UI saved into a slot (0 … 9), its text copied as it came; false (and nothing
+// kept) for a slot out of range or a text too long.
+bool KeepCardText(PluginMachine& machine, int slot, std::string_view text);
+// The bank from the texts (a text that does not parse leaves its slot empty), and back.
+void BankFromCardTexts(PluginMachine& machine);
+void CardTextsFromBank(PluginMachine& machine);
+// The settings of #Settings: a length of the length switches' and reverb values in range
+// are taken, anything else left as it is.
+void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay);
 
 // The control ports' defaults (the Turtle file's), by Control.
 ControlValues DefaultControls();
@@ -90,6 +112,8 @@ struct PanelView {
     uint32_t step = 0;
     bool running = false;
     float hostTempo = 0.0f;  // 0 while the host does not lead
+    uint32_t length = 16;
+    float roomSize = 0.0f, damping = 0.0f, width = 0.0f, preDelay = 0.0f;
     bool operator==(const PanelView&) const = default;
 };
 PanelView ViewOf(const PluginMachine& machine);

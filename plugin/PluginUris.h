@@ -19,7 +19,22 @@ inline constexpr const char* kInstrumentSwitchUri = PERCUSSOMATIC_LV2_URI "#Inst
 // #PanelWanted): pm:lines (six Ints, one bit a step), pm:switches (Int, one bit an
 // instrument number), pm:step (Int), pm:running (Bool), pm:hostTempo (Float, 0 while the
 // host does not lead).
+// pm:length (Int), pm:roomSize, pm:damping, pm:width, pm:preDelay (Floats) too: what the
+// panel shows and a card saved from it keeps.
 inline constexpr const char* kPanelUri = PERCUSSOMATIC_LV2_URI "#Panel";
+// Both ways: a slot's card (pm:slot Int 0 … 9, pm:text String: its card file's text). The DSP
+// keeps it for the session; it tells every present card when the UI asks for the panel.
+inline constexpr const char* kCardUri = PERCUSSOMATIC_LV2_URI "#Card";
+// From the UI: the panel's settings that have no port (pm:length and the four reverb Floats
+// of #Panel), as a card's insertion or the length switches set them.
+inline constexpr const char* kSettingsUri = PERCUSSOMATIC_LV2_URI "#Settings";
+inline constexpr const char* kSlotUri = PERCUSSOMATIC_LV2_URI "#slot";
+inline constexpr const char* kTextUri = PERCUSSOMATIC_LV2_URI "#text";
+inline constexpr const char* kLengthUri = PERCUSSOMATIC_LV2_URI "#length";
+inline constexpr const char* kRoomSizeUri = PERCUSSOMATIC_LV2_URI "#roomSize";
+inline constexpr const char* kDampingUri = PERCUSSOMATIC_LV2_URI "#damping";
+inline constexpr const char* kWidthUri = PERCUSSOMATIC_LV2_URI "#width";
+inline constexpr const char* kPreDelayUri = PERCUSSOMATIC_LV2_URI "#preDelay";
 inline constexpr const char* kPanelWantedUri = PERCUSSOMATIC_LV2_URI "#PanelWanted";
 inline constexpr const char* kLinesUri = PERCUSSOMATIC_LV2_URI "#lines";
 inline constexpr const char* kSwitchesUri = PERCUSSOMATIC_LV2_URI "#switches";

@@ -48,7 +48,7 @@ Lv2World::Lv2World() {
 Lv2World::~Lv2World() { lilv_world_free(world_); }
 
 PluginRun::PluginRun(Lv2World& world, double rate)
-    : world_(world), atomBuffer_(64 * 1024 / sizeof(uint64_t)), notifyBuffer_(4096 / sizeof(uint64_t)), outLeft_(kMaxBlock), outRight_(kMaxBlock) {
+    : world_(world), atomBuffer_(64 * 1024 / sizeof(uint64_t)), notifyBuffer_(32768 / sizeof(uint64_t)), outLeft_(kMaxBlock), outRight_(kMaxBlock) {
     const LV2_Feature mapFeature{LV2_URID__map, world.Urids().Feature()};
     const LV2_Feature unmapFeature{LV2_URID__unmap, world.Urids().UnmapFeature()};
     const LV2_Feature* features[] = {&mapFeature, &unmapFeature, nullptr};
@@ -133,6 +133,30 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
                 lv2_atom_forge_write(&forge, header + 1, header->size);
                 break;
             }
+            case HostEvent::Kind::card:
+                lv2_atom_forge_object(&forge, &object, 0, urids.Map(kCardUri));
+                lv2_atom_forge_key(&forge, urids.Map(kSlotUri));
+                lv2_atom_forge_int(&forge, event.values[0]);
+                lv2_atom_forge_key(&forge, urids.Map(kTextUri));
+                lv2_atom_forge_string(&forge, event.text.data(), static_cast<uint32_t>(event.text.size()));
+                lv2_atom_forge_pop(&forge, &object);
+                break;
+            case HostEvent::Kind::settings: {
+                lv2_atom_forge_object(&forge, &object, 0, urids.Map(kSettingsUri));
+                lv2_atom_forge_key(&forge, urids.Map(kLengthUri));
+                lv2_atom_forge_int(&forge, event.values[0]);
+                const char* keys[] = {kRoomSizeUri, kDampingUri, kWidthUri, kPreDelayUri};
+                for (std::size_t k = 0; k < 4; ++k) {
+                    lv2_atom_forge_key(&forge, urids.Map(keys[k]));
+                    lv2_atom_forge_float(&forge, event.reverb[k]);
+                }
+                lv2_atom_forge_pop(&forge, &object);
+                break;
+            }
+            case HostEvent::Kind::panelWanted:
+                lv2_atom_forge_object(&forge, &object, 0, urids.Map(kPanelWantedUri));
+                lv2_atom_forge_pop(&forge, &object);
+                break;
             case HostEvent::Kind::instrumentSwitch:
                 lv2_atom_forge_object(&forge, &object, 0, urids.Map(kInstrumentSwitchUri));
                 lv2_atom_forge_key(&forge, urids.Map(kInstrumentUri));
@@ -162,7 +186,17 @@ void PluginRun::ReadNotify() {
     if (sequence->atom.type != urids.Map(LV2_ATOM__Sequence)) return;
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-        if (event->body.type != urids.Map(LV2_ATOM__Object) || object->body.otype != urids.Map(kPanelUri)) continue;
+        if (event->body.type != urids.Map(LV2_ATOM__Object)) continue;
+        if (object->body.otype == urids.Map(kCardUri)) {
+            const LV2_Atom* slot = nullptr;
+            const LV2_Atom* text = nullptr;
+            lv2_atom_object_get(object, urids.Map(kSlotUri), &slot, urids.Map(kTextUri), &text, 0);
+            if (slot == nullptr || text == nullptr) continue;
+            const int32_t s = reinterpret_cast<const LV2_Atom_Int*>(slot)->body;
+            if (s >= 0 && s < 10) toldCards[static_cast<std::size_t>(s)] = reinterpret_cast<const char*>(text + 1);
+            continue;
+        }
+        if (object->body.otype != urids.Map(kPanelUri)) continue;
         const LV2_Atom* lines = nullptr;
         const LV2_Atom* switches = nullptr;
         const LV2_Atom* step = nullptr;
@@ -179,6 +213,15 @@ void PluginRun::ReadNotify() {
         toldStep = reinterpret_cast<const LV2_Atom_Int*>(step)->body;
         toldRunning = reinterpret_cast<const LV2_Atom_Bool*>(running)->body != 0;
         toldHostTempo = reinterpret_cast<const LV2_Atom_Float*>(tempo)->body;
+        const LV2_Atom* length = nullptr;
+        const LV2_Atom* reverb[4] = {};
+        lv2_atom_object_get(object, urids.Map(kLengthUri), &length, urids.Map(kRoomSizeUri), &reverb[0],
+                            urids.Map(kDampingUri), &reverb[1], urids.Map(kWidthUri), &reverb[2],
+                            urids.Map(kPreDelayUri), &reverb[3], 0);
+        if (length != nullptr) toldLength = reinterpret_cast<const LV2_Atom_Int*>(length)->body;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (reverb[k] != nullptr) toldReverb[k] = reinterpret_cast<const LV2_Atom_Float*>(reverb[k])->body;
+        }
         ++panelsTold;
     }
 }

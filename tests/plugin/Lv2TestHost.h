@@ -48,7 +48,7 @@ private:
 };
 
 struct HostEvent {
-    enum class Kind { position, note, stepKey, instrumentSwitch, atom };
+    enum class Kind { position, note, stepKey, instrumentSwitch, atom, card, settings, panelWanted };
     Kind kind = Kind::position;
     uint32_t frame = 0;  // in the block
     // position
@@ -59,6 +59,10 @@ struct HostEvent {
     std::array<int, 3> values{};
     // atom: a whole atom (header and body) as a UI wrote it
     std::vector<uint8_t> atom;
+    // card: values[0] the slot, text its file's text; settings: values[0] the length and
+    // reverb the room size, damping, width and pre-delay
+    std::string text;
+    std::array<float, 4> reverb{};
 
     static HostEvent Position(uint32_t at, int64_t frame, double speed, double bpm) {
         HostEvent e;
@@ -115,6 +119,9 @@ public:
     bool toldRunning = false;
     float toldHostTempo = 0.0f;
     int panelsTold = 0;
+    int32_t toldLength = 0;
+    std::array<float, 4> toldReverb{};
+    std::array<std::string, 10> toldCards;  // empty: not told
 
     // The whole state through the host's save, and back into this instance.
     LilvState* SaveState();

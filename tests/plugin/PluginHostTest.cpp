@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cards/CardFile.h"
 #include "tests/plugin/Lv2TestHost.h"
 #include "tests/plugin/RunAllocations.h"
 
@@ -246,6 +247,80 @@ TEST(PluginPanel, TheDspTellsItsUiThePanelWhenItChangesAndWhenAsked) {
     EXPECT_TRUE(run.toldRunning);
     EXPECT_EQ(run.toldHostTempo, 133.0f);
     EXPECT_EQ(run.toldStep, 3);  // frame 20 480 lies in step 3 (16 240 … 21 653) at 133 BPM
+}
+
+}  // namespace
+}  // namespace quillmark::plugin::testing
+
+namespace quillmark::plugin::testing {
+namespace {
+
+TEST(PluginPanel, CardsFromTheUiAreKeptWithTheSessionAndToldWhenTheUiAsks) {
+    Lv2World world;
+    PunchCard card;
+    card.present = true;
+    card.title = u"BOSSA FOR TWO";
+    card.grid[5][3] = true;
+    card.settings.hasSettings = true;
+    card.settings.sequenceLength = 12;
+    const std::string text = CardFileText(card, 3);
+    PluginRun first(world, 48000.0);
+    HostEvent saved;
+    saved.kind = HostEvent::Kind::card;
+    saved.values[0] = 3;
+    saved.text = text;
+    HostEvent tooFar = saved;
+    tooFar.values[0] = 10;
+    first.Run(64, {saved, tooFar});
+    LilvState* state = first.SaveState();
+    ASSERT_NE(state, nullptr);
+    PluginRun second(world, 48000.0);
+    second.RestoreState(state);
+    lilv_state_free(state);
+    HostEvent wanted;
+    wanted.kind = HostEvent::Kind::panelWanted;
+    second.Run(64, {wanted});
+    for (std::size_t slot = 0; slot < 10; ++slot) {
+        EXPECT_EQ(second.toldCards[slot], slot == 3 ? text : std::string()) << slot;
+    }
+}
+
+TEST(PluginPanel, SettingsWithoutPortsTakeTheLengthsOfTheSwitchesAndReverbValuesInRange) {
+    Lv2World world;
+    const double rate = 48000.0;
+    struct Case {
+        int length;
+        std::array<float, 4> reverb;
+        int toldLength;
+        std::array<float, 4> toldReverb;
+    };
+    const std::array<float, 4> start{0.42f, 0.58f, 0.92f, 5.0f};  // preset 0's
+    for (const Case& c : {Case{6, {0.7f, 0.3f, 0.5f, 20.0f}, 6, {0.7f, 0.3f, 0.5f, 20.0f}},
+                          Case{7, {1.5f, -0.1f, 0.5f, 500.0f}, 16, {0.42f, 0.58f, 0.5f, 5.0f}}}) {
+        SCOPED_TRACE(c.length);
+        PluginRun run(world, rate);
+        HostEvent settings;
+        settings.kind = HostEvent::Kind::settings;
+        settings.values[0] = c.length;
+        settings.reverb = c.reverb;
+        run.Run(64, {settings});
+        EXPECT_EQ(run.toldLength, c.toldLength);
+        EXPECT_EQ(run.toldReverb, c.toldReverb) << "from " << start[0];
+    }
+    // The length plays: a step 0 alone sounds every six steps.
+    PluginRun run(world, rate);
+    HostEvent six;
+    six.kind = HostEvent::Kind::settings;
+    six.values[0] = 6;
+    six.reverb = start;
+    std::vector<HostEvent> events = Pattern({0});
+    events.push_back(six);
+    events.push_back(HostEvent::Position(0, 0, 1.0, 120.0));
+    run.Run(4096, events);
+    for (int i = 0; i < 30; ++i) run.Run(4096, {});
+    const std::vector<uint64_t> onsets = Onsets(run.left, kOnsetGap);
+    ASSERT_GE(onsets.size(), 3u);
+    for (std::size_t i = 1; i < onsets.size(); ++i) EXPECT_EQ(onsets[i] - onsets[i - 1], StepFrame(6, 120.0, rate));
 }
 
 }  // namespace
