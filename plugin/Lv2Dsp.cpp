@@ -30,7 +30,7 @@ struct Uris {
     LV2_URID midiEvent;
     LV2_URID machineState, stepKey, instrumentSwitch, line, step, instrument, on;
     LV2_URID atomSequence, panel, panelWanted, lines, switches, running, hostTempo;
-    LV2_URID card, settings, slot, text, length, roomSize, damping, width, preDelay;
+    LV2_URID card, settings, slot, text, length, roomSize, damping, width, preDelay, patternView;
 };
 
 Uris MapUris(const LV2_URID_Map& map) {
@@ -44,7 +44,7 @@ Uris MapUris(const LV2_URID_Map& map) {
             m(LV2_ATOM__Sequence), m(kPanelUri), m(kPanelWantedUri), m(kLinesUri), m(kSwitchesUri),
             m(kRunningUri), m(kHostTempoUri),
             m(kCardUri), m(kSettingsUri), m(kSlotUri), m(kTextUri), m(kLengthUri), m(kRoomSizeUri), m(kDampingUri),
-            m(kWidthUri), m(kPreDelayUri)};
+            m(kWidthUri), m(kPreDelayUri), m(kPatternViewUri)};
 }
 
 struct Instance {
@@ -127,15 +127,18 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
         const LV2_Atom* damping = nullptr;
         const LV2_Atom* width = nullptr;
         const LV2_Atom* preDelay = nullptr;
+        const LV2_Atom* patternView = nullptr;
         lv2_atom_object_get(object, uris.length, &length, uris.roomSize, &room, uris.damping, &damping, uris.width,
-                            &width, uris.preDelay, &preDelay, 0);
+                            &width, uris.preDelay, &preDelay, uris.patternView, &patternView, 0);
         const auto number = [&uris](const LV2_Atom* atom) {
             const std::optional<double> n = Number(uris, atom);
             return n ? static_cast<float>(*n) : -1.0f;
         };
         const std::optional<int64_t> l = Whole(uris, length);
         SetPanelSettings(self.machine, l && *l > 0 && *l <= kPatternSteps ? static_cast<int>(*l) : 0, number(room),
-                         number(damping), number(width), number(preDelay));
+                         number(damping), number(width), number(preDelay),
+                         patternView != nullptr ? Whole(uris, patternView).value_or(0) != 0
+                                                : self.machine.sequencer.transport.patternView);
         return;
     }
     const LV2_Atom* line = nullptr;
@@ -230,6 +233,8 @@ void Notify(Instance& self) {
         lv2_atom_forge_float(&forge, view.width);
         lv2_atom_forge_key(&forge, uris.preDelay);
         lv2_atom_forge_float(&forge, view.preDelay);
+        lv2_atom_forge_key(&forge, uris.patternView);
+        lv2_atom_forge_bool(&forge, view.patternView);
         lv2_atom_forge_key(&forge, uris.hostTempo);
         // A buffer too small for the view leaves it untold, to be told next block.
         if (lv2_atom_forge_float(&forge, view.hostTempo) != 0) {

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <cstring>
 #include <new>
 
@@ -31,11 +34,16 @@
 #include "platform/x11/X11PanelWindow.h"
 #include "plugin/PluginMachine.h"
 #include "plugin/PluginUris.h"
+#include "cards/CardFile.h"
+#include "panel/LayoutGeometry.h"
+#include "panel/LayoutRoles.h"
+#include "sequencer/AppMessages.h"
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/PanelState.h"
 #include "sequencer/Playhead.h"
 #include "sequencer/Tempo.h"
 #include "ui/CardInsertion.h"
+#include "ui/CardMenu.h"
 
 namespace quillmark::plugin {
 namespace {
@@ -44,11 +52,13 @@ namespace {
 // box and EFFECTS meet below 864 pixels), and the standalone's zoom step.
 constexpr double kOpeningScale = 0.6;
 constexpr double kZoomStep = 0.05;
+constexpr std::array<uint32_t, 2> kAnimationTimers{kCardInsertionTimerId, kControlGlideTimerId};
 
 struct UiUris {
     LV2_URID atomObject, atomInt, atomBool, atomFloat, atomVector, eventTransfer;
     LV2_URID stepKey, instrumentSwitch, panelWanted, panel;
     LV2_URID line, step, instrument, on, lines, switches, running, hostTempo;
+    LV2_URID atomString, card, settings, slot, text, length, roomSize, damping, width, preDelay, patternView;
 };
 
 struct UiInstance {
@@ -64,6 +74,8 @@ struct UiInstance {
     PanelView dsp;
     ControlValues controls{};
     bool repaint = true;
+    std::array<std::optional<std::chrono::steady_clock::time_point>, 2> timerDue{};
+    bool fired = false;
 };
 
 // What the mirror's panel and engine say each control is.
@@ -82,11 +94,18 @@ ControlValues MirrorControls(Machine& machine) {
     return values;
 }
 
-PanelView MirrorView(const Machine& machine, const PanelView& told) {
+PanelView MirrorView(Machine& machine, const PanelView& told) {
     PanelView view = told;  // the step, the run and the host's tempo are the DSP's
     view.lines = {};
     view.switches = 0;
     const Transport& transport = machine.sequencer.transport;
+    AudioEngine& engine = machine.sound.audioEngine;
+    view.length = static_cast<uint32_t>(transport.sequenceLength);
+    view.roomSize = engine.GetRoomSize();
+    view.damping = engine.GetDamping();
+    view.width = engine.GetWidth();
+    view.preDelay = engine.GetPreDelay();
+    view.patternView = transport.patternView;
     for (int line = 0; line < kPatternLines; ++line) {
         for (int step = 0; step < kPatternSteps; ++step) {
             if (transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) {
@@ -102,14 +121,24 @@ PanelView MirrorView(const Machine& machine, const PanelView& told) {
     return view;
 }
 
-void SendObject(UiInstance& self, LV2_URID type, std::initializer_list<std::pair<LV2_URID, int32_t>> ints) {
-    alignas(8) uint8_t buffer[256];
+void SendObject(UiInstance& self, LV2_URID type, std::initializer_list<std::pair<LV2_URID, int32_t>> ints,
+                std::initializer_list<std::pair<LV2_URID, float>> floats = {}, LV2_URID textKey = 0,
+                std::string_view text = {}) {
+    alignas(8) uint8_t buffer[kCardTextLimit + 512];
     lv2_atom_forge_set_buffer(&self.forge, buffer, sizeof buffer);
     LV2_Atom_Forge_Frame frame;
     auto* atom = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&self.forge, &frame, 0, type));
     for (const auto& [key, value] : ints) {
         lv2_atom_forge_key(&self.forge, key);
-        key == self.uris.on ? lv2_atom_forge_bool(&self.forge, value != 0) : lv2_atom_forge_int(&self.forge, value);
+        key == self.uris.on || key == self.uris.patternView ? lv2_atom_forge_bool(&self.forge, value != 0) : lv2_atom_forge_int(&self.forge, value);
+    }
+    for (const auto& [key, value] : floats) {
+        lv2_atom_forge_key(&self.forge, key);
+        lv2_atom_forge_float(&self.forge, value);
+    }
+    if (textKey != 0) {
+        lv2_atom_forge_key(&self.forge, textKey);
+        lv2_atom_forge_string(&self.forge, text.data(), static_cast<uint32_t>(text.size()));
     }
     lv2_atom_forge_pop(&self.forge, &frame);
     self.write(self.controller, kEventsInPort, lv2_atom_total_size(atom), self.uris.eventTransfer, atom);
@@ -134,6 +163,18 @@ void SendChanges(UiInstance& self) {
     }
     self.dsp.lines = view.lines;
     self.dsp.switches = view.switches;
+    const UiUris& u = self.uris;
+    if (view.length != self.dsp.length || view.roomSize != self.dsp.roomSize || view.damping != self.dsp.damping ||
+        view.width != self.dsp.width || view.preDelay != self.dsp.preDelay || view.patternView != self.dsp.patternView) {
+        SendObject(self, u.settings, {{u.length, static_cast<int32_t>(view.length)}, {u.patternView, view.patternView ? 1 : 0}},
+                   {{u.roomSize, view.roomSize}, {u.damping, view.damping}, {u.width, view.width}, {u.preDelay, view.preDelay}});
+        self.dsp.length = view.length;
+        self.dsp.roomSize = view.roomSize;
+        self.dsp.damping = view.damping;
+        self.dsp.width = view.width;
+        self.dsp.preDelay = view.preDelay;
+        self.dsp.patternView = view.patternView;
+    }
     const ControlValues values = MirrorControls(self.machine);
     for (int c = 0; c < kControlCount; ++c) {
         const std::size_t i = static_cast<std::size_t>(c);
@@ -199,8 +240,42 @@ void TakePanel(UiInstance& self, const LV2_Atom_Object* object) {
     told.step = static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(step)->body);
     told.running = reinterpret_cast<const LV2_Atom_Bool*>(running)->body != 0;
     told.hostTempo = reinterpret_cast<const LV2_Atom_Float*>(tempo)->body;
-
+    const LV2_Atom* length = nullptr;
+    const LV2_Atom* reverb[4] = {};
+    const LV2_Atom* patternView = nullptr;
+    lv2_atom_object_get(object, uris.length, &length, uris.roomSize, &reverb[0], uris.damping, &reverb[1], uris.width,
+                        &reverb[2], uris.preDelay, &reverb[3], uris.patternView, &patternView, 0);
+    const auto floatOf = [&uris](const LV2_Atom* atom, float otherwise) {
+        return atom != nullptr && atom->type == uris.atomFloat ? reinterpret_cast<const LV2_Atom_Float*>(atom)->body : otherwise;
+    };
     Machine& machine = self.machine;
+    AudioEngine& engine = machine.sound.audioEngine;
+    told.length = length != nullptr && length->type == uris.atomInt
+                      ? static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(length)->body)
+                      : static_cast<uint32_t>(machine.sequencer.transport.sequenceLength);
+    told.roomSize = floatOf(reverb[0], engine.GetRoomSize());
+    told.damping = floatOf(reverb[1], engine.GetDamping());
+    told.width = floatOf(reverb[2], engine.GetWidth());
+    told.preDelay = floatOf(reverb[3], engine.GetPreDelay());
+    told.patternView = patternView != nullptr && patternView->type == uris.atomBool
+                           ? reinterpret_cast<const LV2_Atom_Bool*>(patternView)->body != 0
+                           : machine.sequencer.transport.patternView;
+    if (told.patternView != machine.sequencer.transport.patternView) {
+        machine.sequencer.transport.patternView = told.patternView;
+        platform::InvalidateWindowClient(self.window);
+    }
+    engine.SetRoomSize(told.roomSize);
+    engine.SetDamping(told.damping);
+    engine.SetWidth(told.width);
+    engine.SetPreDelay(told.preDelay);
+    if (IsCardSequenceLength(told.length) && told.length != machine.sequencer.transport.sequenceLength) {
+        machine.sequencer.transport.sequenceLength = told.length;
+        if (machine.sequencer.transport.currentStep >= told.length) machine.sequencer.transport.currentStep = 0;
+        for (int row = 0; row < kLayoutRowCount; ++row) {
+            if (IsLengthSwitch(row)) InvalidateElement(self.window, row, 0, false);
+        }
+    }
+
     Transport& transport = machine.sequencer.transport;
     for (int line = 0; line < kPatternLines; ++line) {
         for (int s = 0; s < kPatternSteps; ++s) {
@@ -227,6 +302,36 @@ void TakePanel(UiInstance& self, const LV2_Atom_Object* object) {
     self.repaint = true;
 }
 
+// A card of the DSP's bank into the mirror's, where the card menu shows it.
+void TakeCard(UiInstance& self, const LV2_Atom_Object* object) {
+    const LV2_Atom* slot = nullptr;
+    const LV2_Atom* text = nullptr;
+    lv2_atom_object_get(object, self.uris.slot, &slot, self.uris.text, &text, 0);
+    if (slot == nullptr || slot->type != self.uris.atomInt || text == nullptr || text->type != self.uris.atomString) return;
+    const int32_t s = reinterpret_cast<const LV2_Atom_Int*>(slot)->body;
+    if (s < 0 || s >= static_cast<int32_t>(kCardSlotCount)) return;
+    const auto* bytes = reinterpret_cast<const char*>(text + 1);
+    if (std::optional<PunchCard> card = ParseCardFile(std::string_view(bytes, strnlen(bytes, text->size)))) {
+        self.machine.cardBank.slots[static_cast<std::size_t>(s)] = *card;
+        self.repaint = true;
+    }
+}
+
+// SAVE in the card menu: the live pattern and the panel into the selected slot, as the
+// standalone's SAVE makes the card, kept by the DSP instead of a file.
+void SaveSelectedCardToDsp(UiInstance& self) {
+    Machine& machine = self.machine;
+    const std::size_t slot = machine.cardBank.selectedCard;
+    PunchCard& card = machine.cardBank.slots[slot];
+    card.present = true;
+    card.grid = machine.sequencer.transport.livePattern;
+    card.settings = CaptureCardSettings(machine.sequencer);
+    const std::string text = CardFileText(card, slot);
+    if (text.size() > kCardTextLimit) return;
+    SendObject(self, self.uris.card, {{self.uris.slot, static_cast<int32_t>(slot)}}, {}, self.uris.text, text);
+    platform::InvalidateWindowRect(self.window, CardMenuLayout(platform::ClientSize(self.window)).panel);
+}
+
 void Zoom(UiInstance& self, double delta) {
     double& scale = self.machine.ui.layoutScale;
     const double next = std::clamp(scale + delta, kMinLayoutScale, kMaxLayoutScale);
@@ -241,14 +346,42 @@ void Zoom(UiInstance& self, double delta) {
     self.repaint = true;
 }
 
-// A press the plugin's panel keeps to itself: the top bar's windows and the card menu's
-// files belong to the standalone (the host shows the controls and keeps the session).
-bool InTopBar(const UiInstance& self, int32_t x, int32_t y) {
-    const TopBarRects bar = TopBarLayout(platform::ClientSize(self.window).width);
-    for (const platform::PixelRect& r : {bar.info, bar.tempo, bar.effects, bar.midi, bar.cards}) {
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+// A press the plugin's panel keeps to itself: the top bar's windows belong to the
+// standalone (the host shows the controls), and so do the card menu's files: its SAVE goes
+// to the DSP here, and its TITLE, a dialog of the standalone's, is not offered.
+bool KeptFromTheDispatch(UiInstance& self, int32_t x, int32_t y) {
+    const platform::PixelSize client = platform::ClientSize(self.window);
+    if (self.machine.ui.cardMenuOpen) {
+        const CardMenuRects menu = CardMenuLayout(client);
+        if (RectContains(menu.save, x, y)) {
+            SaveSelectedCardToDsp(self);
+            return true;
+        }
+        if (RectContains(menu.title, x, y)) return true;
+    }
+    const TopBarRects bar = TopBarLayout(client.width);
+    for (const platform::PixelRect& r : {bar.info, bar.tempo, bar.effects, bar.midi}) {
+        if (RectContains(r, x, y)) return true;
     }
     return false;
+}
+
+// The panel's own animations (a card's insertion, a control's glide) run on timers, which
+// the host's idle calls fire here when their time has come.
+void FireDueTimers(UiInstance& self) {
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < kAnimationTimers.size(); ++i) {
+        const std::optional<uint32_t> period = platform::headless::TimerPeriod(self.window, kAnimationTimers[i]);
+        if (!period) {
+            self.timerDue[i].reset();
+            continue;
+        }
+        if (!self.timerDue[i]) self.timerDue[i] = now + std::chrono::milliseconds(*period);
+        if (now < *self.timerDue[i]) continue;
+        self.timerDue[i] = now + std::chrono::milliseconds(*period);
+        platform::headless::FireTimer(self.window, kAnimationTimers[i]);
+        self.fired = true;
+    }
 }
 
 int Idle(LV2UI_Handle handle) {
@@ -269,13 +402,16 @@ int Idle(LV2UI_Handle handle) {
             Zoom(self, wheel->delta > 0 ? kZoomStep : -kZoomStep);
             continue;
         }
-        if (const auto* press = std::get_if<platform::LeftPressEvent>(&event); press != nullptr && InTopBar(self, press->x, press->y)) {
+        if (const auto* press = std::get_if<platform::LeftPressEvent>(&event);
+            press != nullptr && KeptFromTheDispatch(self, press->x, press->y)) {
             continue;
         }
         platform::headless::DeliverEvent(self.window, event);
         delivered = true;
     }
-    if (delivered) {
+    self.fired = false;
+    FireDueTimers(self);
+    if (delivered || self.fired) {
         platform::headless::PumpPostedMessages();
         SendChanges(self);
     }
@@ -301,6 +437,7 @@ void PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
     if (atom->type != self.uris.atomObject || lv2_atom_total_size(atom) > size) return;
     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
     if (object->body.otype == self.uris.panel) TakePanel(self, object);
+    if (object->body.otype == self.uris.card) TakeCard(self, object);
 }
 
 // The pictures every panel draws with: loaded with the first UI, kept for the process.
@@ -331,7 +468,9 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     self->uris = {m(LV2_ATOM__Object), m(LV2_ATOM__Int), m(LV2_ATOM__Bool), m(LV2_ATOM__Float), m(LV2_ATOM__Vector),
                   m(LV2_ATOM__eventTransfer), m(kStepKeyUri), m(kInstrumentSwitchUri), m(kPanelWantedUri),
                   m(kPanelUri), m(kLineUri), m(kStepUri), m(kInstrumentUri), m(kOnUri), m(kLinesUri),
-                  m(kSwitchesUri), m(kRunningUri), m(kHostTempoUri)};
+                  m(kSwitchesUri), m(kRunningUri), m(kHostTempoUri), m(LV2_ATOM__String), m(kCardUri),
+                  m(kSettingsUri), m(kSlotUri), m(kTextUri), m(kLengthUri), m(kRoomSizeUri), m(kDampingUri),
+                  m(kWidthUri), m(kPreDelayUri), m(kPatternViewUri)};
     lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
     self->write = write;
     self->controller = controller;
@@ -350,7 +489,9 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     }
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(platform::x11::PanelWindowId(self->x)));
     if (resize != nullptr) resize->ui_resize(resize->handle, client.width, client.height);
+    // Both start in the start state; the DSP's own panel comes when it answers.
     self->controls = MirrorControls(machine);
+    self->dsp = MirrorView(machine, {});
     SendObject(*self, self->uris.panelWanted, {});
     return self;
 }

@@ -245,6 +245,7 @@ PanelView ViewOf(const PluginMachine& machine) {
     view.damping = engine.GetDamping();
     view.width = engine.GetWidth();
     view.preDelay = engine.GetPreDelay();
+    view.patternView = transport.patternView;
     view.hostTempo = machine.host.leads ? static_cast<float>(std::clamp(machine.host.beatsPerMinute, kHostMinBpm, kHostMaxBpm)) : 0.0f;
     return view;
 }
@@ -284,7 +285,8 @@ void CardTextsFromBank(PluginMachine& machine) {
     machine.cardTextsNewer = false;
 }
 
-void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay) {
+void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay,
+                      bool patternView) {
     AudioEngine& engine = machine.sound.audioEngine;
     const auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
     if (length > 0 && IsCardSequenceLength(static_cast<uint64_t>(length)) &&
@@ -298,6 +300,14 @@ void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float 
     if (unit(damping)) engine.SetDamping(damping);
     if (unit(width)) engine.SetWidth(width);
     if (preDelay >= 0.0f && preDelay <= 200.0f) engine.SetPreDelay(preDelay);
+    // The pattern switch as the panel's: the mixer muted and every voice stopped while it is on.
+    Transport& transport = machine.sequencer.transport;
+    if (transport.patternView != patternView) {
+        transport.patternView = patternView;
+        engine.SetMuted(patternView);
+        if (patternView) engine.RequestStopAll();
+        PublishStepScore(machine.sequencer);
+    }
 }
 
 void EndBlock(PluginMachine& machine, uint32_t blockFrames) {

@@ -100,7 +100,8 @@ void BankFromCardTexts(PluginMachine& machine);
 void CardTextsFromBank(PluginMachine& machine);
 // The settings of #Settings: a length of the length switches' and reverb values in range
 // are taken, anything else left as it is.
-void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay);
+void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay,
+                      bool patternView);
 
 // The control ports' defaults (the Turtle file's), by Control.
 ControlValues DefaultControls();
@@ -114,6 +115,7 @@ struct PanelView {
     float hostTempo = 0.0f;  // 0 while the host does not lead
     uint32_t length = 16;
     float roomSize = 0.0f, damping = 0.0f, width = 0.0f, preDelay = 0.0f;
+    bool patternView = false;
     bool operator==(const PanelView&) const = default;
 };
 PanelView ViewOf(const PluginMachine& machine);

@@ -35,6 +35,8 @@ inline constexpr const char* kRoomSizeUri = PERCUSSOMATIC_LV2_URI "#roomSize";
 inline constexpr const char* kDampingUri = PERCUSSOMATIC_LV2_URI "#damping";
 inline constexpr const char* kWidthUri = PERCUSSOMATIC_LV2_URI "#width";
 inline constexpr const char* kPreDelayUri = PERCUSSOMATIC_LV2_URI "#preDelay";
+// In #Panel and #Settings: the pattern switch (Bool): every punched key lit, nothing sounding.
+inline constexpr const char* kPatternViewUri = PERCUSSOMATIC_LV2_URI "#patternView";
 inline constexpr const char* kPanelWantedUri = PERCUSSOMATIC_LV2_URI "#PanelWanted";
 inline constexpr const char* kLinesUri = PERCUSSOMATIC_LV2_URI "#lines";
 inline constexpr const char* kSwitchesUri = PERCUSSOMATIC_LV2_URI "#switches";

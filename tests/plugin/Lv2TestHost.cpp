@@ -183,8 +183,11 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
 void PluginRun::ReadNotify() {
     UridMap& urids = world_.Urids();
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer_.data());
+    toldAtoms.clear();
     if (sequence->atom.type != urids.Map(LV2_ATOM__Sequence)) return;
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+        const auto* whole = reinterpret_cast<const uint8_t*>(&event->body);
+        toldAtoms.emplace_back(whole, whole + sizeof(LV2_Atom) + event->body.size);
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
         if (event->body.type != urids.Map(LV2_ATOM__Object)) continue;
         if (object->body.otype == urids.Map(kCardUri)) {

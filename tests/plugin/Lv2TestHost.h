@@ -122,6 +122,8 @@ public:
     int32_t toldLength = 0;
     std::array<float, 4> toldReverb{};
     std::array<std::string, 10> toldCards;  // empty: not told
+    // Every atom the DSP put on its output in the last run, whole, as a host hands them to a UI.
+    std::vector<std::vector<uint8_t>> toldAtoms;
 
     // The whole state through the host's save, and back into this instance.
     LilvState* SaveState();
