@@ -415,11 +415,24 @@ int Idle(LV2UI_Handle handle) {
         platform::headless::PumpPostedMessages();
         SendChanges(self);
     }
-    const bool invalidated = !platform::headless::InvalidatedRects(self.window).empty() ||
-                             platform::headless::WholeClientInvalidations(self.window) > 0;
-    if (exposed || invalidated || self.repaint) {
-        const platform::Image* picture = platform::headless::PaintMainWindow(self.window);
-        if (picture != nullptr) platform::x11::PresentPanel(self.x, *picture);
+    // Only what was invalidated is painted and copied; an exposure or a change of ours, all.
+    const platform::PixelSize client = platform::ClientSize(self.window);
+    const platform::PixelRect whole{0, 0, client.width, client.height};
+    std::optional<platform::PixelRect> dirty;
+    if (exposed || self.repaint || platform::headless::WholeClientInvalidations(self.window) > 0) dirty = whole;
+    for (const platform::PixelRect& r : platform::headless::InvalidatedRects(self.window)) {
+        if (dirty == whole) break;
+        dirty = dirty ? platform::PixelRect{std::min(dirty->left, r.left), std::min(dirty->top, r.top),
+                                            std::max(dirty->right, r.right), std::max(dirty->bottom, r.bottom)}
+                      : r;
+    }
+    if (dirty) {
+        const platform::PixelRect rect{std::max(dirty->left, 0), std::max(dirty->top, 0),
+                                       std::min(dirty->right, client.width), std::min(dirty->bottom, client.height)};
+        const platform::Image* picture = platform::headless::PaintMainWindow(self.window, rect);
+        if (picture != nullptr && rect.left < rect.right && rect.top < rect.bottom) {
+            platform::x11::PresentPanel(self.x, *picture, rect);
+        }
         platform::headless::ClearWindowRecords(self.window);
         self.repaint = false;
     }

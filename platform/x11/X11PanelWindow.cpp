@@ -130,12 +130,13 @@ bool NextPanelEvent(PanelWindow* window, MainWindowEvent& event, bool& exposed) 
     return false;
 }
 
-void PresentPanel(PanelWindow* window, const Image& picture) {
+void PresentPanel(PanelWindow* window, const Image& picture, const PixelRect& rect) {
     if (window == nullptr || picture.surface == nullptr) return;
     cairo_t* cr = cairo_create(window->surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, picture.surface, 0, 0);
-    cairo_paint(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(window->surface);
     XFlush(window->display);

@@ -25,7 +25,7 @@ void ResizePanelWindow(PanelWindow* window, PixelSize size);
 // button, the wheel, keys); false when none is left. Exposures only set `exposed`.
 bool NextPanelEvent(PanelWindow* window, MainWindowEvent& event, bool& exposed);
 
-// Copies the picture (client size) to the window.
-void PresentPanel(PanelWindow* window, const Image& picture);
+// Copies the picture (client size) to the window, within rect.
+void PresentPanel(PanelWindow* window, const Image& picture, const PixelRect& rect);
 
 }  // namespace quillmark::platform::x11
