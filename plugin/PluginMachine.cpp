@@ -162,6 +162,8 @@ void NoteHostPosition(PluginMachine& machine, const HostPositionUpdate& update, 
     LeadFromHost(machine);
     // Where the host stood before this position, should it leave the frame out.
     const double realFrame = host.rolling ? (host.frame + static_cast<double>(at - host.at)) * host.speed : host.frame;
+    const bool wasRolling = host.rolling;
+    const double oldSpeed = host.speed;
     if (update.hasSpeed) host.speed = std::isfinite(update.speed) ? update.speed : 0.0;
     if (update.hasTempo && std::isfinite(update.beatsPerMinute) && update.beatsPerMinute > 0.0) {
         host.beatsPerMinute = update.beatsPerMinute;
@@ -171,6 +173,13 @@ void NoteHostPosition(PluginMachine& machine, const HostPositionUpdate& update, 
     host.rolling = host.speed > 0.0;
     host.frame = host.rolling ? hostFrame / host.speed : hostFrame;
     host.at = at;
+    // A new speed where the host goes on from where it was scales our frames afresh: for the
+    // follower that is a new tempo on a frame that goes on, not a jump, which would sound the
+    // step it is in once more.
+    if (wasRolling && host.rolling && host.speed != oldSpeed && std::fabs(hostFrame - realFrame) < 1.0) {
+        const auto frame = static_cast<uint64_t>(std::llround(std::max(host.frame, 0.0)));
+        machine.sound.audioEngine.EditTimeline([frame](StepTimeline& timeline) { timeline.transport.nextFrame = frame; });
+    }
 }
 
 void PlayNote(PluginMachine& machine, uint8_t note, uint8_t velocity) {
