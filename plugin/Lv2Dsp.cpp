@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -58,6 +59,14 @@ struct Instance {
     // What the UI was last told; it asks again when it opens.
     PanelView told;
     bool panelWanted = true;
+    // The host may save while run() runs: the save holds this, and a run() that cannot have
+    // it (try_lock, never a wait) leaves the machine's panel alone for that block. The UI's
+    // edits of such a block wait here, whole, for the next one; the controls simply apply
+    // then, being values.
+    std::mutex machineLock;
+    std::array<uint64_t, 1536> deferred{};  // 12 KiB of LV2_Atom_Event, 8-byte aligned
+    std::size_t deferredBytes = 0;
+    uint32_t droppedEdits = 0;
     uint32_t cardsToTell = 0;  // bit n: slot n's card, once the panel is asked for
     const LV2_Atom_Sequence* events = nullptr;
     float* left = nullptr;
@@ -265,16 +274,48 @@ void Notify(Instance& self) {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
+// An edit of the panel from the UI (anything but the host's position and MIDI).
+bool IsEdit(const Uris& uris, const LV2_Atom_Event& event) {
+    if (event.body.type != uris.atomObject && event.body.type != uris.atomBlank) return false;
+    return reinterpret_cast<const LV2_Atom_Object*>(&event.body)->body.otype != uris.timePosition;
+}
+
+void Defer(Instance& self, const LV2_Atom_Event& event) {
+    const std::size_t size = lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
+    if (self.deferredBytes + size > self.deferred.size() * sizeof(uint64_t)) {
+        ++self.droppedEdits;
+        return;
+    }
+    std::memcpy(reinterpret_cast<uint8_t*>(self.deferred.data()) + self.deferredBytes, &event,
+                sizeof(LV2_Atom_Event) + event.body.size);
+    self.deferredBytes += size;
+}
+
+void TakeDeferred(Instance& self) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(self.deferred.data());
+    for (std::size_t at = 0; at < self.deferredBytes;) {
+        const auto& event = *reinterpret_cast<const LV2_Atom_Event*>(bytes + at);
+        TakeEvent(self, event, 0);
+        at += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
+    }
+    self.deferredBytes = 0;
+}
+
 void Run(LV2_Handle handle, uint32_t frames) {
     auto& self = *static_cast<Instance*>(handle);
     if (self.left == nullptr || self.right == nullptr) return;
     static_assert(std::tuple_size_v<ControlValues> == kControlCount);
-    // A port the host left unconnected keeps its default.
-    ControlValues values = DefaultControls();
-    for (int c = 0; c < kControlCount; ++c) {
-        if (self.controls[static_cast<std::size_t>(c)] != nullptr) values[static_cast<std::size_t>(c)] = *self.controls[static_cast<std::size_t>(c)];
+    const std::unique_lock<std::mutex> lock(self.machineLock, std::try_to_lock);
+    const bool editable = lock.owns_lock();
+    if (editable) {
+        // A port the host left unconnected keeps its default.
+        ControlValues values = DefaultControls();
+        for (int c = 0; c < kControlCount; ++c) {
+            if (self.controls[static_cast<std::size_t>(c)] != nullptr) values[static_cast<std::size_t>(c)] = *self.controls[static_cast<std::size_t>(c)];
+        }
+        ApplyControls(self.machine, values);
+        TakeDeferred(self);
     }
-    ApplyControls(self.machine, values);
     uint32_t done = 0;
     if (self.events != nullptr) {
         LV2_ATOM_SEQUENCE_FOREACH(self.events, event) {
@@ -284,7 +325,11 @@ void Run(LV2_Handle handle, uint32_t frames) {
                 RenderFrames(self.machine, self.left, self.right, done, at - done);
                 done = at;
             }
-            TakeEvent(self, *event, at);
+            if (editable || !IsEdit(self.uris, *event)) {
+                TakeEvent(self, *event, at);
+            } else {
+                Defer(self, *event);
+            }
         }
     }
     if (frames > done) RenderFrames(self.machine, self.left, self.right, done, frames - done);
@@ -297,6 +342,7 @@ void Cleanup(LV2_Handle handle) { delete static_cast<Instance*>(handle); }
 LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
                       const LV2_Feature* const*) {
     auto& self = *static_cast<Instance*>(handle);
+    const std::lock_guard<std::mutex> lock(self.machineLock);
     const std::string text = SaveMachineText(self.machine);
     return store(state, self.uris.machineState, text.c_str(), text.size() + 1, self.uris.atomString,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);

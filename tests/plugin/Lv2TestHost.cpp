@@ -23,6 +23,7 @@ UridMap::UridMap() {
 }
 
 LV2_URID UridMap::Map(const char* uri) {
+    const std::lock_guard lock(mutex_);
     const auto found = std::find(uris_.begin(), uris_.end(), uri);
     if (found != uris_.end()) return static_cast<LV2_URID>(found - uris_.begin() + 1);
     uris_.emplace_back(uri);
@@ -30,6 +31,7 @@ LV2_URID UridMap::Map(const char* uri) {
 }
 
 const char* UridMap::Unmap(LV2_URID urid) const {
+    const std::lock_guard lock(mutex_);
     return urid >= 1 && urid <= uris_.size() ? uris_[urid - 1].c_str() : nullptr;
 }
 

@@ -9,13 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quillmark::plugin::testing {
 
-// A URID map of the host's own; the plugin maps what it needs when it is made.
+// A URID map of the host's own; the plugin maps what it needs when it is made. Safe from
+// several threads, as a host's save thread and its audio thread both map.
 class UridMap {
 public:
     UridMap();
@@ -25,6 +27,7 @@ public:
     LV2_URID_Unmap* UnmapFeature() { return &unmap_; }
 
 private:
+    mutable std::mutex mutex_;
     std::vector<std::string> uris_;
     LV2_URID_Map map_;
     LV2_URID_Unmap unmap_;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "audio/EffectsWindow.h"
 #include "plugin/MachineState.h"
@@ -165,6 +167,37 @@ TEST(PluginState, SaveAndRestoreThroughTheHostRenderTheSameBytesAndLeaveThePunch
     EXPECT_FALSE(std::filesystem::exists(home / "PunchCards"));
     std::filesystem::current_path(before);
     std::filesystem::remove_all(home);
+}
+
+TEST(PluginState, SavesWhileRunRunsLoseNoEditOfTheUi) {
+    testing::Lv2World world;
+    testing::PluginRun run(world, 48000.0);
+    run.Run(64, {});
+    std::atomic<bool> running{true};
+    std::atomic<int> saves{0};
+    std::thread saver([&] {
+        while (running.load()) {
+            LilvState* state = run.SaveState();
+            lilv_state_free(state);
+            ++saves;
+        }
+    });
+    // A step key a block, every key punched and cleared pass by pass, until the saves have
+    // had their chance many times over; the pattern is what the last pass left.
+    std::array<int32_t, 6> expected{};
+    for (int i = 0; saves.load() < 40 && i < 2000000; ++i) {
+        const int key = i % 96;
+        const bool on = (i / 96) % 2 == 0;
+        run.Run(16, {testing::HostEvent::StepKey(key / 16, key % 16, on)});
+        const int32_t bit = 1 << (key % 16);
+        expected[static_cast<std::size_t>(key / 16)] = on ? expected[static_cast<std::size_t>(key / 16)] | bit
+                                                          : expected[static_cast<std::size_t>(key / 16)] & ~bit;
+    }
+    running = false;
+    saver.join();
+    run.Run(16, {});  // the last deferred edits, if any
+    EXPECT_GE(saves.load(), 40);
+    EXPECT_EQ(run.toldLines, expected);
 }
 
 }  // namespace
