@@ -43,6 +43,7 @@
 #include "sequencer/Playhead.h"
 #include "sequencer/Tempo.h"
 #include "ui/CardInsertion.h"
+#include "ui/AboutWindow.h"
 #include "ui/CardMenu.h"
 
 namespace quillmark::plugin {
@@ -76,7 +77,14 @@ struct UiInstance {
     bool repaint = true;
     std::array<std::optional<std::chrono::steady_clock::time_point>, 2> timerDue{};
     bool fired = false;
+    // INFO: the About page over the panel until the next press (the standalone's window,
+    // drawn by its own painter, inside the plugin's).
+    bool infoShown = false;
+    platform::CanvasPtr composed;
 };
+
+// The About page's size as its window paints it (above the EXIT button).
+constexpr platform::PixelSize kInfoPage{620, 470};
 
 // What the mirror's panel and engine say each control is.
 ControlValues MirrorControls(Machine& machine) {
@@ -360,10 +368,41 @@ bool KeptFromTheDispatch(UiInstance& self, int32_t x, int32_t y) {
         if (RectContains(menu.title, x, y)) return true;
     }
     const TopBarRects bar = TopBarLayout(client.width);
-    for (const platform::PixelRect& r : {bar.info, bar.tempo, bar.effects, bar.midi}) {
+    if (self.infoShown) {
+        self.infoShown = false;
+        self.repaint = true;
+        return true;
+    }
+    if (RectContains(bar.info, x, y)) {
+        self.infoShown = true;
+        self.repaint = true;
+        return true;
+    }
+    for (const platform::PixelRect& r : {bar.tempo, bar.effects, bar.midi}) {
         if (RectContains(r, x, y)) return true;
     }
     return false;
+}
+
+// The panel's picture with the About page over its middle, at most nine tenths of it.
+const platform::Image* WithInfo(UiInstance& self, const platform::Image& panel, platform::PixelSize client) {
+    self.composed = platform::CreateCanvas(client.width, client.height);
+    platform::Canvas* canvas = self.composed.get();
+    if (canvas == nullptr) return &panel;
+    const double w = client.width;
+    const double h = client.height;
+    platform::SetCompositing(canvas, platform::Compositing::replace);
+    platform::DrawImage(canvas, &panel, {0.0, 0.0, w, h});
+    platform::CanvasPtr page = platform::CreateCanvas(kInfoPage.width, kInfoPage.height);
+    if (page != nullptr) {
+        PaintAbout(page.get(), kInfoPage, AboutTexts());
+        const double scale = std::min({1.0, 0.9 * w / kInfoPage.width, 0.9 * h / kInfoPage.height});
+        const double pw = kInfoPage.width * scale;
+        const double ph = kInfoPage.height * scale;
+        platform::SetInterpolation(canvas, platform::Interpolation::highQualityBilinear);
+        platform::DrawImage(canvas, platform::CanvasImage(page.get()), {(w - pw) / 2.0, (h - ph) / 2.0, pw, ph});
+    }
+    return platform::CanvasImage(canvas);
 }
 
 // The panel's own animations (a card's insertion, a control's glide) run on timers, which
@@ -430,8 +469,9 @@ int Idle(LV2UI_Handle handle) {
         const platform::PixelRect rect{std::max(dirty->left, 0), std::max(dirty->top, 0),
                                        std::min(dirty->right, client.width), std::min(dirty->bottom, client.height)};
         const platform::Image* picture = platform::headless::PaintMainWindow(self.window, rect);
+        if (picture != nullptr && self.infoShown) picture = WithInfo(self, *picture, client);
         if (picture != nullptr && rect.left < rect.right && rect.top < rect.bottom) {
-            platform::x11::PresentPanel(self.x, *picture, rect);
+            platform::x11::PresentPanel(self.x, *picture, self.infoShown ? whole : rect);
         }
         platform::headless::ClearWindowRecords(self.window);
         self.repaint = false;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -370,6 +371,37 @@ TEST_F(UiTest, TheCardMenuLoadsTheDspsCardsAndSavesIntoTheDsp) {
     EXPECT_EQ(kept->settings.sequenceLength, 12u);
     EXPECT_EQ(kept->title, u"SLOW ROCK");
     EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
+// The pixel of our window at (x, y) as 0xRRGGBB.
+uint32_t PixelAt(Display* display, ::Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(UiTest, InfoShowsTheAboutPageOverThePanelUntilTheNextPress) {
+    IdleUntil([] { return false; });
+    // Where the page's paper shows, inside its frame and left of its title.
+    const int x = (sizes[0] - 620) / 2 + 30;
+    const int y = (sizes[1] - 470) / 2 + 20;
+    const uint32_t panel = PixelAt(display, child, x, y);
+    constexpr uint32_t kPaper = 0xF6F0DC;
+    ASSERT_NE(panel, kPaper);
+    const TopBarRects bar = TopBarLayout(sizes[0]);
+    Click(display, child, Middle(bar.info.left, bar.info.right), Middle(bar.info.top, bar.info.bottom));
+    IdleUntil([&] { return PixelAt(display, child, x, y) == kPaper; });
+    EXPECT_EQ(PixelAt(display, child, x, y), kPaper);
+    // The press that closes it reaches nothing below.
+    const platform::PixelRect key = Rect("bottone_081");
+    Click(display, child, Middle(key.left, key.right), Middle(key.top, key.bottom));
+    IdleUntil([&] { return PixelAt(display, child, x, y) == panel; });
+    EXPECT_EQ(PixelAt(display, child, x, y), panel);
+    EXPECT_TRUE(std::none_of(written.begin(), written.end(), [&](const Written& w) {
+        return TypeOf(w) == world.Urids().Map(kStepKeyUri);
+    }));
 }
 
 }  // namespace
