@@ -57,7 +57,7 @@ class PluginTests(MidiTests):
         return path
 
     def jalv(self, s, program, steps, *extra):
-        harness.require_tools(program, "jack_transport", "jack_connect")
+        harness.require_tools(program, "jack_transport", "jack_connect", "xwininfo")
         state = os.path.join(s.workdir, "state")
         write_state(state, steps)
         # Every client of the session finds the build's bundle (and the system's specifications).
