@@ -33,6 +33,12 @@ TEST(PluginBundle, TurtleValidatesAgainstTheLv2Specifications) {
     EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;
 }
 
+TEST(PluginBundle, Lv2LsListsThePlugin) {
+    const Output out = Shell("LV2_PATH=" PERCUSSOMATIC_LV2_PATH " lv2ls");
+    ASSERT_EQ(out.status, 0) << out.text;
+    EXPECT_EQ(out.text, "https://percussomatic.example.org/lv2\n");
+}
+
 TEST(PluginBundle, Lv2InfoListsTheInstrumentWithItsPorts) {
     const Output out = Shell("LV2_PATH=" PERCUSSOMATIC_LV2_PATH ":" PERCUSSOMATIC_LV2_SCHEMAS
                            " lv2info https://percussomatic.example.org/lv2");
