@@ -186,14 +186,31 @@ void AudioEngine::PrepareReverb(double sampleRate) {
     reverb_.Prepare(sampleRate);
 }
 
-void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) { RenderSpan(out, frames, {}, std::nullopt); }
+void AudioEngine::RenderBlock(int16_t* out, uint32_t frames) { RenderSpan({out}, frames, {}, std::nullopt); }
 
 void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMidiOut* midiOut) {
-    RenderSpan(out, frames, {}, std::nullopt, midiOut);
+    RenderSpan({out}, frames, {}, std::nullopt, midiOut);
+}
+
+void AudioEngine::RenderFloatSpan(float* left, float* right, uint32_t frames,
+                                  const platform::TransportPosition* transport) {
+    RenderSpan({nullptr, left, right}, frames, {}, std::nullopt, nullptr, transport);
+}
+
+void AudioEngine::MixTarget::Silence(uint32_t frames) const {
+    if (pcm != nullptr) std::fill(pcm, pcm + 2 * static_cast<std::size_t>(frames), int16_t{0});
+    if (left != nullptr) std::fill(left, left + frames, 0.0f);
+    if (right != nullptr) std::fill(right, right + frames, 0.0f);
+}
+
+void AudioEngine::MixTarget::Advance(uint32_t frames) {
+    if (pcm != nullptr) pcm += 2 * static_cast<std::size_t>(frames);
+    if (left != nullptr) left += frames;
+    if (right != nullptr) right += frames;
 }
 
 void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, std::span<float* const> instrumentOut) {
-    RenderSpan(out, frames, {}, std::nullopt, nullptr, nullptr, instrumentOut);
+    RenderSpan({out}, frames, {}, std::nullopt, nullptr, nullptr, instrumentOut);
 }
 
 void AudioEngine::BeginInstrumentSpan(std::span<float* const> instrumentOut, uint32_t frames) {
@@ -302,7 +319,7 @@ void AudioEngine::PrepareLinkSpan(uint32_t frames, std::optional<FrameTime> call
     clock.nanosPerFrame = 1e9 / static_cast<double>(outputRate_);
 }
 
-void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
+void AudioEngine::RenderSpan(MixTarget out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                              std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut,
                              const platform::TransportPosition* transport, std::span<float* const> instrumentOut) {
     std::lock_guard lock(mutex_);
@@ -352,7 +369,8 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
                         {muted ? nullptr : &QueueTimedVoice, this}, timelineEvents_, renderedAt);
         nextByte = endByte;
         if (muted) {
-            std::fill(out, out + 2 * static_cast<std::size_t>(piece), int16_t{0});
+            out.Silence(piece);
+            out.Advance(piece);
             if (splitSpan_) {
                 for (float*& to : instrumentOut_) to = std::fill_n(to, piece, 0.0f);
             }
@@ -360,7 +378,6 @@ void AudioEngine::RenderSpan(int16_t* out, uint32_t frames, std::span<const plat
         } else {
             MixPiece(out, piece);
         }
-        out += 2 * static_cast<std::size_t>(piece);
         frames -= piece;
     }
     EndTimelineMidiOut(timeline_);
@@ -390,7 +407,7 @@ void AudioEngine::QueueTimedMidiOut(uint64_t periodStart, uint32_t frames, std::
     }
 }
 
-void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {
+void AudioEngine::MixPiece(MixTarget& out, uint32_t frames) {
     const uint64_t end = renderedFrames_ + frames;
     std::size_t next = 0;
     while (renderedFrames_ < end) {
@@ -406,11 +423,10 @@ void AudioEngine::MixPiece(int16_t* out, uint32_t frames) {
         const auto chunk = static_cast<uint32_t>(until - renderedFrames_);
         MixChunk(out, chunk);
         renderedFrames_ += chunk;
-        out += 2 * static_cast<std::size_t>(chunk);
     }
 }
 
-void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
+void AudioEngine::MixChunk(MixTarget& out, uint32_t frames) {
     std::fill_n(dryL_.begin(), frames, 0.0f);
     std::fill_n(dryR_.begin(), frames, 0.0f);
     std::fill_n(sendL_.begin(), frames, 0.0f);
@@ -467,11 +483,19 @@ void AudioEngine::MixChunk(int16_t* out, uint32_t frames) {
         }
     }
     const float master = masterGain_;
-    for (uint32_t f = 0; f < frames; ++f) {
-        out[2 * f] = ToPcm16(master * dryL_[f]);
-        out[2 * f + 1] = ToPcm16(master * dryR_[f]);
+    if (out.pcm != nullptr) {
+        for (uint32_t f = 0; f < frames; ++f) {
+            out.pcm[2 * f] = ToPcm16(master * dryL_[f]);
+            out.pcm[2 * f + 1] = ToPcm16(master * dryR_[f]);
+        }
+    } else {
+        for (uint32_t f = 0; f < frames; ++f) {
+            out.left[f] = master * dryL_[f];
+            out.right[f] = master * dryR_[f];
+        }
     }
     if (split) WriteInstrumentOutputs(frames);
+    out.Advance(frames);
 }
 
 // Each instrument's row, its two channels' sum, at the master gain and halved, as the main

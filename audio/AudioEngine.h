@@ -180,6 +180,11 @@ public:
     // hands them (platform::AudioPeriod::monoOut): frames floats each, zeros while the
     // instrument outputs are off.
     void RenderBlock(int16_t* out, uint32_t frames, std::span<float* const> instrumentOut);
+    // Mixes `frames` frames into two float channels, unclamped (a plugin host's buffers), the
+    // timeline's steps inside them; transport, where not null, is the position that leads
+    // the shared-transport source from the span's first frame.
+    void RenderFloatSpan(float* left, float* right, uint32_t frames,
+                         const platform::TransportPosition* transport = nullptr);
 
     // Rate of the rendered stream; the output side sets it while no block is rendered.
     void SetOutputRate(uint32_t rate);
@@ -246,7 +251,16 @@ private:
     static void SizeStored(StoredSample& stored, std::size_t heard);
 
     Voice& ClaimVoice(int32_t sampleIndex, float gain, uint64_t startFrame);
-    void MixChunk(int16_t* out, uint32_t frames);
+    // Where a span's mix goes: interleaved 16-bit (devices) or two float channels (a plugin
+    // host), whichever pointer is set; moved on past every chunk written.
+    struct MixTarget {
+        int16_t* pcm = nullptr;
+        float* left = nullptr;
+        float* right = nullptr;
+        void Silence(uint32_t frames) const;
+        void Advance(uint32_t frames);
+    };
+    void MixChunk(MixTarget& out, uint32_t frames);
     // One voice's part of a chunk, read straight through one half of its sample.
     struct VoiceStream {
         const float* left = nullptr;
@@ -282,7 +296,7 @@ private:
     static void FillOutput(void* engine, const platform::AudioPeriod& period);
     // calledAt: the device's request, which the output clock's line is fed with; transport:
     // the server's shared transport at the span's first frame (none off a device).
-    void RenderSpan(int16_t* out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
+    void RenderSpan(MixTarget out, uint32_t frames, std::span<const platform::PeriodMidiMessage> midi,
                     std::optional<FrameTime> calledAt, platform::PeriodMidiOut* midiOut = nullptr,
                     const platform::TransportPosition* transport = nullptr,
                     std::span<float* const> instrumentOut = {});
@@ -300,7 +314,7 @@ private:
                                                    std::span<const platform::PeriodMidiMessage> midi);
     // The timeline's starts wait here until the mix reaches their frame (MixPiece).
     static void QueueTimedVoice(void* engine, int32_t sample, float gain, uint64_t frame);
-    void MixPiece(int16_t* out, uint32_t frames);
+    void MixPiece(MixTarget& out, uint32_t frames);
     void DeactivateAllVoices();
     void StopStandIn();
 

@@ -72,7 +72,7 @@ void AudioEngine::FillOutput(void* engine, const platform::AudioPeriod& period) 
         for (float* to : period.monoOut) std::fill_n(to, period.frames, 0.0f);
         return;
     }
-    self.RenderSpan(period.out, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport,
+    self.RenderSpan({period.out}, period.frames, period.midiIn, period.calledAt, period.midiOut, period.transport,
                     period.monoOut);
 }
 
@@ -146,7 +146,7 @@ void AudioEngine::RunWithoutDevice() {
         std::unique_lock lock(standInMutex_);
         while (!standInQuit_) {
             lock.unlock();
-            RenderSpan(scratch.data(), kBlockFrames, {}, std::chrono::steady_clock::now());
+            RenderSpan({scratch.data()}, kBlockFrames, {}, std::chrono::steady_clock::now());
             lock.lock();
             due += period;
             // A thread that fell a whole period behind (the machine slept) starts again from now.

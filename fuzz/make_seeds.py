@@ -145,6 +145,24 @@ def card_seeds():
     write("card_file", "v4_bad_utf8_title.zelcard", card(4, title=b"TITLE=\xff\xfe\xed\xa0\x80"))
 
 
+def section(name, body):
+    return b"@%s %d\n" % (name, len(body)) + body + b"\n"
+
+
+def machine_state_seeds():
+    exact = b"".join(b"%s=%s\n" % (k, v) for k, v in [
+        (b"TEMPO_BPM", b"133.3"), (b"TEMPO_KNOB", b"0.4665"), (b"VOLUME_KNOB", b"0.8125"), (b"FADER6", b"217"),
+        (b"SEND12", b"0.7"), (b"RETURN", b"0.12345679"), (b"ROOM_SIZE", b"0.7777778"), (b"DAMPING", b"0.42"),
+        (b"WIDTH", b"1"), (b"PREDELAY_MS", b"26")])
+    whole = (b"PERCUSSOMATIC_MACHINE_STATE 1\n" + section(b"live", card(4)) + section(b"exact", exact) +
+             section(b"card1", card(4)) + section(b"card5", card(2)) + section(b"card10", card(1)) +
+             section(b"selected", b"5"))
+    write("machine_state", "whole", whole)
+    write("machine_state", "newer_version_with_its_own_section",
+          whole.replace(b"STATE 1\n", b"STATE 9\n" + section(b"lights", b"on")))
+    write("machine_state", "cut_inside_a_card", whole[: whole.index(b"@card5") + 40])
+
+
 def midi_word_seeds():
     words = lambda *ws: b"".join(struct.pack("<I", w) for w in ws)
     write("midi_word", "channel_messages", words(0x00407FB3, 0x7F3C90, 0x55AA05C1, 0x1234D9, 0x7F00E0))
@@ -158,4 +176,5 @@ if __name__ == "__main__":
     icon_seeds()
     layout_scale_seeds()
     card_seeds()
+    machine_state_seeds()
     midi_word_seeds()

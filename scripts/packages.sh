@@ -10,12 +10,14 @@ BUILD_PACKAGES=(
   libasound2-dev
   libjack-jackd2-dev
   ableton-link-dev
+  lv2-dev liblilv-dev
   fonts-dejavu-core
 )
 TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
   desktop-file-utils appstream dpkg-dev file
   ableton-link-utils iproute2
+  lilv-utils sordi jalv x11-utils
 )
 # The Windows build (scripts/build-windows): the mingw-w64 cross compiler with the posix
 # thread model, Wine to run what it builds, GoogleTest's sources to build for it, and ALSA's

@@ -7,7 +7,7 @@ import pathlib
 import re
 import sys
 
-FLOORS = ["platform", "panel", "audio", "cards", "sequencer", "midi", "ui", "app"]
+FLOORS = ["platform", "panel", "audio", "cards", "sequencer", "midi", "ui", "app", "plugin"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

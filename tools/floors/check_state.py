@@ -25,19 +25,21 @@ ALLOWED = {
     "quillmark::(anonymous namespace)::SlotFrontRow()::row": "ui/CardInsertion.cpp",
 }
 
-PRODUCT_FOLDERS = ["app", "ui", "midi", "sequencer", "cards", "audio", "panel"]
+PRODUCT_FOLDERS = ["plugin", "app", "ui", "midi", "sequencer", "cards", "audio", "panel"]
 WRITABLE = re.compile(r"^\.(bss|data|tbss|tdata)(\.|$)")
 MEMBER = re.compile(r"^(?P<object>\S+\.o):\s+file format")
 
 
-def writable_objects(library: str, objdump: str):
-    """(object file, demangled symbol) of every data object in a writable section."""
+def writable_objects(library: str, objdump: str, members: set):
+    """(object file, demangled symbol) of every data object in a writable section; the
+    library's object files are added to members."""
     listing = subprocess.run([objdump, "-t", "-C", library], check=True, capture_output=True, text=True).stdout
     current = None
     for line in listing.splitlines():
         member = MEMBER.match(line)
         if member:
             current = member.group("object")
+            members.add(current)
             continue
         # "address flags section<TAB>size name": the flags have gaps, the tab does not move.
         head, tab, tail = line.partition("\t")
@@ -46,6 +48,8 @@ def writable_objects(library: str, objdump: str):
         section = head.split()[-1]
         size_and_name = tail.split(None, 1)
         name = size_and_name[1] if len(size_and_name) == 2 else ""
+        # Hidden symbols (the libraries are built for the plugin's shared object) say so first.
+        name = name.removeprefix(".hidden ")
         if not WRITABLE.match(section) or ".rel.ro" in section:
             continue
         if not name.startswith("quillmark::"):
@@ -68,7 +72,8 @@ def declared_constant(root: pathlib.Path, object_file: str, symbol: str) -> bool
 def main(library: str, root: pathlib.Path, objdump: str) -> int:
     found = set()
     faults = []
-    for object_file, symbol in writable_objects(library, objdump):
+    members = set()
+    for object_file, symbol in writable_objects(library, objdump, members):
         if symbol in ALLOWED:
             found.add(symbol)
             continue
@@ -76,6 +81,9 @@ def main(library: str, root: pathlib.Path, objdump: str) -> int:
             continue
         faults.append(f"{object_file}: {symbol} is process-wide mutable state; a machine's part should own it")
     for symbol in sorted(set(ALLOWED) - found):
+        # A library without the entry's source (the plugin's own) cannot hold it.
+        if pathlib.Path(ALLOWED[symbol]).name + ".o" not in members:
+            continue
         faults.append(f"{ALLOWED[symbol]}: {symbol} is allowed here but no longer exists; take it off the list")
     for fault in faults:
         print(fault)

@@ -1,0 +1,335 @@
+#include "plugin/PluginMachine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "audio/EffectsWindow.h"
+#include "audio/Instruments.h"
+#include "cards/CardFile.h"
+#include "sequencer/CardSettingsTransfer.h"
+#include "sequencer/PanelState.h"
+#include "sequencer/Playhead.h"
+
+namespace quillmark::plugin {
+namespace {
+
+constexpr float kNotApplied = std::numeric_limits<float>::quiet_NaN();
+
+bool Changed(float now, float before) { return !(now == before); }
+
+bool On(float value) { return value >= 0.5f; }
+
+void SetLineVolume(PluginMachine& machine, int line, float volume) {
+    const int row = LineControls(line).slider;
+    if (row < 0) return;
+    machine.sequencer.panel.sliderOffsets[static_cast<std::size_t>(row)] = FaderOffsetForVolume(volume);
+}
+
+void SetTempo(PluginMachine& machine, float bpm) {
+    PanelState& panel = machine.sequencer.panel;
+    const double tempo = std::clamp(static_cast<double>(std::isfinite(bpm) ? bpm : 120.0f), kHostMinBpm, kHostMaxBpm);
+    panel.tempoBpm = tempo;
+    panel.tempoKnob = {(tempo - 40.0) / 200.0, (tempo - 40.0) / 200.0, 0, false};
+    PassTempo(machine.sequencer);
+}
+
+// The transport's edits as the run switch and the clock choice make them, without the
+// playhead timer's window calls: run() has no window, and must not reach the platform.
+void LeadFromHost(PluginMachine& machine) {
+    if (machine.host.leads) return;
+    machine.host.leads = true;
+    Transport& transport = machine.sequencer.transport;
+    transport.jackTransportSync = true;
+    transport.midiClockSync = false;
+    transport.linkSync = false;
+    machine.sound.audioEngine.EditTimeline([](StepTimeline& timeline) {
+        SetTimelineSource(timeline, StepSource::jackTransport);
+        timeline.clockTicks = 0;
+    });
+}
+
+void PressRun(PluginMachine& machine, bool run) {
+    SequencerPart& sequencer = machine.sequencer;
+    Transport& transport = sequencer.transport;
+    transport.running = run;
+    if (!run) {
+        sequencer.playheadGeneration =
+            sequencer.sound.audioEngine.EditTimeline([](StepTimeline& timeline) { return StopTimeline(timeline); });
+        return;
+    }
+    transport.currentStep = 0;
+    sequencer.publishedScore = ComposeStepScore(sequencer);
+    sequencer.playheadGeneration = sequencer.sound.audioEngine.EditTimeline([&sequencer](StepTimeline& timeline) {
+        timeline.score = sequencer.publishedScore;
+        SetTimelineTempo(timeline, sequencer.panel.tempoBpm);
+        timeline.length = sequencer.transport.sequenceLength;
+        return StartTimeline(timeline);
+    });
+}
+
+// The follower's position for a span from the block's offset `at`; rolling spans never
+// start before the host's frame 0 (RenderFrames splits them there).
+platform::TransportPosition PositionAt(const HostTransport& host, uint32_t at) {
+    platform::TransportPosition position;
+    const double frame = host.rolling ? host.frame + static_cast<double>(at - host.at) : host.frame;
+    position.rolling = host.rolling && frame >= 0.0;
+    position.frame = frame > 0.0 ? static_cast<uint64_t>(std::llround(frame)) : 0;
+    position.hasBeats = true;
+    position.beatsPerMinute = std::clamp(host.beatsPerMinute * (host.rolling ? host.speed : 1.0), kHostMinBpm, kHostMaxBpm);
+    return position;
+}
+
+}  // namespace
+
+bool IsSupportedRate(double rate) { return rate == 44100.0 || rate == 48000.0 || rate == 88200.0 || rate == 96000.0; }
+
+PluginMachine::PluginMachine(uint32_t sampleRate) : rate(sampleRate) {
+    applied.fill(kNotApplied);
+    AudioEngine& engine = sound.audioEngine;
+    // What opening an output does to the engine, at the host's rate.
+    engine.SetOutputRate(rate);
+    engine.PrepareReverb(static_cast<double>(rate));
+    SelectPreset(sound.effectsWindow, 0);
+    engine.SetReverbEnabled(false);
+    for (uint32_t i = 0; i < kInstrumentCount; ++i) engine.SetSend(i, 0.0f);
+    SyncFromEngine(sound.effectsWindow);
+    engine.SetAutoStop(true, 0.00001f, 100, 50);
+    LoadInstruments(sound);
+    PassTempo(sequencer);
+    PublishStepScore(sequencer);
+}
+
+ControlValues DefaultControls() {
+    ControlValues values{};
+    values[kMasterVolume] = 1.0f;
+    for (int line = 0; line < kInstrumentLineCount; ++line) values[kLineVolume1 + line] = 0.75f;
+    values[kEffectOn] = 0.0f;
+    values[kEffectPreset] = 0.0f;
+    values[kEffectReturn] = kReverbPresets[0].returnLevel;
+    for (int i = 0; i < kInstrumentCount; ++i) values[kSend1 + i] = 0.0f;
+    values[kRun] = 0.0f;
+    values[kTempo] = 120.0f;
+    return values;
+}
+
+void ApplyControls(PluginMachine& machine, const ControlValues& values) {
+    ControlValues& applied = machine.applied;
+    AudioEngine& engine = machine.sound.audioEngine;
+    PanelState& panel = machine.sequencer.panel;
+    const auto take = [&](int control) {
+        if (!Changed(values[control], applied[control])) return false;
+        applied[control] = values[control];
+        return true;
+    };
+    if (take(kMasterVolume)) {
+        const double knob = std::clamp(static_cast<double>(std::isfinite(values[kMasterVolume]) ? values[kMasterVolume] : 0.0f), 0.0, 1.0);
+        panel.volumeKnob = {knob, knob, 0, false};
+        engine.SetMasterVolume(MasterGainForKnob(knob));
+    }
+    bool faders = false;
+    for (int line = 0; line < kInstrumentLineCount; ++line) {
+        if (!take(kLineVolume1 + line)) continue;
+        SetLineVolume(machine, line, values[kLineVolume1 + line]);
+        faders = true;
+    }
+    // The preset first: its values give way to the return and sends set beside it.
+    const bool preset = take(kEffectPreset);
+    if (preset) SelectPreset(machine.sound.effectsWindow, static_cast<int32_t>(std::lround(std::isfinite(values[kEffectPreset]) ? values[kEffectPreset] : 0.0f)));
+    if (take(kEffectReturn) || preset) {
+        applied[kEffectReturn] = values[kEffectReturn];
+        engine.SetReturn(std::clamp(values[kEffectReturn], 0.0f, 1.0f));
+    }
+    for (int i = 0; i < kInstrumentCount; ++i) {
+        if (take(kSend1 + i) || preset) {
+            applied[kSend1 + i] = values[kSend1 + i];
+            engine.SetSend(static_cast<uint32_t>(i), std::clamp(values[kSend1 + i], 0.0f, 1.0f));
+        }
+    }
+    if (take(kEffectOn)) engine.SetReverbEnabled(On(values[kEffectOn]));
+    if (take(kTempo)) SetTempo(machine, values[kTempo]);
+    if (faders) PublishStepScore(machine.sequencer);
+    // The run switch is the panel's while the host has given no position.
+    if (take(kRun) && !machine.host.leads) {
+        const bool run = On(values[kRun]);
+        if (run != machine.sequencer.transport.running) PressRun(machine, run);
+    }
+}
+
+void NoteHostPosition(PluginMachine& machine, const HostPositionUpdate& update, uint32_t at) {
+    HostTransport& host = machine.host;
+    LeadFromHost(machine);
+    // Where the host stood before this position, should it leave the frame out.
+    const double realFrame = host.rolling ? (host.frame + static_cast<double>(at - host.at)) * host.speed : host.frame;
+    const bool wasRolling = host.rolling;
+    const double oldSpeed = host.speed;
+    if (update.hasSpeed) host.speed = std::isfinite(update.speed) ? update.speed : 0.0;
+    if (update.hasTempo && std::isfinite(update.beatsPerMinute) && update.beatsPerMinute > 0.0) {
+        host.beatsPerMinute = update.beatsPerMinute;
+    }
+    const double hostFrame = update.hasFrame ? static_cast<double>(update.frame) : realFrame;
+    // Zero, negative or no speed: the host stands still, and so do our steps.
+    host.rolling = host.speed > 0.0;
+    host.frame = host.rolling ? hostFrame / host.speed : hostFrame;
+    host.at = at;
+    // A new speed where the host goes on from where it was scales our frames afresh: for the
+    // follower that is a new tempo on a frame that goes on, not a jump, which would sound the
+    // step it is in once more.
+    if (wasRolling && host.rolling && host.speed != oldSpeed && std::fabs(hostFrame - realFrame) < 1.0) {
+        const auto frame = static_cast<uint64_t>(std::llround(std::max(host.frame, 0.0)));
+        machine.sound.audioEngine.EditTimeline([frame](StepTimeline& timeline) { timeline.transport.nextFrame = frame; });
+    }
+}
+
+void PlayNote(PluginMachine& machine, uint8_t note, uint8_t velocity) {
+    if (velocity == 0) return;
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        if (kDefaultNoteMap[static_cast<std::size_t>(number)] != note) continue;
+        const int line = InstrumentLineOf(number);
+        const int32_t sample = machine.sound.LineSampleTable[static_cast<std::size_t>(line)]
+                                                           [static_cast<std::size_t>(InstrumentSideOf(number))];
+        const float gain = LineVolume(machine.sequencer.panel, line) * static_cast<float>(velocity) / 127.0f;
+        machine.sound.audioEngine.TriggerVoice(sample, gain);
+    }
+}
+
+void SetStepKey(PluginMachine& machine, int line, int step, bool punched) {
+    if (line < 0 || line >= kPatternLines || step < 0 || step >= kPatternSteps) return;
+    machine.sequencer.transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] = punched;
+    PublishStepScore(machine.sequencer);
+}
+
+void SetInstrumentSwitch(PluginMachine& machine, int instrument, bool on) {
+    if (instrument < 0 || instrument >= kInstrumentCount) return;
+    const LineControlRows& rows = LineControls(InstrumentLineOf(instrument));
+    const int row = InstrumentSideOf(instrument) == kSideA ? rows.switchA : rows.switchB;
+    if (row < 0) return;
+    machine.sequencer.panel.toggleBits.set(static_cast<std::size_t>(row), on);
+    PublishStepScore(machine.sequencer);
+}
+
+void RenderFrames(PluginMachine& machine, float* left, float* right, uint32_t at, uint32_t frames) {
+    AudioEngine& engine = machine.sound.audioEngine;
+    const HostTransport& host = machine.host;
+    if (!host.leads) {
+        engine.RenderFloatSpan(left + at, right + at, frames);
+        return;
+    }
+    // A rolling host before its frame 0 (a count-in): still until the frame it reaches 0.
+    const double frame = host.rolling ? host.frame + static_cast<double>(at - host.at) : 0.0;
+    if (host.rolling && frame < 0.0) {
+        const auto before = static_cast<uint32_t>(std::min<double>(std::ceil(-frame), frames));
+        platform::TransportPosition still = PositionAt(host, at);
+        still.rolling = false;
+        engine.RenderFloatSpan(left + at, right + at, before, &still);
+        at += before;
+        frames -= before;
+        if (frames == 0) return;
+    }
+    const platform::TransportPosition position = PositionAt(host, at);
+    engine.RenderFloatSpan(left + at, right + at, frames, &position);
+}
+
+PanelView ViewOf(const PluginMachine& machine) {
+    PanelView view;
+    const Transport& transport = machine.sequencer.transport;
+    for (int line = 0; line < kPatternLines; ++line) {
+        for (int step = 0; step < kPatternSteps; ++step) {
+            if (transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) {
+                view.lines[static_cast<std::size_t>(line)] |= 1u << step;
+            }
+        }
+    }
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
+        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
+        if (row >= 0 && machine.sequencer.panel.toggleBits.test(static_cast<std::size_t>(row))) view.switches |= 1u << number;
+    }
+    view.step = static_cast<uint32_t>(transport.currentStep);
+    view.running = transport.running;
+    view.length = static_cast<uint32_t>(transport.sequenceLength);
+    AudioEngine& engine = const_cast<AudioEngine&>(machine.sound.audioEngine);
+    view.roomSize = engine.GetRoomSize();
+    view.damping = engine.GetDamping();
+    view.width = engine.GetWidth();
+    view.preDelay = engine.GetPreDelay();
+    view.patternView = transport.patternView;
+    view.hostTempo = machine.host.leads ? static_cast<float>(std::clamp(machine.host.beatsPerMinute, kHostMinBpm, kHostMaxBpm)) : 0.0f;
+    return view;
+}
+
+bool KeepCardText(PluginMachine& machine, int slot, std::string_view text) {
+    if (slot < 0 || slot >= static_cast<int>(kCardSlotCount) || text.empty() || text.size() > kCardTextLimit) return false;
+    CardText& kept = machine.cardTexts[static_cast<std::size_t>(slot)];
+    std::copy(text.begin(), text.end(), kept.bytes.begin());
+    kept.size = static_cast<uint32_t>(text.size());
+    machine.cardTextsNewer = true;
+    return true;
+}
+
+void BankFromCardTexts(PluginMachine& machine) {
+    if (!machine.cardTextsNewer) return;
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        const CardText& text = machine.cardTexts[slot];
+        if (text.size == 0) continue;
+        if (std::optional<PunchCard> card = ParseCardFile(std::string_view(text.bytes.data(), text.size))) {
+            machine.cardBank.slots[slot] = *card;
+        }
+    }
+    machine.cardTextsNewer = false;
+}
+
+void CardTextsFromBank(PluginMachine& machine) {
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        CardText& kept = machine.cardTexts[slot];
+        kept.size = 0;
+        const PunchCard& card = machine.cardBank.slots[slot];
+        if (!card.present) continue;
+        const std::string text = CardFileText(card, slot);
+        if (text.size() > kCardTextLimit) continue;
+        std::copy(text.begin(), text.end(), kept.bytes.begin());
+        kept.size = static_cast<uint32_t>(text.size());
+    }
+    machine.cardTextsNewer = false;
+}
+
+void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay,
+                      bool patternView) {
+    AudioEngine& engine = machine.sound.audioEngine;
+    const auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    if (length > 0 && IsCardSequenceLength(static_cast<uint64_t>(length)) &&
+        machine.sequencer.transport.sequenceLength != static_cast<uint64_t>(length)) {
+        Transport& transport = machine.sequencer.transport;
+        transport.sequenceLength = static_cast<uint64_t>(length);
+        if (transport.currentStep >= transport.sequenceLength) transport.currentStep = 0;
+        PassLength(machine.sequencer);
+    }
+    if (unit(roomSize)) engine.SetRoomSize(roomSize);
+    if (unit(damping)) engine.SetDamping(damping);
+    if (unit(width)) engine.SetWidth(width);
+    if (preDelay >= 0.0f && preDelay <= 200.0f) engine.SetPreDelay(preDelay);
+    // The pattern switch as the panel's: the mixer muted and every voice stopped while it is on.
+    Transport& transport = machine.sequencer.transport;
+    if (transport.patternView != patternView) {
+        transport.patternView = patternView;
+        engine.SetMuted(patternView);
+        if (patternView) engine.RequestStopAll();
+        PublishStepScore(machine.sequencer);
+    }
+}
+
+void EndBlock(PluginMachine& machine, uint32_t blockFrames) {
+    HostTransport& host = machine.host;
+    if (host.rolling) host.frame += static_cast<double>(blockFrames - host.at);
+    host.at = 0;
+    Transport& transport = machine.sequencer.transport;
+    TimelineEvent event;
+    while (machine.sound.audioEngine.PopTimelineEvent(event)) {
+        transport.currentStep = event.step;
+        if (event.kind == TimelineEvent::Kind::started) transport.running = true;
+        if (event.kind == TimelineEvent::Kind::stopped) transport.running = false;
+    }
+}
+
+}  // namespace quillmark::plugin

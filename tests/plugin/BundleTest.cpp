@@ -1,0 +1,83 @@
+// The bundle as hosts and the LV2 tools see it: valid Turtle against the specifications,
+// the plugin and its ports listed, and a DSP object that shows nothing but its entry point
+// and needs no toolkit.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Output {
+    std::string text;
+    int status = -1;
+};
+
+Output Shell(const std::string& command) {
+    Output output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return output;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.text.append(buffer.data(), n);
+    output.status = pclose(pipe);
+    return output;
+}
+
+const std::string kBundle = std::string(PERCUSSOMATIC_LV2_PATH) + "/percussomatic.lv2";
+
+TEST(PluginBundle, TurtleValidatesAgainstTheLv2Specifications) {
+    const Output out = Shell("sord_validate $(find " PERCUSSOMATIC_LV2_SCHEMAS " -name '*.ttl') " + kBundle + "/*.ttl");
+    EXPECT_EQ(out.status, 0) << out.text;
+    EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;
+}
+
+TEST(PluginBundle, Lv2LsListsThePlugin) {
+    const Output out = Shell("LV2_PATH=" PERCUSSOMATIC_LV2_PATH " lv2ls");
+    ASSERT_EQ(out.status, 0) << out.text;
+    EXPECT_EQ(out.text, "https://percussomatic.example.org/lv2\n");
+}
+
+TEST(PluginBundle, Lv2InfoListsTheInstrumentWithItsPorts) {
+    const Output out = Shell("LV2_PATH=" PERCUSSOMATIC_LV2_PATH ":" PERCUSSOMATIC_LV2_SCHEMAS
+                           " lv2info https://percussomatic.example.org/lv2");
+    ASSERT_EQ(out.status, 0) << out.text;
+    for (const char* expected : {"Class:             Instrument", "Has latency:       no", "atom#AtomPort",
+                                 "Symbol:      events", "Symbol:      out_l", "Symbol:      out_r",
+                                 "Symbol:      master", "Symbol:      line6", "Symbol:      effect",
+                                 "Symbol:      preset", "Symbol:      return", "Symbol:      send12",
+                                 "Symbol:      run", "Symbol:      tempo", "Symbol:      notify", "state#interface",
+                                 "ui#X11UI", "percussomatic_ui.so"}) {
+        EXPECT_NE(out.text.find(expected), std::string::npos) << expected << "\n" << out.text;
+    }
+}
+
+TEST(PluginBundle, TheDspObjectExportsOnlyItsEntryPointAndNeedsNoToolkit) {
+    const Output symbols = Shell("nm -D --defined-only " PERCUSSOMATIC_DSP_OBJECT);
+    ASSERT_EQ(symbols.status, 0) << symbols.text;
+    std::string names;
+    for (std::size_t at = 0; at < symbols.text.size();) {
+        const std::size_t end = symbols.text.find('\n', at);
+        const std::string line = symbols.text.substr(at, end - at);
+        names += line.substr(line.rfind(' ') + 1) + " ";
+        at = end == std::string::npos ? symbols.text.size() : end + 1;
+    }
+    EXPECT_EQ(names, "lv2_descriptor ");
+    const Output needed = Shell("readelf -d " PERCUSSOMATIC_DSP_OBJECT);
+    ASSERT_EQ(needed.status, 0) << needed.text;
+    EXPECT_NE(needed.text.find("libstdc++"), std::string::npos) << needed.text;
+    for (const char* toolkit : {"gtk", "gdk", "glib", "X11"}) EXPECT_EQ(needed.text.find(toolkit), std::string::npos) << needed.text;
+}
+
+TEST(PluginBundle, TheUiObjectExportsOnlyItsEntryPointAndLinksNoGtk) {
+    const Output symbols = Shell("nm -D --defined-only " PERCUSSOMATIC_UI_OBJECT " | awk '{print $3}'");
+    ASSERT_EQ(symbols.status, 0) << symbols.text;
+    EXPECT_EQ(symbols.text, "lv2ui_descriptor\n");
+    const Output needed = Shell("readelf -d " PERCUSSOMATIC_UI_OBJECT);
+    ASSERT_EQ(needed.status, 0) << needed.text;
+    EXPECT_NE(needed.text.find("libX11"), std::string::npos) << needed.text;
+    for (const char* toolkit : {"gtk", "gdk"}) EXPECT_EQ(needed.text.find(toolkit), std::string::npos) << needed.text;
+}
+
+}  // namespace

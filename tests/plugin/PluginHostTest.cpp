@@ -1,0 +1,327 @@
+// The plugin in the project's own LV2 host: steps on the host's beat grid in any block size,
+// instances apart from each other, the run switch without a host position, MIDI notes,
+// the sample rates, and no allocation inside run().
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cards/CardFile.h"
+#include "tests/plugin/Lv2TestHost.h"
+#include "tests/plugin/RunAllocations.h"
+
+namespace quillmark::plugin::testing {
+namespace {
+
+constexpr int kBassDrum = 11;  // instrument number: line 6, side B
+constexpr int kBassDrumLine = 5;
+constexpr int kBassDrumNote = 36;
+// Longer than any step gap the tests leave between two bass drums, shorter than the drum.
+constexpr uint64_t kOnsetGap = 64;
+
+// The frame where step k of the host's grid falls, as the host counts it from its frame 0.
+uint64_t StepFrame(uint64_t k, double bpm, double rate) {
+    return static_cast<uint64_t>(std::floor(static_cast<double>(k) * rate * 60.0 / (4.0 * bpm) + 0.5));
+}
+
+// The bass drum on the given steps, the others silent.
+std::vector<HostEvent> Pattern(const std::vector<int>& steps) {
+    std::vector<HostEvent> events{HostEvent::Switch(kBassDrum, true)};
+    for (int step : steps) events.push_back(HostEvent::StepKey(kBassDrumLine, step, true));
+    return events;
+}
+
+// Where a bass drum's first sounding frame lies after its start: a note at frame 0.
+uint64_t DrumLead(Lv2World& world, double rate) {
+    PluginRun run(world, rate);
+    run.Run(4096, {HostEvent::NoteOn(0, kBassDrumNote, 127)});
+    const std::vector<uint64_t> onsets = Onsets(run.left, kOnsetGap);
+    return onsets.empty() ? UINT64_MAX : onsets.front();
+}
+
+// Renders `frames` with the host rolling from its frame 0 at bpm, the position given once
+// in the first block (as jalv does) or in every block (as a DAW does).
+void RollHost(PluginRun& run, const std::vector<int>& steps, double bpm, uint32_t block, uint64_t frames,
+              bool everyBlock) {
+    for (uint64_t done = 0; done < frames; done += block) {
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(block, frames - done));
+        std::vector<HostEvent> events = done == 0 ? Pattern(steps) : std::vector<HostEvent>{};
+        if (done == 0 || everyBlock) events.push_back(HostEvent::Position(0, static_cast<int64_t>(done), 1.0, bpm));
+        run.Run(n, events);
+    }
+}
+
+struct GridCase {
+    double bpm;
+    bool everyBlock;
+};
+
+class HostGridTest : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(HostGridTest, StepsSoundOnTheHostsStepFramesWhateverTheBlockSize) {
+    const GridCase c = GetParam();
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    ASSERT_LT(lead, 4096u);
+    // Steps 0, 5 and 10 of each bar, for three bars: on the grid's roundings both ways.
+    const std::vector<int> steps{0, 5, 10};
+    const uint64_t frames = StepFrame(48, c.bpm, rate);
+    std::vector<uint64_t> expected;
+    for (uint64_t bar = 0; bar < 3; ++bar) {
+        for (int step : steps) expected.push_back(StepFrame(16 * bar + static_cast<uint64_t>(step), c.bpm, rate) + lead);
+    }
+    std::vector<float> reference;
+    for (uint32_t block : {4096u, 1000u, 256u, 64u, 1u}) {
+        SCOPED_TRACE(block);
+        PluginRun run(world, rate);
+        RollHost(run, steps, c.bpm, block, frames, c.everyBlock);
+        EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+        if (reference.empty()) {
+            reference = run.left;
+        } else {
+            EXPECT_TRUE(run.left == reference) << "the render differs from the one in blocks of 4096";
+        }
+        if (AllocationsCountable()) {
+            EXPECT_EQ(run.AllocationsInRun(), 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, HostGridTest,
+                         ::testing::Values(GridCase{120.0, false}, GridCase{133.0, false}, GridCase{133.0, true}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.bpm)) +
+                                    (info.param.everyBlock ? "BpmEveryBlock" : "BpmOnce");
+                         });
+
+TEST(PluginInstances, TwoInstancesWithTheirOwnPatternsPlayApart) {
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    const uint64_t frames = StepFrame(32, 120.0, rate);
+    PluginRun alone(world, rate);
+    RollHost(alone, {0, 5, 10}, 120.0, 256, frames, false);
+    // Interleaved block by block, as a host runs two tracks.
+    PluginRun first(world, rate);
+    PluginRun second(world, rate);
+    for (uint64_t done = 0; done < frames; done += 256) {
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(256, frames - done));
+        std::vector<HostEvent> a = done == 0 ? Pattern({0, 5, 10}) : std::vector<HostEvent>{};
+        std::vector<HostEvent> b = done == 0 ? Pattern({3, 8}) : std::vector<HostEvent>{};
+        if (done == 0) {
+            a.push_back(HostEvent::Position(0, 0, 1.0, 120.0));
+            b.push_back(HostEvent::Position(0, 0, 1.0, 120.0));
+        }
+        first.Run(n, a);
+        second.Run(n, b);
+    }
+    EXPECT_TRUE(first.left == alone.left);
+    std::vector<uint64_t> expected;
+    for (uint64_t step : {3u, 8u, 19u, 24u}) expected.push_back(StepFrame(step, 120.0, rate) + lead);
+    EXPECT_EQ(Onsets(second.left, kOnsetGap), expected);
+}
+
+TEST(PluginTransport, TheHostsStopEndsTheStepsAndTheSoundDiesAway) {
+    Lv2World world;
+    PluginRun run(world, 48000.0);
+    std::vector<HostEvent> events = Pattern({0, 4, 8, 12});
+    events.push_back(HostEvent::Position(0, 0, 1.0, 120.0));
+    run.Run(4096, events);
+    // Stopped half way into the first block after step 4 (frame 24 000).
+    for (uint32_t i = 1; i < 6; ++i) run.Run(4096, {});
+    run.Run(4096, {HostEvent::Position(1000, 6 * 4096 + 1000, 0.0, 120.0)});
+    for (uint32_t i = 0; i < 40; ++i) run.Run(4096, {});
+    const std::vector<uint64_t> onsets = Onsets(run.left, kOnsetGap);
+    ASSERT_FALSE(onsets.empty());
+    EXPECT_LT(onsets.back(), 6u * 4096 + 1000) << "a step sounded after the host stopped";
+    // A second of silence at the end: no voice hangs on.
+    EXPECT_TRUE(std::all_of(run.left.end() - 48000, run.left.end(), [](float v) { return v == 0.0f; }));
+}
+
+TEST(PluginTransport, ZeroOrNegativeSpeedStandsStillAndTempoIsClamped) {
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    struct Case {
+        double speed;
+        double bpm;
+        bool rolls;
+        double gridBpm;  // the tempo the steps keep
+    };
+    const std::vector<Case> cases{
+        {0.0, 120.0, false, 120.0},
+        {-1.0, 120.0, false, 120.0},
+        {1.0, 400.0, true, 240.0},
+        {1.0, 10.0, true, 40.0},
+    };
+    constexpr uint64_t kFrames = 41 * 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        SCOPED_TRACE(c.bpm);
+        PluginRun run(world, rate);
+        // Eight steps apart: at 240 BPM a drum still ends before the next.
+        std::vector<HostEvent> events = Pattern({0, 8});
+        events.push_back(HostEvent::Position(0, 0, c.speed, c.bpm));
+        run.Run(4096, events);
+        for (uint32_t i = 1; i < kFrames / 4096; ++i) run.Run(4096, {});
+        std::vector<uint64_t> expected;
+        for (uint64_t step = 0; c.rolls && StepFrame(step, c.gridBpm, rate) + lead < kFrames; step += 8) {
+            expected.push_back(StepFrame(step, c.gridBpm, rate) + lead);
+        }
+        EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+    }
+}
+
+TEST(PluginTransport, WithoutAPositionTheRunSwitchPlaysAtTheTempoControl) {
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    PluginRun run(world, rate);
+    run.SetControl("tempo", 100.0f);
+    run.Run(1000, Pattern({0, 8}));
+    run.SetControl("run", 1.0f);
+    for (uint32_t i = 0; i < 130; ++i) run.Run(1000, {});
+    // The switch takes effect at the next block's first frame; step 8 follows half a bar on.
+    const std::vector<uint64_t> expected{1000 + lead, 1000 + StepFrame(8, 100.0, rate) + lead,
+                                         1000 + StepFrame(16, 100.0, rate) + lead};
+    EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+}
+
+TEST(PluginMidi, DrumNotesSoundTheirInstrumentOnTheirFrame) {
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    PluginRun run(world, rate);
+    // A bass drum, a note of no instrument, a note-on of velocity 0 (a note-off).
+    run.Run(4096, {HostEvent::NoteOn(700, kBassDrumNote, 100), HostEvent::NoteOn(900, 35, 127),
+                   HostEvent::NoteOn(1100, kBassDrumNote, 0)});
+    for (uint32_t i = 0; i < 8; ++i) run.Run(4096, {});
+    EXPECT_EQ(Onsets(run.left, kOnsetGap), std::vector<uint64_t>{700 + lead});
+}
+
+TEST(PluginRates, TheFourRatesAreTakenAndOthersRefused) {
+    Lv2World world;
+    struct Case {
+        double rate;
+        bool taken;
+    };
+    for (const Case& c : {Case{44100, true}, Case{48000, true}, Case{88200, true}, Case{96000, true},
+                          Case{22050, false}, Case{32000, false}, Case{192000, false}, Case{48000.5, false}}) {
+        SCOPED_TRACE(c.rate);
+        PluginRun run(world, c.rate);
+        ASSERT_EQ(run.Instance() != nullptr, c.taken);
+        if (!c.taken) continue;
+        // At every rate taken the drum sounds, on the step grid of that rate.
+        const uint64_t lead = DrumLead(world, c.rate);
+        ASSERT_LT(lead, 4096u);
+        RollHost(run, {0, 4}, 120.0, 512, StepFrame(8, 120.0, c.rate), false);
+        EXPECT_EQ(Onsets(run.left, kOnsetGap),
+                  (std::vector<uint64_t>{lead, StepFrame(4, 120.0, c.rate) + lead}));
+    }
+}
+
+}  // namespace
+}  // namespace quillmark::plugin::testing
+
+namespace quillmark::plugin::testing {
+namespace {
+
+TEST(PluginPanel, TheDspTellsItsUiThePanelWhenItChangesAndWhenAsked) {
+    Lv2World world;
+    PluginRun run(world, 48000.0);
+    run.Run(64, {});
+    EXPECT_EQ(run.panelsTold, 1) << "the first block tells the panel as it stands";
+    run.Run(64, {});
+    EXPECT_EQ(run.panelsTold, 1) << "an unchanged panel is not told again";
+    run.Run(64, {HostEvent::StepKey(2, 7, true), HostEvent::Switch(11, true)});
+    EXPECT_EQ(run.panelsTold, 2);
+    EXPECT_EQ(run.toldLines, (std::array<int32_t, 6>{0, 0, 1 << 7, 0, 0, 0}));
+    EXPECT_EQ(run.toldSwitches, 1 << 11);
+    EXPECT_EQ(run.toldHostTempo, 0.0f);
+    // The host leads: its tempo is told, and the steps as they play.
+    run.Run(4096, {HostEvent::Position(0, 0, 1.0, 133.0)});
+    for (int i = 0; i < 4; ++i) run.Run(4096, {});
+    EXPECT_TRUE(run.toldRunning);
+    EXPECT_EQ(run.toldHostTempo, 133.0f);
+    EXPECT_EQ(run.toldStep, 3);  // frame 20 480 lies in step 3 (16 240 … 21 653) at 133 BPM
+}
+
+}  // namespace
+}  // namespace quillmark::plugin::testing
+
+namespace quillmark::plugin::testing {
+namespace {
+
+TEST(PluginPanel, CardsFromTheUiAreKeptWithTheSessionAndToldWhenTheUiAsks) {
+    Lv2World world;
+    PunchCard card;
+    card.present = true;
+    card.title = u"BOSSA FOR TWO";
+    card.grid[5][3] = true;
+    card.settings.hasSettings = true;
+    card.settings.sequenceLength = 12;
+    const std::string text = CardFileText(card, 3);
+    PluginRun first(world, 48000.0);
+    HostEvent saved;
+    saved.kind = HostEvent::Kind::card;
+    saved.values[0] = 3;
+    saved.text = text;
+    HostEvent tooFar = saved;
+    tooFar.values[0] = 10;
+    first.Run(64, {saved, tooFar});
+    LilvState* state = first.SaveState();
+    ASSERT_NE(state, nullptr);
+    PluginRun second(world, 48000.0);
+    second.RestoreState(state);
+    lilv_state_free(state);
+    HostEvent wanted;
+    wanted.kind = HostEvent::Kind::panelWanted;
+    second.Run(64, {wanted});
+    for (std::size_t slot = 0; slot < 10; ++slot) {
+        EXPECT_EQ(second.toldCards[slot], slot == 3 ? text : std::string()) << slot;
+    }
+}
+
+TEST(PluginPanel, SettingsWithoutPortsTakeTheLengthsOfTheSwitchesAndReverbValuesInRange) {
+    Lv2World world;
+    const double rate = 48000.0;
+    struct Case {
+        int length;
+        std::array<float, 4> reverb;
+        int toldLength;
+        std::array<float, 4> toldReverb;
+    };
+    const std::array<float, 4> start{0.42f, 0.58f, 0.92f, 5.0f};  // preset 0's
+    for (const Case& c : {Case{6, {0.7f, 0.3f, 0.5f, 20.0f}, 6, {0.7f, 0.3f, 0.5f, 20.0f}},
+                          Case{7, {1.5f, -0.1f, 0.5f, 500.0f}, 16, {0.42f, 0.58f, 0.5f, 5.0f}}}) {
+        SCOPED_TRACE(c.length);
+        PluginRun run(world, rate);
+        HostEvent settings;
+        settings.kind = HostEvent::Kind::settings;
+        settings.values[0] = c.length;
+        settings.reverb = c.reverb;
+        run.Run(64, {settings});
+        EXPECT_EQ(run.toldLength, c.toldLength);
+        EXPECT_EQ(run.toldReverb, c.toldReverb) << "from " << start[0];
+    }
+    // The length plays: a step 0 alone sounds every six steps.
+    PluginRun run(world, rate);
+    HostEvent six;
+    six.kind = HostEvent::Kind::settings;
+    six.values[0] = 6;
+    six.reverb = start;
+    std::vector<HostEvent> events = Pattern({0});
+    events.push_back(six);
+    events.push_back(HostEvent::Position(0, 0, 1.0, 120.0));
+    run.Run(4096, events);
+    for (int i = 0; i < 30; ++i) run.Run(4096, {});
+    const std::vector<uint64_t> onsets = Onsets(run.left, kOnsetGap);
+    ASSERT_GE(onsets.size(), 3u);
+    for (std::size_t i = 1; i < onsets.size(); ++i) EXPECT_EQ(onsets[i] - onsets[i - 1], StepFrame(6, 120.0, rate));
+}
+
+}  // namespace
+}  // namespace quillmark::plugin::testing
