@@ -126,9 +126,11 @@ TEST_F(LinkSessionTest, AloneASessionKeepsItsTempoAndTakesTheAudioSidesTempoAndS
     EXPECT_NEAR(CapturedLinkBeatAtTime(session, at), 0.0, 1e-3) << "alone, the start puts beat 0 at its own time";
     EXPECT_TRUE(WaitUntil([&] { return LinkSessionTempo(session) == 90.0; })) << LinkSessionTempo(session);
 
-    // Enabled and alone, it keeps what it had. The library applies the enabling on its own
-    // thread, and a commit made before that has run is lost to it (Link 3.0.6), so the audio
-    // side's next changes wait for it.
+    // Enabled and alone, it keeps what it had, once the library has taken the enabling on its
+    // own thread (which shows nothing but time). Enabling runs the audio side's pending
+    // changes ahead of the GUI side's: a GUI change made just after enabling overtakes an
+    // audio one made after it (Link 3.0.6), which the programs never do (their changes are
+    // the audio side's).
     Join(session);
     EXPECT_TRUE(LinkSessionEnabled(session));
     std::this_thread::sleep_for(500ms);
