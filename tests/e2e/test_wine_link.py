@@ -3,9 +3,11 @@ test's own with only loopback up: nothing reaches any other address. Under Wine 
 sockets are made by its prefix's Wine server, so the test runs in a prefix of its own
 (wine-prefix-link beside the program, used by nothing else) whose server it starts inside the
 namespace. The program chooses Link from its settings file; LinkHut sees it as its peer, our
-run switch starts LinkHut's transport, LinkHut's tempo change sets the pace of our bars (read
-from the lit first step key) and LinkHut's stop stops us. Skipped when the Windows build was
-not made."""
+run switch starts LinkHut's transport, LinkHut's tempo change sets the pace of our bars, our
+bars light on LinkHut's downbeats, and LinkHut's stop stops us. Our bars are read from the
+first step key lighting on the screen, against LinkHut's clicks on a JACK recording: Wine's
+sound path through ALSA drops and repeats periods of its own, too unevenly to time bars by.
+Skipped when the Windows build was not made."""
 
 import os
 import subprocess
@@ -63,11 +65,10 @@ class WineLinkTests(unittest.TestCase):
         self.assertNotIn("skipped", result.stdout.splitlines()[-1])
         return False
 
-    def bar_starts(self, s, seconds):
-        """When the first step key lit, read off the screen for `seconds`."""
-        probe = measure_startup.PixelProbe(s.display)
-        key = s.element_centre_on_screen("bottone_081")
-        return test_wine_program.lit_starts(probe, [key], seconds)[0]
+    def bar_starts(self, probe, key, seconds):
+        """The system times at which the first step key lit, read off the screen for `seconds`."""
+        began = time.time()
+        return [began + t for t in test_wine_program.lit_starts(probe, [key], seconds)[0]]
 
     def assert_bars_at(self, starts, bpm, what):
         gaps = [b - a for a, b in zip(starts, starts[1:])]
@@ -102,33 +103,56 @@ class WineLinkTests(unittest.TestCase):
                                                       timeout=30.0)
             self.assertFalse(playing)
             self.assertEqual(tempo, START_BPM)
-            for name in ("sw_017", "bottone_081"):
-                panel.click(s, name)
+            # Our steps are only seen (no instrument on), so the recording holds LinkHut's click.
+            panel.click(s, "bottone_081")
 
+            recording = s.start_recording(26, "wine-link")
+            recording.wait_started()
+            # Watched from the press on. The key lights at the press itself (the panel shows the
+            # run at step 0 until the session's bar comes), which is no bar start.
+            probe = measure_startup.PixelProbe(s.display)
+            key = s.element_centre_on_screen("bottone_081")
             pressed = panel.click(s, "sw_007")
-            hut.wait_until(lambda st: st[2], "playing after our run switch", timeout=5.0)
-            watched = time.time()
-            print("LinkHut playing %.0f ms after our run switch" % ((watched - pressed) * 1000.0))
-            # Our first step waits for the session's next bar.
-            starts = self.bar_starts(s, 4 * bar_seconds(START_BPM) + 0.5)
-            if starts:
-                print("our first step lit %.2f s after the run switch" % (watched + starts[0] - pressed))
+            seen = self.bar_starts(probe, key, 5 * bar_seconds(START_BPM) + 0.5)
+            hut.wait_until(lambda st: st[2], "playing after our run switch", timeout=1.0)
+            starts = [t for t in seen if t > pressed + 0.2]
+            print("the first step key lit %s s after the run switch" % ["%.2f" % (t - pressed) for t in seen])
             self.assert_bars_at(starts, START_BPM, "at the start")
 
             _, reached = hut.raise_tempo_to(START_BPM + FASTER)
             harness.sleep_until(reached + bar_seconds(START_BPM))
-            self.assert_bars_at(self.bar_starts(s, 3 * bar_seconds(START_BPM + FASTER) + 0.5), START_BPM + FASTER,
-                                "after LinkHut's tempo change")
+            faster = self.bar_starts(probe, key, 3 * bar_seconds(START_BPM + FASTER) + 0.5)
+            self.assert_bars_at(faster, START_BPM + FASTER, "after LinkHut's tempo change")
 
             hut.press(" ")
             hut.wait_until(lambda st: not st[2], "stopped after its own space bar")
             time.sleep(bar_seconds(START_BPM + FASTER))
-            after = self.bar_starts(s, 2 * bar_seconds(START_BPM + FASTER))
+            after = self.bar_starts(probe, key, 2 * bar_seconds(START_BPM + FASTER))
             self.assertEqual(after, [], "our first step still lit after LinkHut's stop")
+            recording.finish()
             hut.quit()
             s.xdotool("windowfocus", "--sync", s.window, check=False)
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(20.0), 0, s.log_text("program"))
+
+        # Our bars lit on LinkHut's downbeats (its higher click), as late as the way to the
+        # screen makes them: each lit time against the nearest downbeat on the recording.
+        theirs = recording.samples[0::2]
+        clicks = harness.find_onsets([abs(v) for v in theirs], test_link.RATE)
+        tones = [test_link.tone_hz(theirs, c) for c in clicks]
+        self.assertTrue(clicks, "LinkHut's click was not heard")
+        downbeats = [c for c, hz in zip(clicks, tones) if hz > 0.8 * max(tones)]
+        self.assertLess(len(downbeats), len(clicks), "LinkHut's clicks are all one tone: %s" % tones[:8])
+        late = []
+        for lit in starts + faster:
+            frame = recording.frame_at(lit)
+            late.append((frame - min(downbeats, key=lambda d: abs(d - frame))) * 1000.0 / test_link.RATE)
+        print("our bar starts lit %s ms after LinkHut's downbeats; LinkHut's first click %.2f s after our run "
+              "switch, our first bar start lit %.2f s after it" % (["%.0f" % ms for ms in late],
+                                                                  recording.time_at(clicks[0]) - pressed,
+                                                                  starts[0] - pressed))
+        for ms in late:
+            self.assertTrue(-20.0 <= ms <= 150.0, "a bar start lit %.0f ms off LinkHut's downbeat: %s" % (ms, late))
 
 
 if __name__ == "__main__":
