@@ -4,9 +4,11 @@ sockets are made by its prefix's Wine server, so the test runs in a prefix of it
 (wine-prefix-link beside the program, used by nothing else) whose server it starts inside the
 namespace. The program chooses Link from its settings file; LinkHut sees it as its peer, our
 run switch starts LinkHut's transport, LinkHut's tempo change sets the pace of our bars, our
-bars light on LinkHut's downbeats, and LinkHut's stop stops us. Our bars are read from the
-first step key lighting on the screen, against LinkHut's clicks on a JACK recording: Wine's
-sound path through ALSA drops and repeats periods of its own, too unevenly to time bars by.
+first bar comes with LinkHut's first click and our bars on its downbeats, and LinkHut's stop
+stops us. Our bars are read off the screen, from the key of step 4 (the bar's second beat;
+step 0's key the panel lights at the press already) lighting, against LinkHut's clicks on a
+JACK recording: Wine's sound path through ALSA drops and repeats periods of its own, too
+unevenly to time bars by.
 Skipped when the Windows build was not made."""
 
 import os
@@ -28,10 +30,15 @@ NAMESPACE = os.path.join(HERE, "..", "..", "scripts", "loopback-namespace")
 START_BPM = test_link.START_BPM
 FASTER = test_link.FASTER
 WINDOW_TIMEOUT = test_wine_program.WINDOW_TIMEOUT
+STEP_4 = "bottone_085"
 
 
 def bar_seconds(bpm):
     return 4 * 60.0 / bpm
+
+
+def beat_seconds(bpm):
+    return 60.0 / bpm
 
 
 @unittest.skipUnless(wine_session.windows_program(), "the Windows build (scripts/build-windows) was not made")
@@ -65,14 +72,15 @@ class WineLinkTests(unittest.TestCase):
         self.assertNotIn("skipped", result.stdout.splitlines()[-1])
         return False
 
-    def bar_starts(self, probe, key, seconds):
-        """The system times at which the first step key lit, read off the screen for `seconds`."""
+    def bar_starts(self, probe, key, seconds, bpm):
+        """The system times of our bar starts, a beat before step 4's key lit, read off the
+        screen for `seconds`."""
         began = time.time()
-        return [began + t for t in test_wine_program.lit_starts(probe, [key], seconds)[0]]
+        return [began + t - beat_seconds(bpm) for t in test_wine_program.lit_starts(probe, [key], seconds)[0]]
 
     def assert_bars_at(self, starts, bpm, what):
         gaps = [b - a for a, b in zip(starts, starts[1:])]
-        print("%s: the first step lit every %s s (a bar at %.0f BPM is %.2f s)"
+        print("%s: step 4 lit every %s s (a bar at %.0f BPM is %.2f s)"
               % (what, ["%.3f" % g for g in gaps], bpm, bar_seconds(bpm)))
         self.assertGreaterEqual(len(gaps), 2, "%s: lit at %s" % (what, starts))
         for gap in gaps:
@@ -104,31 +112,28 @@ class WineLinkTests(unittest.TestCase):
             self.assertFalse(playing)
             self.assertEqual(tempo, START_BPM)
             # Our steps are only seen (no instrument on), so the recording holds LinkHut's click.
-            panel.click(s, "bottone_081")
+            panel.click(s, STEP_4)
 
             recording = s.start_recording(26, "wine-link")
             recording.wait_started()
-            # Watched from the press on. The key lights at the press itself (the panel shows the
-            # run at step 0 until the session's bar comes), which is no bar start.
+            # Watched from the press on: the first bar begins on the session's next one.
             probe = measure_startup.PixelProbe(s.display)
-            key = s.element_centre_on_screen("bottone_081")
+            key = s.element_centre_on_screen(STEP_4)
             pressed = panel.click(s, "sw_007")
-            seen = self.bar_starts(probe, key, 5 * bar_seconds(START_BPM) + 0.5)
+            starts = self.bar_starts(probe, key, 4 * bar_seconds(START_BPM) + 0.5, START_BPM)
             hut.wait_until(lambda st: st[2], "playing after our run switch", timeout=1.0)
-            starts = [t for t in seen if t > pressed + 0.2]
-            print("the first step key lit %s s after the run switch" % ["%.2f" % (t - pressed) for t in seen])
             self.assert_bars_at(starts, START_BPM, "at the start")
 
             _, reached = hut.raise_tempo_to(START_BPM + FASTER)
             harness.sleep_until(reached + bar_seconds(START_BPM))
-            faster = self.bar_starts(probe, key, 3 * bar_seconds(START_BPM + FASTER) + 0.5)
+            faster = self.bar_starts(probe, key, 3 * bar_seconds(START_BPM + FASTER) + 0.5, START_BPM + FASTER)
             self.assert_bars_at(faster, START_BPM + FASTER, "after LinkHut's tempo change")
 
             hut.press(" ")
             hut.wait_until(lambda st: not st[2], "stopped after its own space bar")
             time.sleep(bar_seconds(START_BPM + FASTER))
-            after = self.bar_starts(probe, key, 2 * bar_seconds(START_BPM + FASTER))
-            self.assertEqual(after, [], "our first step still lit after LinkHut's stop")
+            after = self.bar_starts(probe, key, 2 * bar_seconds(START_BPM + FASTER), START_BPM + FASTER)
+            self.assertEqual(after, [], "our steps still lit after LinkHut's stop")
             recording.finish()
             hut.quit()
             s.xdotool("windowfocus", "--sync", s.window, check=False)
@@ -147,10 +152,11 @@ class WineLinkTests(unittest.TestCase):
         for lit in starts + faster:
             frame = recording.frame_at(lit)
             late.append((frame - min(downbeats, key=lambda d: abs(d - frame))) * 1000.0 / test_link.RATE)
+        first_click = recording.time_at(clicks[0])
         print("our bar starts lit %s ms after LinkHut's downbeats; LinkHut's first click %.2f s after our run "
-              "switch, our first bar start lit %.2f s after it" % (["%.0f" % ms for ms in late],
-                                                                  recording.time_at(clicks[0]) - pressed,
-                                                                  starts[0] - pressed))
+              "switch, our first bar %.2f s after it" % (["%.0f" % ms for ms in late], first_click - pressed,
+                                                         starts[0] - pressed))
+        self.assertLess(abs(starts[0] - first_click), 0.15, "our first bar did not begin with LinkHut's first click")
         for ms in late:
             self.assertTrue(-20.0 <= ms <= 150.0, "a bar start lit %.0f ms off LinkHut's downbeat: %s" % (ms, late))
 
