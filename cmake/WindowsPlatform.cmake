@@ -22,4 +22,7 @@ if(PERCUSSOMATIC_WIN32_DESKTOP_SOURCES)
   add_library(platform_win32 STATIC ${PERCUSSOMATIC_WIN32_DESKTOP_SOURCES} ${PERCUSSOMATIC_SHARED_PLATFORM_SOURCES})
   target_include_directories(platform_win32 PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(platform_win32 PUBLIC Threads::Threads ${PERCUSSOMATIC_WIN32_SYSTEM_LIBRARIES})
+  # Link sessions: the Linux build's source over the same library (cmake/Link.cmake).
+  target_sources(platform_win32 PRIVATE ${PERCUSSOMATIC_LINK_SOURCES})
+  percussomatic_use_link(platform_win32)
 endif()

@@ -84,6 +84,7 @@ ABOUT_CLIENT = (604, 511)
 EFFECTS_CLIENT = (704, 696)
 TEMPO_CLIENT = (308, 171)
 TITLE_CLIENT = (414, 170)
+MIDI_CLIENT = (454, 692)
 
 
 @unittest.skipUnless(wine_session.windows_program(), "the Windows build (scripts/build-windows) was not made")
@@ -334,6 +335,41 @@ class WineProgramTests(unittest.TestCase):
             s.key("Escape")
             cards.wait_for_title_dialog(s, open=False)
             cards.quit(s)
+
+    def test_the_midi_window_offers_link_and_greys_the_jack_transport(self):
+        """The Windows build joins Link sessions: LINK is offered as MIDI CLOCK is, while JACK
+        TRANSPORT, which needs our own JACK client, is greyed. Read from the labels' darkest
+        pixels: black where offered, Wine's grey where not. Nothing is clicked (Link would
+        open sockets outside a namespace of the test's own)."""
+        with self.session(with_jack=False) as s:
+            self.start(s)
+            look = test_windows.WindowsTests()
+            look.press_top_bar(s, s.geometry()[2] - 193)
+            window = look.wait_window(s, "Percussomatic MIDI")
+            left, top = self.client_origin(s, window, MIDI_CLIENT)
+            picture = harness.wait_for(lambda: self.painted_midi_window(s, left, top), 10.0,
+                                       "the MIDI window's labels", interval=0.3)
+
+            def darkest(box):
+                # The label's text, right of the radio's circle.
+                x, y, width, height = box
+                return min(brightness_of(picture, (left + px, top + py))
+                           for py in range(y + 4, y + height - 4) for px in range(x + 20, x + width))
+
+            midi_clock = darkest((275, 396, 130, 26))
+            link = darkest((275, 426, 130, 26))
+            jack_transport = darkest((120, 426, 145, 26))
+            self.assertLess(midi_clock, 60, "MIDI CLOCK's label should be black")
+            self.assertLess(abs(link - midi_clock), 30, "LINK is greyed (%.0f against MIDI CLOCK's %.0f)" %
+                            (link, midi_clock))
+            self.assertGreater(jack_transport, link + 50, "JACK TRANSPORT is not greyed (%.0f against LINK's %.0f)" %
+                               (jack_transport, link))
+
+    def painted_midi_window(self, s, left, top):
+        """A screenshot once the MIDI window's SYNC MODE heading has its text, else None."""
+        picture = s.screenshot("midi-window")
+        heading = [brightness_of(picture, (left + x, top + y)) for y in range(404, 418) for x in range(18, 110)]
+        return picture if min(heading) < 60 else None
 
     def test_tab_moves_from_the_tempo_field_to_ok_and_space_presses_it(self):
         with self.session(with_jack=False) as s:

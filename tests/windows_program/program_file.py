@@ -11,7 +11,7 @@ SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "gdiplus.dll", "winmm.dll", "comctl32.dll",
     "comdlg32.dll", "ole32.dll", "oleaut32.dll", "shlwapi.dll", "shell32.dll", "advapi32.dll",
     "msvcrt.dll", "imm32.dll", "uxtheme.dll", "dwmapi.dll", "version.dll", "ws2_32.dll",
-    "bcrypt.dll", "ntdll.dll",
+    "bcrypt.dll", "ntdll.dll", "iphlpapi.dll",
 }
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24

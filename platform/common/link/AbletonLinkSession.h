@@ -1,6 +1,7 @@
 #pragma once
-// The session over the system's Link library. Its clock is not the steady clock (on Linux
-// CLOCK_MONOTONIC_RAW, which stands a steady offset apart), so each capture reads both
+// The session over the system's Link library, in the Linux and the Windows build alike. Its
+// clock is not the steady clock (CLOCK_MONOTONIC_RAW on Linux, the performance counter in
+// microseconds on Windows), which stands a steady offset apart, so each capture reads both
 // clocks once and converts with that offset. Included by the seam's implementation and by
 // the benchmark, which times the capture beside the seam's headless twin (hence a name of
 // its own: the seam's `LinkSession` is the twin's there).
