@@ -35,9 +35,7 @@ void ChooseLink(MidiPart& midi, platform::WindowHandle window) {
     platform::EnableLinkSession(link.session, true);
     link.shownTempo = -1.0;
     link.shownPeers = static_cast<std::size_t>(-1);
-    midi.sequencer.transport.midiClockSync = false;
-    midi.sequencer.transport.jackTransportSync = false;
-    midi.sequencer.transport.linkSync = true;
+    midi.sequencer.transport.source = StepSource::link;
     ResetClockMeasurement(midi);
     PassClockSource(midi.sequencer, window);
     UpdateSyncDisplay(midi);
@@ -57,11 +55,14 @@ bool LinkAvailable() { return platform::LinkAvailable(); }
 void SelectLink(MidiPart& midi, platform::WindowHandle window) {
     if (!platform::LinkAvailable()) return;
     ChooseLink(midi, window);
-    if (midi.sequencer.transport.linkSync && !LinkRemembered()) WriteSetting(midi, kSyncSection, kSyncSourceKey, kLinkSource);
+    if (midi.sequencer.transport.source == StepSource::link && !LinkRemembered()) {
+        WriteSetting(midi, kSyncSection, kSyncSourceKey, kLinkSource);
+    }
 }
 
 void LeaveLink(MidiPart& midi) {
-    midi.sequencer.transport.linkSync = false;
+    StepSource& source = midi.sequencer.transport.source;
+    if (source == StepSource::link) source = StepSource::internalTempo;
     if (midi.linkSync.session != nullptr) platform::EnableLinkSession(midi.linkSync.session, false);
 }
 
@@ -71,7 +72,7 @@ void RestoreSyncSource(MidiPart& midi, platform::WindowHandle window) {
 
 void FollowLinkSession(MidiPart& midi, platform::WindowHandle window) {
     LinkSync& link = midi.linkSync;
-    if (!midi.sequencer.transport.linkSync || link.session == nullptr) return;
+    if (midi.sequencer.transport.source != StepSource::link || link.session == nullptr) return;
     const double tempo = platform::LinkSessionTempo(link.session);
     const std::size_t peers = platform::LinkPeerCount(link.session);
     const double steps = std::clamp(tempo, kLinkMinBpm, kLinkMaxBpm);
@@ -89,7 +90,7 @@ void FollowLinkSession(MidiPart& midi, platform::WindowHandle window) {
 
 void PassTempoToLink(MidiPart& midi) {
     LinkSync& link = midi.linkSync;
-    if (link.following || !midi.sequencer.transport.linkSync || link.session == nullptr) return;
+    if (link.following || midi.sequencer.transport.source != StepSource::link || link.session == nullptr) return;
     const double bpm = midi.sequencer.panel.tempoBpm;
     link.engine.EditTimeline([bpm](StepTimeline& timeline) { RequestLinkTempo(timeline, bpm); });
 }

@@ -24,12 +24,10 @@ constexpr char16_t kTimebaseMasterKey[] = u"JackTimebaseMaster";
 
 enum class Remember : bool { no, yes };
 
-void ChooseSource(MidiPart& midi, platform::WindowHandle window, bool midiClock, bool jackTransport,
-                  const char16_t* name, Remember remember) {
+void ChooseSource(MidiPart& midi, platform::WindowHandle window, StepSource source, const char16_t* name,
+                  Remember remember) {
     LeaveLink(midi);
-    Transport& transport = midi.sequencer.transport;
-    transport.midiClockSync = midiClock;
-    transport.jackTransportSync = jackTransport;
+    midi.sequencer.transport.source = source;
     midi.midiClock.transportRolling = false;
     midi.midiClock.transportBpm = 0.0;
     ResetClockMeasurement(midi);
@@ -70,15 +68,15 @@ void RepaintTempoReadout(platform::WindowHandle window) {
 }
 
 void SelectInternalClock(MidiPart& midi, platform::WindowHandle window) {
-    ChooseSource(midi, window, false, false, u"internal", Remember::yes);
+    ChooseSource(midi, window, StepSource::internalTempo, u"internal", Remember::yes);
 }
 
 void SelectMidiClock(MidiPart& midi, platform::WindowHandle window) {
-    ChooseSource(midi, window, true, false, u"midi", Remember::yes);
+    ChooseSource(midi, window, StepSource::midiClock, u"midi", Remember::yes);
 }
 
 void SelectJackTransport(MidiPart& midi, platform::WindowHandle window) {
-    ChooseSource(midi, window, false, true, u"jack", Remember::yes);
+    ChooseSource(midi, window, StepSource::jackTransport, u"jack", Remember::yes);
 }
 
 bool JackTransportAvailable(const MidiPart& midi) { return midi.sequencer.sound.audioEngine.OutputSharesTransport(); }
@@ -97,16 +95,16 @@ void RestoreSyncSettings(MidiPart& midi, platform::WindowHandle window) {
     }
     const std::optional<std::u16string> source = ReadSetting(kSyncSection, kSyncSourceKey);
     if (source == std::u16string(u"midi")) {
-        ChooseSource(midi, window, true, false, u"midi", Remember::no);
+        ChooseSource(midi, window, StepSource::midiClock, u"midi", Remember::no);
     } else if (source == std::u16string(u"jack")) {
-        ChooseSource(midi, window, false, true, u"jack", Remember::no);
+        ChooseSource(midi, window, StepSource::jackTransport, u"jack", Remember::no);
     } else if (source == std::u16string(u"link")) {
         RestoreSyncSource(midi, window);
     }
 }
 
 void ShowJackTransport(MidiPart& midi, platform::WindowHandle window) {
-    if (!midi.sequencer.transport.jackTransportSync) return;
+    if (midi.sequencer.transport.source != StepSource::jackTransport) return;
     struct Seen {
         bool rolling;
         double bpm;
@@ -182,12 +180,12 @@ void OnMidiClock(MidiPart& midi, platform::WindowHandle window, std::optional<Me
 
 void UpdateSyncDisplay(MidiPart& midi) {
     MidiClockState& clock = midi.midiClock;
-    const bool midiClockSync = midi.sequencer.transport.midiClockSync;
+    const bool midiClockSync = midi.sequencer.transport.source == StepSource::midiClock;
     const double tempo = midiClockSync ? clock.midiBpm : midi.sequencer.panel.tempoBpm;
     char line[kSyncLineLimit + 1];
-    if (midi.sequencer.transport.linkSync) {
+    if (midi.sequencer.transport.source == StepSource::link) {
         FormatLinkSyncLine(midi, line, sizeof line);
-    } else if (midi.sequencer.transport.jackTransportSync) {
+    } else if (midi.sequencer.transport.source == StepSource::jackTransport) {
         if (clock.transportRolling && clock.transportBpm > 0.0) {
             std::snprintf(line, sizeof line, "SYNC: JACK TRANSPORT BPM: %.2f", clock.transportBpm);
         } else {
@@ -206,16 +204,16 @@ void UpdateSyncDisplay(MidiPart& midi) {
 
 double TempoShown(const MidiPart& midi) {
     const MidiClockState& clock = midi.midiClock;
-    if (midi.sequencer.transport.midiClockSync && clock.clockSeen && clock.midiBpm > 0.0) return clock.midiBpm;
-    if (midi.sequencer.transport.jackTransportSync && clock.transportRolling && clock.transportBpm > 0.0) {
+    const StepSource source = midi.sequencer.transport.source;
+    if (source == StepSource::midiClock && clock.clockSeen && clock.midiBpm > 0.0) return clock.midiBpm;
+    if (source == StepSource::jackTransport && clock.transportRolling && clock.transportBpm > 0.0) {
         return clock.transportBpm;
     }
     return midi.sequencer.panel.tempoBpm;
 }
 
 bool TempoFollowsExternalClock(const MidiPart& midi) {
-    return midi.sequencer.transport.midiClockSync || midi.sequencer.transport.linkSync ||
-           midi.sequencer.transport.jackTransportSync;
+    return midi.sequencer.transport.source != StepSource::internalTempo;
 }
 
 }  // namespace quillmark

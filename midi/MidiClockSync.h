@@ -2,7 +2,7 @@
 // Following an external MIDI clock: the choice of step source and the tempo measured from
 // the clock bytes (24 a quarter note), for the read-out and the sync line. The steps, and
 // what start, continue and stop do, are the engine's timeline's, which gets each byte on its
-// frame (audio/StepTimeline.h). midiClockSync itself lives with the transport
+// frame (audio/StepTimeline.h). The source chosen lives with the transport
 // (sequencer/StepPlayback.h); the state here is the MIDI part's (midi/MidiPart.h). GUI
 // thread only.
 

@@ -175,7 +175,7 @@ void HandleMidiMessage(MidiPart& midi, platform::WindowHandle window, uint32_t m
         case 0xFB:
         case 0xFC:
             // The timeline acted on the byte where the sound is made; show what it did.
-            if (midi.sequencer.transport.midiClockSync) ShowTimeline(midi.sequencer, window);
+            if (midi.sequencer.transport.source == StepSource::midiClock) ShowTimeline(midi.sequencer, window);
             break;
         default:
             break;

@@ -41,9 +41,7 @@ void LeadFromHost(PluginMachine& machine) {
     if (machine.host.leads) return;
     machine.host.leads = true;
     Transport& transport = machine.sequencer.transport;
-    transport.jackTransportSync = true;
-    transport.midiClockSync = false;
-    transport.linkSync = false;
+    transport.source = StepSource::jackTransport;
     machine.sound.audioEngine.EditTimeline([](StepTimeline& timeline) {
         SetTimelineSource(timeline, StepSource::jackTransport);
         timeline.clockTicks = 0;

@@ -17,17 +17,11 @@ bool SwitchBit(const PanelState& panel, int row) {
     return row >= 0 && panel.toggleBits.test(static_cast<std::size_t>(row));
 }
 
-StepSource SourceOf(const Transport& transport) {
-    if (transport.linkSync) return StepSource::link;
-    if (transport.jackTransportSync) return StepSource::jackTransport;
-    return transport.midiClockSync ? StepSource::midiClock : StepSource::internalTempo;
-}
-
 // Everything of the transport the timeline plays by, in one edit.
 void Align(SequencerPart& sequencer, StepTimeline& timeline) {
     timeline.score = sequencer.publishedScore;
     SetTimelineTempo(timeline, sequencer.panel.tempoBpm);
-    SetTimelineSource(timeline, SourceOf(sequencer.transport));
+    SetTimelineSource(timeline, sequencer.transport.source);
     timeline.length = sequencer.transport.sequenceLength;
 }
 
@@ -162,8 +156,7 @@ void ShowTimeline(SequencerPart& sequencer, platform::WindowHandle window) {
 
 void UpdatePlayheadTimer(SequencerPart& sequencer, platform::WindowHandle window) {
     // An external source may start a run at any time.
-    const bool wanted = sequencer.transport.running || sequencer.transport.midiClockSync ||
-                        sequencer.transport.linkSync || sequencer.transport.jackTransportSync;
+    const bool wanted = sequencer.transport.running || sequencer.transport.source != StepSource::internalTempo;
     if (wanted == sequencer.playheadTimerRunning || !platform::WindowExists(window)) return;
     sequencer.playheadTimerRunning = wanted;
     if (wanted) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "audio/StepTimeline.h"
 #include "platform/Window.h"
 
 namespace quillmark {
@@ -26,12 +27,9 @@ struct Transport {
     // Every punched key lit and nothing sounding; whoever sets it mutes the mixer, whoever
     // clears it unmutes it.
     bool patternView = false;
-    // Steps follow the MIDI clock instead of the panel's tempo.
-    bool midiClockSync = false;
-    // Steps follow a Link session's beats (midi/LinkSync.h).
-    bool linkSync = false;
-    // Steps follow the sound server's shared transport (JACK's); never with midiClockSync.
-    bool jackTransportSync = false;
+    // What the steps follow: the panel's tempo, the MIDI clock, a Link session's beats
+    // (midi/LinkSync.h) or the sound server's shared transport (JACK's).
+    StepSource source = StepSource::internalTempo;
     // The beat lamp state last drawn, and whether one was drawn at all.
     bool beatLampLit = false;
     bool beatLampKnown = false;

@@ -77,9 +77,9 @@ void ShowConnected(const UiPart& ui, const MidiPort& port) {
 }
 
 int32_t SourceRadio(const Transport& transport) {
-    if (transport.linkSync) return kMidiLinkId;
-    if (transport.jackTransportSync) return kMidiJackTransportId;
-    return transport.midiClockSync ? kMidiClockId : kMidiInternalClockId;
+    if (transport.source == StepSource::link) return kMidiLinkId;
+    if (transport.source == StepSource::jackTransport) return kMidiJackTransportId;
+    return transport.source == StepSource::midiClock ? kMidiClockId : kMidiInternalClockId;
 }
 
 // What this machine can follow and send now: the JACK choices need our own JACK client;
@@ -88,7 +88,8 @@ void ShowAvailability(const UiPart& ui) {
     const WindowHandle window = ui.midiDeviceWindow;
     if (window == nullptr) return;
     const bool jack = JackTransportAvailable(ui.midi);
-    platform::SetControlEnabled(window, kMidiJackTransportId, jack || ui.sequencer.transport.jackTransportSync);
+    const bool following = ui.sequencer.transport.source == StepSource::jackTransport;
+    platform::SetControlEnabled(window, kMidiJackTransportId, jack || following);
     platform::SetControlEnabled(window, kMidiTimebaseMasterId, jack);
     platform::SetControlEnabled(window, kMidiInstrumentOutputsId, jack);
     platform::SetControlEnabled(window, kMidiLinkId, LinkAvailable());

@@ -25,13 +25,13 @@ void OpenTempoEntry(UiPart& ui, platform::WindowHandle window) {
 }
 
 void PressTempo(UiPart& ui, platform::WindowHandle window) {
-    if (ui.sequencer.transport.midiClockSync) {
+    if (ui.sequencer.transport.source == StepSource::midiClock) {
         platform::ShowMessageBox(window, u"Tempo is currently controlled by external MIDI Clock.", u"Set Tempo",
                                  platform::MessageBoxIcon::Information);
         return;
     }
     // A Link session shares its tempo both ways; the shared transport's master rules it.
-    if (ui.sequencer.transport.jackTransportSync) {
+    if (ui.sequencer.transport.source == StepSource::jackTransport) {
         platform::ShowMessageBox(window, u"Tempo is currently controlled by the JACK transport.", u"Set Tempo",
                                  platform::MessageBoxIcon::Information);
         return;

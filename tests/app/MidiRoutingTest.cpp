@@ -45,9 +45,9 @@ TEST_F(MidiRouting, NotificationsAndMessagesEachReachTheirHandler) {
     const Transport& transport = machine.sequencer.transport;
     const MidiPort& port = machine.midi.midiPort;
     Post(0x10004);
-    EXPECT_TRUE(transport.midiClockSync);
+    EXPECT_EQ(transport.source, StepSource::midiClock);
     Post(0x10003);
-    EXPECT_FALSE(transport.midiClockSync);
+    EXPECT_NE(transport.source, StepSource::midiClock);
     Post(0x10001);
     EXPECT_TRUE(machine.midi.learnState.learnArmed);
     Post(0x10002);

@@ -263,7 +263,7 @@ TEST_F(Knobs, ATypedTempoReachesTheTimelineButPlaysStepsOnlyOnTheInternalClock) 
     ASSERT_TRUE(PlayNextStep(sequencer, window_));
     EXPECT_EQ(sound.audioEngine.RenderedFrameCount() - 1, 3600u) << "step 1 at 200 BPM";
 
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     PassClockSource(sequencer, window_);
     SetTempoBpm(sequencer, window_, 50.0);
     EXPECT_DOUBLE_EQ(TimelineStep(), FramesPerStep(50.0, kOutputRate));

@@ -362,7 +362,7 @@ TEST_F(ClockSync, ChoosingEitherClockForgetsTheMeasurement) {
             << "nor the clock bytes counted toward the next step";
         ArriveClocks(1, 1.0 / 48);
         EXPECT_EQ(clock.midiBpm, 0.0) << "the first byte after the choice only records its time";
-        if (transport.midiClockSync) {
+        if (transport.source == StepSource::midiClock) {
             ArriveClocks(4, 1.0 / 48);
             EXPECT_EQ(transport.currentStep, 0u) << "five bytes since the choice";
             ArriveClocks(1, 1.0 / 48);

@@ -47,8 +47,8 @@ TEST_F(JackTransportSync, TheSyncLineAndTheReadOutFollowTheTransport) {
     panel.tempoBpm = 120.0;
     PassTempo(sequencer);
     HandleMidiNotification(midi(), window_, kMidiSelectJackTransport, 0);
-    EXPECT_TRUE(sequencer.transport.jackTransportSync);
-    EXPECT_FALSE(sequencer.transport.midiClockSync);
+    EXPECT_EQ(sequencer.transport.source, StepSource::jackTransport);
+    EXPECT_NE(sequencer.transport.source, StepSource::midiClock);
     EXPECT_EQ(SyncLine(), u"SYNC: JACK TRANSPORT Waiting for transport...");
     EXPECT_TRUE(TempoFollowsExternalClock(midi())) << "green under any external source";
 
@@ -69,7 +69,7 @@ TEST_F(JackTransportSync, TheSyncLineAndTheReadOutFollowTheTransport) {
 
     // The other two choices keep their lines and leave the transport alone.
     HandleMidiNotification(midi(), window_, kMidiSelectMidiClock, 0);
-    EXPECT_FALSE(sequencer.transport.jackTransportSync);
+    EXPECT_NE(sequencer.transport.source, StepSource::jackTransport);
     EXPECT_EQ(SyncLine(), u"SYNC: MIDI CLOCK Waiting for clock...");
     HandleMidiNotification(midi(), window_, kMidiSelectInternalClock, 0);
     EXPECT_EQ(SyncLine(), u"SYNC: INTERNAL BPM: 120.00");
@@ -96,13 +96,13 @@ TEST_F(JackTransportSync, TheChoicesAreSavedAndComeBackAtTheNextStart) {
 
     // The next start: a fresh MIDI part and output, then the settings read back.
     sound.audioEngine.SetTimebaseMaster(false);
-    sequencer.transport.jackTransportSync = false;
+    sequencer.transport.source = StepSource::internalTempo;
     RenewMidiPart();
     sound.audioEngine.CloseOutput();
     ASSERT_TRUE(sound.audioEngine.OpenOutput());
     EXPECT_FALSE(headless::HeadlessTimebaseTempo().has_value());
     RestoreSyncSettings(midi(), window_);
-    EXPECT_TRUE(sequencer.transport.jackTransportSync);
+    EXPECT_EQ(sequencer.transport.source, StepSource::jackTransport);
     EXPECT_EQ(midi().midiClock.syncLine, u"SYNC: JACK TRANSPORT Waiting for transport...");
     EXPECT_TRUE(JackTimebaseMasterWanted(midi()));
     EXPECT_NEAR(headless::HeadlessTimebaseTempo().value_or(0.0), 133.0, 1e-9);
@@ -113,10 +113,10 @@ TEST_F(JackTransportSync, TheChoicesAreSavedAndComeBackAtTheNextStart) {
     SelectMidiClock(midi(), window_);
     EXPECT_EQ(Saved(u"Source"), std::u16string(u"midi"));
     EXPECT_EQ(Saved(u"JackTimebaseMaster"), std::u16string(u"0"));
-    sequencer.transport.midiClockSync = false;
+    sequencer.transport.source = StepSource::internalTempo;
     RenewMidiPart();
     RestoreSyncSettings(midi(), window_);
-    EXPECT_TRUE(sequencer.transport.midiClockSync);
+    EXPECT_EQ(sequencer.transport.source, StepSource::midiClock);
     EXPECT_FALSE(JackTimebaseMasterWanted(midi()));
 }
 

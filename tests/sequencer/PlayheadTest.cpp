@@ -436,7 +436,7 @@ TEST_F(Playhead, EventsAnEditOvertookAreDropped) {
 }
 
 TEST_F(Playhead, UnderTheMidiClockItsStartStopAndContinueSetTheRunSwitch) {
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     PassClockSource(sequencer, window_);
     const auto push = [this](uint8_t status, int times = 1) {
         for (int i = 0; i < times; ++i) sound.audioEngine.PushArrivedMidi(status, std::chrono::steady_clock::now());
@@ -490,21 +490,21 @@ TEST_F(Playhead, TheTimerRunsWhileRunningOrUnderTheMidiClockAndIsKilledAfter) {
     EXPECT_FALSE(PlayheadTimer().has_value());
 
     // Under the MIDI clock a start may come at any time: the timer runs while stopped too.
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     PassClockSource(sequencer, window_);
     EXPECT_EQ(PlayheadTimer(), kPlayheadPeriodMs);
     StartPlaying(sequencer, window_);
     StopPlaying(sequencer, window_);
     EXPECT_EQ(PlayheadTimer(), kPlayheadPeriodMs);
-    transport.midiClockSync = false;
+    transport.source = StepSource::internalTempo;
     PassClockSource(sequencer, window_);
     EXPECT_FALSE(PlayheadTimer().has_value());
 
     // Back on the internal tempo while running: on until the stop.
     StartPlaying(sequencer, window_);
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     PassClockSource(sequencer, window_);
-    transport.midiClockSync = false;
+    transport.source = StepSource::internalTempo;
     PassClockSource(sequencer, window_);
     EXPECT_EQ(PlayheadTimer(), kPlayheadPeriodMs);
     StopPlaying(sequencer, window_);

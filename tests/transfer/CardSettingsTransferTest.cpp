@@ -243,7 +243,7 @@ std::vector<uint64_t> StepFrames(AudioEngine& engine, uint64_t frames) {
 TEST_F(CardSettingsTransferTest, ClockFollowsTheCardUnlessTheMidiClockLeads) {
     // Under the MIDI clock a running machine steps on its bytes only: the card's tempo
     // starts no grid of its own.
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     StartPlaying(sequencer, window);
     ApplyCardSettings(sequencer, window, CardWithSettings());
     EXPECT_TRUE(StepFrames(engine, 48000).empty());
@@ -251,7 +251,7 @@ TEST_F(CardSettingsTransferTest, ClockFollowsTheCardUnlessTheMidiClockLeads) {
 
     // On the internal clock, in a run under way (step 0 played), the step already due keeps
     // the old tempo; those after it come at the card's.
-    transport.midiClockSync = false;
+    transport.source = StepSource::internalTempo;
     SetTempoBpm(sequencer, window, 120.0);
     StartPlaying(sequencer, window);
     const uint64_t start = engine.RenderedFrameCount();

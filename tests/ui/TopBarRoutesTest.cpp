@@ -64,7 +64,7 @@ TEST_F(TopBarRoutesTest, TheTempoBoxSetsWhatTheDialogConfirmsAndNothingElse) {
 }
 
 TEST_F(TopBarRoutesTest, UnderTheExternalClockNoDialogOpens) {
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     EXPECT_TRUE(HandleOverlayClick(ui, window, 450, 20));
     EXPECT_EQ(headless::ModalRunCount(), 0);
     EXPECT_EQ(headless::ShownMessageBoxes().size(), 1u);

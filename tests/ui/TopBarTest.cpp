@@ -54,7 +54,7 @@ TEST_F(OverlayTest, PressesOnTheTopBarAreTakenAndTheirRightAndBottomEdgesAreOuts
 }
 
 TEST_F(OverlayTest, UnderTheExternalClockTheTempoOnlyExplainsWhyItCannotBeSet) {
-    transport.midiClockSync = true;
+    transport.source = StepSource::midiClock;
     sequencer.panel.tempoBpm = 133.0;
     // So narrow that EFFECTS lies over the tempo box: the tempo is tested first and wins.
     headless::SetClientSize(window, {700, 500});
@@ -149,7 +149,7 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
                        {"external clock alone", true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        transport.midiClockSync = c.externalClock;
+        transport.source = c.externalClock ? StepSource::midiClock : StepSource::internalTempo;
         machine.midi.midiPort.open = c.midiOpen;
         machine.sound.audioEngine.SetReverbEnabled(c.reverb);
         platform::CanvasPtr canvas = platform::CreateCanvas(1618, 60);
