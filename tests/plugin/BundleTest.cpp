@@ -47,7 +47,8 @@ TEST(PluginBundle, Lv2InfoListsTheInstrumentWithItsPorts) {
                                  "Symbol:      events", "Symbol:      out_l", "Symbol:      out_r",
                                  "Symbol:      master", "Symbol:      line6", "Symbol:      effect",
                                  "Symbol:      preset", "Symbol:      return", "Symbol:      send12",
-                                 "Symbol:      run", "Symbol:      tempo", "Symbol:      notify", "state#interface",
+                                 "Symbol:      run", "Symbol:      tempo", "Symbol:      notify", "Symbol:      rolling_snare",
+                                 "Symbol:      bass_drum", "state#interface",
                                  "ui#X11UI", "percussomatic_ui.so"}) {
         EXPECT_NE(out.text.find(expected), std::string::npos) << expected << "\n" << out.text;
     }
