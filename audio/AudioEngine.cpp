@@ -193,8 +193,8 @@ void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, platform::PeriodMid
 }
 
 void AudioEngine::RenderFloatSpan(float* left, float* right, uint32_t frames,
-                                  const platform::TransportPosition* transport) {
-    RenderSpan({nullptr, left, right}, frames, {}, std::nullopt, nullptr, transport);
+                                  const platform::TransportPosition* transport, std::span<float* const> instrumentOut) {
+    RenderSpan({nullptr, left, right}, frames, {}, std::nullopt, nullptr, transport, instrumentOut);
 }
 
 void AudioEngine::MixTarget::Silence(uint32_t frames) const {
@@ -214,11 +214,13 @@ void AudioEngine::RenderBlock(int16_t* out, uint32_t frames, std::span<float* co
 }
 
 void AudioEngine::BeginInstrumentSpan(std::span<float* const> instrumentOut, uint32_t frames) {
-    splitSpan_ = !instrumentDry_.empty() && instrumentOut.size() >= static_cast<std::size_t>(kInstrumentCount);
+    // A plugin host may leave any of them unconnected: with none connected nothing is mixed.
+    splitSpan_ = !instrumentDry_.empty() && instrumentOut.size() >= static_cast<std::size_t>(kInstrumentCount) &&
+                 std::any_of(instrumentOut.begin(), instrumentOut.end(), [](const float* to) { return to != nullptr; });
     for (std::size_t i = 0; i < instrumentOut.size(); ++i) {
         if (splitSpan_ && i < instrumentOut_.size()) {
             instrumentOut_[i] = instrumentOut[i];
-        } else {
+        } else if (instrumentOut[i] != nullptr) {
             std::fill_n(instrumentOut[i], frames, 0.0f);
         }
     }
@@ -372,7 +374,9 @@ void AudioEngine::RenderSpan(MixTarget out, uint32_t frames, std::span<const pla
             out.Silence(piece);
             out.Advance(piece);
             if (splitSpan_) {
-                for (float*& to : instrumentOut_) to = std::fill_n(to, piece, 0.0f);
+                for (float*& to : instrumentOut_) {
+                    if (to != nullptr) to = std::fill_n(to, piece, 0.0f);
+                }
             }
             renderedFrames_ += piece;  // time goes on while voices and reverb hold still
         } else {
@@ -494,18 +498,24 @@ void AudioEngine::MixChunk(MixTarget& out, uint32_t frames) {
             out.right[f] = master * dryR_[f];
         }
     }
-    if (split) WriteInstrumentOutputs(frames);
+    if (split) WriteInstrumentOutputs(frames, out.pcm != nullptr);
     out.Advance(frames);
 }
 
 // Each instrument's row, its two channels' sum, at the master gain and halved, as the main
-// pair's average would play before its 16-bit values are made.
-void AudioEngine::WriteInstrumentOutputs(uint32_t frames) {
-    const float scale = 0.5f * masterGain_ * kPcm16Played;
+// pair's average would play before its 16-bit values are made; beside a float pair, as
+// that pair's average is, unclamped.
+void AudioEngine::WriteInstrumentOutputs(uint32_t frames, bool pcm) {
+    const float scale = pcm ? 0.5f * masterGain_ * kPcm16Played : 0.5f * masterGain_;
     for (std::size_t i = 0; i < instrumentOut_.size(); ++i) {
-        const float* row = instrumentDry_.data() + i * kBlockFrames;
         float* const to = instrumentOut_[i];
-        for (uint32_t f = 0; f < frames; ++f) to[f] = FullScale(scale * row[f]);
+        if (to == nullptr) continue;
+        const float* row = instrumentDry_.data() + i * kBlockFrames;
+        if (pcm) {
+            for (uint32_t f = 0; f < frames; ++f) to[f] = FullScale(scale * row[f]);
+        } else {
+            for (uint32_t f = 0; f < frames; ++f) to[f] = scale * row[f];
+        }
         instrumentOut_[i] = to + frames;
     }
 }

@@ -182,9 +182,13 @@ public:
     void RenderBlock(int16_t* out, uint32_t frames, std::span<float* const> instrumentOut);
     // Mixes `frames` frames into two float channels, unclamped (a plugin host's buffers), the
     // timeline's steps inside them; transport, where not null, is the position that leads
-    // the shared-transport source from the span's first frame.
+    // the shared-transport source from the span's first frame. instrumentOut, where given
+    // (kInstrumentCount pointers, a null one not written), gets the instruments' outputs as
+    // above but in float throughout: master × row / 2, unclamped, so the twelve sum to the
+    // average of left and right to float rounding; all null, nothing is mixed for them.
     void RenderFloatSpan(float* left, float* right, uint32_t frames,
-                         const platform::TransportPosition* transport = nullptr);
+                         const platform::TransportPosition* transport = nullptr,
+                         std::span<float* const> instrumentOut = {});
 
     // Rate of the rendered stream; the output side sets it while no block is rendered.
     void SetOutputRate(uint32_t rate);
@@ -288,7 +292,7 @@ private:
     template <bool kSends, bool kAutoStop, bool kSplit>
     void MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames, float* instrument);
     void MixVoiceAnyStep(Voice& voice, bool sends, uint32_t from, uint32_t frames, float* instrument);
-    void WriteInstrumentOutputs(uint32_t frames);
+    void WriteInstrumentOutputs(uint32_t frames, bool pcm);
     static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);
     int32_t AppendSample(StoredSample stored);
 
@@ -301,7 +305,7 @@ private:
                     const platform::TransportPosition* transport = nullptr,
                     std::span<float* const> instrumentOut = {});
     // With the mutex held: whether this span mixes the instruments' outputs into
-    // instrumentOut; what it cannot fill gets zeros.
+    // instrumentOut; what it cannot fill gets zeros, a null output nothing.
     void BeginInstrumentSpan(std::span<float* const> instrumentOut, uint32_t frames);
     float* InstrumentRow(int32_t sampleIndex);
     // With the mutex held: where the span's frames stand in steady time, for a Link session.

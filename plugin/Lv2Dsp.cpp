@@ -69,8 +69,7 @@ struct Instance {
     uint32_t droppedEdits = 0;
     uint32_t cardsToTell = 0;  // bit n: slot n's card, once the panel is asked for
     const LV2_Atom_Sequence* events = nullptr;
-    float* left = nullptr;
-    float* right = nullptr;
+    BlockOutputs out;
     std::array<const float*, kControlCount> controls{};
 };
 
@@ -200,9 +199,11 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
     if (port == kEventsInPort) {
         self.events = static_cast<const LV2_Atom_Sequence*>(data);
     } else if (port == kLeftOutPort) {
-        self.left = static_cast<float*>(data);
+        self.out.left = static_cast<float*>(data);
     } else if (port == kRightOutPort) {
-        self.right = static_cast<float*>(data);
+        self.out.right = static_cast<float*>(data);
+    } else if (port >= kFirstInstrumentOutPort && port < kPortCount) {
+        self.out.instruments[port - kFirstInstrumentOutPort] = static_cast<float*>(data);
     } else if (port == kNotifyPort) {
         self.notify = static_cast<LV2_Atom_Sequence*>(data);
     } else if (port >= kFirstControlPort && port < kNotifyPort) {
@@ -303,7 +304,7 @@ void TakeDeferred(Instance& self) {
 
 void Run(LV2_Handle handle, uint32_t frames) {
     auto& self = *static_cast<Instance*>(handle);
-    if (self.left == nullptr || self.right == nullptr) return;
+    if (self.out.left == nullptr || self.out.right == nullptr) return;
     static_assert(std::tuple_size_v<ControlValues> == kControlCount);
     const std::unique_lock<std::mutex> lock(self.machineLock, std::try_to_lock);
     const bool editable = lock.owns_lock();
@@ -322,7 +323,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
             const int64_t time = event->time.frames;
             const auto at = static_cast<uint32_t>(std::clamp<int64_t>(time, done, frames));
             if (at > done) {
-                RenderFrames(self.machine, self.left, self.right, done, at - done);
+                RenderFrames(self.machine, self.out, done, at - done);
                 done = at;
             }
             if (editable || !IsEdit(self.uris, *event)) {
@@ -332,7 +333,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
             }
         }
     }
-    if (frames > done) RenderFrames(self.machine, self.left, self.right, done, frames - done);
+    if (frames > done) RenderFrames(self.machine, self.out, done, frames - done);
     EndBlock(self.machine, frames);
     Notify(self);
 }

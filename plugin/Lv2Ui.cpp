@@ -49,8 +49,8 @@
 namespace quillmark::plugin {
 namespace {
 
-// The scale the panel opens at: the smallest whose top bar has its buttons apart (the tempo
-// box and EFFECTS meet below 864 pixels), and the standalone's zoom step.
+// The scale the panel opens at: the smallest whose top bar would keep even the standalone's
+// EFFECTS apart from the tempo box (they meet below 864 pixels), and the standalone's zoom step.
 constexpr double kOpeningScale = 0.6;
 constexpr double kZoomStep = 0.05;
 constexpr std::array<uint32_t, 2> kAnimationTimers{kCardInsertionTimerId, kControlGlideTimerId};
@@ -354,9 +354,9 @@ void Zoom(UiInstance& self, double delta) {
     self.repaint = true;
 }
 
-// A press the plugin's panel keeps to itself: the top bar's windows belong to the
-// standalone (the host shows the controls), and so do the card menu's files: its SAVE goes
-// to the DSP here, and its TITLE, a dialog of the standalone's, is not offered.
+// A press the plugin's panel keeps to itself: the tempo entry is a dialog of the
+// standalone's, and the card menu's SAVE goes to the DSP here instead of a file. (EFFECTS,
+// MIDI and TITLE are neither drawn nor taken on this panel: toolWindowsOffered.)
 bool KeptFromTheDispatch(UiInstance& self, int32_t x, int32_t y) {
     const platform::PixelSize client = platform::ClientSize(self.window);
     if (self.machine.ui.cardMenuOpen) {
@@ -365,7 +365,6 @@ bool KeptFromTheDispatch(UiInstance& self, int32_t x, int32_t y) {
             SaveSelectedCardToDsp(self);
             return true;
         }
-        if (RectContains(menu.title, x, y)) return true;
     }
     const TopBarRects bar = TopBarLayout(client.width);
     if (self.infoShown) {
@@ -378,10 +377,7 @@ bool KeptFromTheDispatch(UiInstance& self, int32_t x, int32_t y) {
         self.repaint = true;
         return true;
     }
-    for (const platform::PixelRect& r : {bar.tempo, bar.effects, bar.midi}) {
-        if (RectContains(r, x, y)) return true;
-    }
-    return false;
+    return RectContains(bar.tempo, x, y);
 }
 
 // The panel's picture with the About page over its middle, at most nine tenths of it.
@@ -531,6 +527,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     LoadPanelPictures();
     Machine& machine = self->machine;
     machine.ui.layoutScale = kOpeningScale;
+    machine.ui.toolWindowsOffered = false;
     const platform::PixelRect size = WindowSizeForScale(kOpeningScale);
     self->window = CreateMachineWindow(machine, size);
     const platform::PixelSize client{size.right - size.left, size.bottom - size.top};

@@ -94,6 +94,9 @@ PluginMachine::PluginMachine(uint32_t sampleRate) : rate(sampleRate) {
     for (uint32_t i = 0; i < kInstrumentCount; ++i) engine.SetSend(i, 0.0f);
     SyncFromEngine(sound.effectsWindow);
     engine.SetAutoStop(true, 0.00001f, 100, 50);
+    // Their rows are made here, off the audio thread; a block mixes them only while the host
+    // has one of the instruments' outputs connected.
+    engine.SetInstrumentOutputs(true);
     LoadInstruments(sound);
     PassTempo(sequencer);
     PublishStepScore(sequencer);
@@ -207,11 +210,20 @@ void SetInstrumentSwitch(PluginMachine& machine, int instrument, bool on) {
     PublishStepScore(machine.sequencer);
 }
 
-void RenderFrames(PluginMachine& machine, float* left, float* right, uint32_t at, uint32_t frames) {
+void RenderFrames(PluginMachine& machine, const BlockOutputs& out, uint32_t at, uint32_t frames) {
     AudioEngine& engine = machine.sound.audioEngine;
     const HostTransport& host = machine.host;
+    float* const left = out.left;
+    float* const right = out.right;
+    std::array<float*, kInstrumentCount> instruments{};
+    const auto from = [&](uint32_t offset) {
+        for (std::size_t i = 0; i < instruments.size(); ++i) {
+            instruments[i] = out.instruments[i] != nullptr ? out.instruments[i] + offset : nullptr;
+        }
+        return std::span<float* const>(instruments);
+    };
     if (!host.leads) {
-        engine.RenderFloatSpan(left + at, right + at, frames);
+        engine.RenderFloatSpan(left + at, right + at, frames, nullptr, from(at));
         return;
     }
     // A rolling host before its frame 0 (a count-in): still until the frame it reaches 0.
@@ -220,13 +232,13 @@ void RenderFrames(PluginMachine& machine, float* left, float* right, uint32_t at
         const auto before = static_cast<uint32_t>(std::min<double>(std::ceil(-frame), frames));
         platform::TransportPosition still = PositionAt(host, at);
         still.rolling = false;
-        engine.RenderFloatSpan(left + at, right + at, before, &still);
+        engine.RenderFloatSpan(left + at, right + at, before, &still, from(at));
         at += before;
         frames -= before;
         if (frames == 0) return;
     }
     const platform::TransportPosition position = PositionAt(host, at);
-    engine.RenderFloatSpan(left + at, right + at, frames, &position);
+    engine.RenderFloatSpan(left + at, right + at, frames, &position, from(at));
 }
 
 PanelView ViewOf(const PluginMachine& machine) {

@@ -133,8 +133,15 @@ void PlayNote(PluginMachine& machine, uint8_t note, uint8_t velocity);
 // The panel's edits the UI sends.
 void SetStepKey(PluginMachine& machine, int line, int step, bool punched);
 void SetInstrumentSwitch(PluginMachine& machine, int instrument, bool on);
-// Renders the block's frames [at, at + frames) into left and right (those frames' places).
-void RenderFrames(PluginMachine& machine, float* left, float* right, uint32_t at, uint32_t frames);
+// The host's buffers of a block: the main pair, and the instruments' own outputs by
+// instrument number (null where the host left one unconnected).
+struct BlockOutputs {
+    float* left = nullptr;
+    float* right = nullptr;
+    std::array<float*, kInstrumentCount> instruments{};
+};
+// Renders the block's frames [at, at + frames) into the outputs (those frames' places).
+void RenderFrames(PluginMachine& machine, const BlockOutputs& out, uint32_t at, uint32_t frames);
 // After the block's last frame: the host's position moves on to the next block's offset 0,
 // and the timeline's events are read into the panel's transport.
 void EndBlock(PluginMachine& machine, uint32_t blockFrames);

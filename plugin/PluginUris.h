@@ -53,6 +53,9 @@ inline constexpr uint32_t kLeftOutPort = 1;
 inline constexpr uint32_t kRightOutPort = 2;
 inline constexpr uint32_t kFirstControlPort = 3;  // then the controls in Control order
 inline constexpr uint32_t kNotifyPort = kFirstControlPort + kControlCount;
-inline constexpr uint32_t kPortCount = kNotifyPort + 1;
+// The instruments' own outputs, by instrument number, after the ports of the first version,
+// whose indexes stay.
+inline constexpr uint32_t kFirstInstrumentOutPort = kNotifyPort + 1;
+inline constexpr uint32_t kPortCount = kFirstInstrumentOutPort + kInstrumentCount;
 
 }  // namespace quillmark::plugin

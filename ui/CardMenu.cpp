@@ -119,7 +119,7 @@ void DrawCardMenu(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle w
     DrawCenteredText(canvas, u"\u25C0", r.previous, 34.0, kCream);
     DrawCenteredText(canvas, u"\u25B6", r.next, 34.0, kCream);
 
-    DrawButton(canvas, r.title, u"TITLE", 13.0, kLabel);
+    if (ui.toolWindowsOffered) DrawButton(canvas, r.title, u"TITLE", 13.0, kLabel);
     DrawButton(canvas, r.save, u"SAVE", 14.0, kLabel);
     DrawButton(canvas, r.load, u"LOAD", 14.0, card.present ? kLabel : kDimmedLabel);
     DrawButton(canvas, r.cancel, u"CANCEL", 11.0, kCancelLabel);
@@ -134,7 +134,7 @@ bool HandleCardMenuClick(UiPart& ui, platform::WindowHandle window, int32_t x, i
     } else if (RectContains(r.next, x, y)) {
         SelectNextCard(ui.cardBank);
         platform::InvalidateWindowRect(window, r.panel);
-    } else if (RectContains(r.title, x, y)) {
+    } else if (ui.toolWindowsOffered && RectContains(r.title, x, y)) {
         RetitleFromDialog(ui, window);
         platform::InvalidateWindowRect(window, r.panel);
     } else if (RectContains(r.save, x, y)) {

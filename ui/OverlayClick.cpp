@@ -49,9 +49,9 @@ bool HandleOverlayClick(UiPart& ui, platform::WindowHandle window, int32_t x, in
         ShowAboutWindow(ui, window);
     } else if (RectContains(bar.tempo, x, y)) {
         PressTempo(ui, window);
-    } else if (RectContains(bar.effects, x, y)) {
+    } else if (ui.toolWindowsOffered && RectContains(bar.effects, x, y)) {
         ShowEffectsWindow(ui, window);
-    } else if (RectContains(bar.midi, x, y)) {
+    } else if (ui.toolWindowsOffered && RectContains(bar.midi, x, y)) {
         ShowMidiDeviceWindow(ui, window);
     } else if (RectContains(bar.cards, x, y)) {
         ToggleCardMenu(ui, window);

@@ -45,6 +45,7 @@ void DrawTopBar(UiPart& ui, platform::Canvas* canvas, platform::WindowHandle win
     DrawButton(canvas, bar.tempo, TempoLabel(ShownTempoBpm(ui.midi)), kTempoPx,
                TempoFollowsExternalClock(ui.midi) ? kExternalTempoColour : kTempoColour);
     DrawButton(canvas, bar.cards, u"CARDS", kLabelPx, kLabelColour);
+    if (!ui.toolWindowsOffered) return;
     DrawButton(canvas, bar.midi, u"MIDI", kLabelPx, midiDeviceOpen ? kActiveLabelColour : kLabelColour);
     DrawButton(canvas, bar.effects, u"EFFECTS", kLabelPx,
                ui.sound.audioEngine.IsReverbEnabled() ? kActiveLabelColour : kLabelColour);

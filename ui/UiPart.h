@@ -45,6 +45,10 @@ struct UiPart {
     bool cardMenuOpen = false;
     // The title dialog's loop still delivers events; the menu under it stays inert.
     bool titleDialogOpen = false;
+    // False in a plugin host's panel, where the host's controls of the ports stand in for the
+    // Effects window, the host routes MIDI and no title dialog runs: the top bar and the card
+    // menu then neither draw nor take EFFECTS, MIDI and TITLE.
+    bool toolWindowsOffered = true;
     CardInsertion cardInsertion;
     RendererCache renderer;
 

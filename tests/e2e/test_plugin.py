@@ -1,5 +1,5 @@
 """The LV2 plugin in jalv, the JACK host: rolled by jack_transport, each bass drum sounds on
-the transport's beat frames; in jalv.gtk3 its X11 UI shows the panel, and a click on a step
+the transport's beat frames (the probe tells where the transport rolled in its recording); in jalv.gtk3 its X11 UI shows the panel, and a click on a step
 key changes what is heard. Our probe (tools/jack-midi-probe) records on JACK's frame clock."""
 
 import os
@@ -16,6 +16,16 @@ PLUGIN = "https://percussomatic.example.org/lv2"
 BPM = 120.0
 BEAT = 24000  # frames of a beat at 120 BPM and 48 kHz
 STEP = BEAT // 4
+# The bass drum's first frame is 0, so it is heard from the frame after its step's (the
+# plugin's own host test measures the same lead). jalv runs the plugin in the cycle the probe
+# records, so no period lies between: a step on the transport's frame f is heard at f + 1.
+DRUM_LEAD = 1
+
+
+def off_the_beat(transport_frame):
+    """How far the frame a hit is heard at lies from the nearest beat's, past the drum's lead."""
+    past = (transport_frame - DRUM_LEAD) % BEAT
+    return min(past, BEAT - past)
 
 
 def card_text(steps):
@@ -85,17 +95,24 @@ class PluginTests(MidiTests):
         time.sleep(1.0)
         self.assertEqual(probe.end(), 0, s.log_text("probe"))
         transport.end()
-        return start, self.onsets(wav), wav
+        rolled = next((line.split()[1:] for line in probe.seen if line.startswith("transport-rolled")), None)
+        self.assertIsNotNone(rolled, "the probe never saw the transport rolling: %s" % probe.seen)
+        at, frame, last_at, last_frame = (int(v) for v in rolled)
+        # One transport frame a recorded frame while it rolled (no cycle skipped), so a
+        # recorded frame's place on the transport is known.
+        self.assertEqual(last_frame - frame, last_at - at, rolled)
+        return (lambda recorded: frame + recorded - at), self.onsets(wav), wav
 
     def test_jalv_plays_each_step_on_the_transports_beat_frames(self):
         with harness.Session("test_jalv_beats") as s:
             host = self.jalv(s, "jalv", {0, 4, 8, 12})
-            _, onsets, wav = self.roll(s, 7, 4.0)
-            print("onsets", onsets)
+            on_transport, onsets, wav = self.roll(s, 7, 4.0)
+            heard = [on_transport(o) for o in onsets]
+            print("onsets", onsets, "on the transport's frames", heard)
             self.assertGreaterEqual(len(onsets), 7, onsets)
-            # One a beat, each exactly a beat's frames after the first: the transport's grid.
-            for i, o in enumerate(onsets):
-                self.assertEqual(o - onsets[0], i * BEAT, "onsets %s" % onsets)
+            # One a beat from the transport's frame 0, each on its beat's frame.
+            for i, t in enumerate(heard):
+                self.assertLessEqual(abs(t - DRUM_LEAD - i * BEAT), 1, "heard at the transport's frames %s" % heard)
             # The stop: the second recorded after it stays silent but for the period it came in.
             rate, channels, samples = harness.read_float_wav(wav)
             self.assertLess(onsets[-1], len(samples) // channels - RATE + 2 * BLOCK, onsets)
@@ -150,15 +167,17 @@ class PluginTests(MidiTests):
                 time.sleep(0.4)
                 s.screenshot("playing")  # the README's picture
 
-            _, onsets, _ = self.roll(s, 9, 3.0, during=click_the_key)
+            on_transport, onsets, _ = self.roll(s, 9, 3.0, during=click_the_key)
             s.screenshot("panel-with-the-step")
-            print("onsets", onsets)
+            heard = [on_transport(o) for o in onsets]
+            print("onsets", onsets, "on the transport's frames", heard)
             self.assertGreaterEqual(len(onsets), 6, onsets)
-            # All on the transport's beat grid; two beats apart before the click, and the new
-            # step's beat between them after it.
+            # All on the transport's beat frames, the first on its frame 0; two beats apart
+            # before the click, and the new step's beat between them after it.
             gaps = [b - a for a, b in zip(onsets, onsets[1:])]
-            for o in onsets:
-                self.assertEqual((o - onsets[0]) % BEAT, 0, "onsets %s" % onsets)
+            self.assertLessEqual(abs(heard[0] - DRUM_LEAD), 1, "heard at the transport's frames %s" % heard)
+            for t in heard:
+                self.assertLessEqual(off_the_beat(t), 1, "heard at the transport's frames %s" % heard)
             self.assertEqual(gaps[:2], [2 * BEAT, 2 * BEAT], "before the click: %s" % onsets)
             self.assertIn(BEAT, gaps[2:], "the clicked step was not heard: %s" % onsets)
 

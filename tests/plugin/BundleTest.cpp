@@ -1,12 +1,18 @@
 // The bundle as hosts and the LV2 tools see it: valid Turtle against the specifications,
-// the plugin and its ports listed, and a DSP object that shows nothing but its entry point
-// and needs no toolkit.
+// the plugin and its ports listed, a DSP object that shows nothing but its entry point and
+// needs no toolkit, and each object carrying only the embedded files it uses.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "panel/AssetDirectory.h"
 
 namespace {
 
@@ -47,7 +53,8 @@ TEST(PluginBundle, Lv2InfoListsTheInstrumentWithItsPorts) {
                                  "Symbol:      events", "Symbol:      out_l", "Symbol:      out_r",
                                  "Symbol:      master", "Symbol:      line6", "Symbol:      effect",
                                  "Symbol:      preset", "Symbol:      return", "Symbol:      send12",
-                                 "Symbol:      run", "Symbol:      tempo", "Symbol:      notify", "state#interface",
+                                 "Symbol:      run", "Symbol:      tempo", "Symbol:      notify", "Symbol:      rolling_snare",
+                                 "Symbol:      bass_drum", "state#interface",
                                  "ui#X11UI", "percussomatic_ui.so"}) {
         EXPECT_NE(out.text.find(expected), std::string::npos) << expected << "\n" << out.text;
     }
@@ -78,6 +85,39 @@ TEST(PluginBundle, TheUiObjectExportsOnlyItsEntryPointAndLinksNoGtk) {
     ASSERT_EQ(needed.status, 0) << needed.text;
     EXPECT_NE(needed.text.find("libX11"), std::string::npos) << needed.text;
     for (const char* toolkit : {"gtk", "gdk"}) EXPECT_EQ(needed.text.find(toolkit), std::string::npos) << needed.text;
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The DSP plays the instruments and draws nothing; the UI draws the panel and plays
+// nothing: each object holds the bytes of those files alone (a stretch of each file past
+// its header, where the sound or the picture's data has begun, looked for in the object).
+TEST(PluginBundle, EachObjectEmbedsOnlyTheFilesItUses) {
+    const std::string dsp = FileBytes(PERCUSSOMATIC_DSP_OBJECT);
+    const std::string ui = FileBytes(PERCUSSOMATIC_UI_OBJECT);
+    ASSERT_FALSE(dsp.empty());
+    ASSERT_FALSE(ui.empty());
+    int sounds = 0, pictures = 0;
+    for (const quillmark::EmbeddedAsset& asset : quillmark::AssetDirectory) {
+        const std::string name = asset.fileName;
+        SCOPED_TRACE(name);
+        const std::string bytes = FileBytes(std::filesystem::path(PERCUSSOMATIC_ASSET_DIR) / name);
+        ASSERT_GE(bytes.size(), 1024u);
+        const std::string stretch = bytes.substr(1024 - 256, 256);
+        ASSERT_GT(std::count_if(stretch.begin(), stretch.end(), [&](char c) { return c != stretch[0]; }), 64)
+            << "not a stretch of the file's own";
+        const bool sound = name.ends_with(".wav");
+        const bool picture = name.ends_with(".PNG") || name.ends_with(".png");
+        sounds += sound;
+        pictures += picture;
+        EXPECT_EQ(dsp.find(stretch) != std::string::npos, sound);
+        EXPECT_EQ(ui.find(stretch) != std::string::npos, picture);
+    }
+    EXPECT_EQ(sounds, 12);
+    EXPECT_EQ(pictures, 16);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ uint64_t StepsPlayed(const std::vector<Change>& changes, uint64_t frames) {
         const auto block = static_cast<uint32_t>(std::min<uint64_t>(512, frames - done));
         for (; next < changes.size() && changes[next].at < done + block; ++next) {
             const auto offset = static_cast<uint32_t>(changes[next].at - done);
-            if (offset > at) RenderFrames(machine, left.data(), right.data(), at, offset - at);
+            if (offset > at) RenderFrames(machine, {left.data(), right.data(), {}}, at, offset - at);
             at = offset;
             NoteHostPosition(machine, {true, changes[next].hostFrame, true, changes[next].speed, true, 120.0}, at);
         }
-        if (block > at) RenderFrames(machine, left.data(), right.data(), at, block - at);
+        if (block > at) RenderFrames(machine, {left.data(), right.data(), {}}, at, block - at);
         EndBlock(machine, block);
     }
     return machine.sound.audioEngine.TimelineFiguresNow().steps;

@@ -85,6 +85,14 @@ void PluginRun::SetControl(const char* symbol, float value) {
     controls_[lilv_port_get_index(world_.Plugin(), port)] = value;
 }
 
+void PluginRun::ConnectInstrumentOutputs(uint32_t which) {
+    for (uint32_t n = 0; n < outInstruments_.size(); ++n) {
+        std::vector<float>& buffer = outInstruments_[n];
+        buffer.assign((which >> n & 1u) != 0 ? kMaxBlock : 0, 0.0f);
+        lilv_instance_connect_port(instance_, kFirstInstrumentOutPort + n, buffer.empty() ? nullptr : buffer.data());
+    }
+}
+
 void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
     UridMap& urids = world_.Urids();
     LV2_Atom_Forge forge;
@@ -180,6 +188,10 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
     ReadNotify();
     left.insert(left.end(), outLeft_.begin(), outLeft_.begin() + frames);
     right.insert(right.end(), outRight_.begin(), outRight_.begin() + frames);
+    for (std::size_t n = 0; n < outInstruments_.size(); ++n) {
+        const std::vector<float>& buffer = outInstruments_[n];
+        if (!buffer.empty()) instruments[n].insert(instruments[n].end(), buffer.begin(), buffer.begin() + frames);
+    }
 }
 
 void PluginRun::ReadNotify() {

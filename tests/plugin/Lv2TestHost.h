@@ -111,6 +111,11 @@ public:
     // One run() of `frames` (at most kMaxBlock) with these events, in frame order; the
     // output is appended to left and right.
     void Run(uint32_t frames, const std::vector<HostEvent>& events);
+    // Connects the instruments' own outputs (bit n: instrument number n); the others are left
+    // unconnected, as they all are at first. Each connected one's output is appended to
+    // instruments[n] by Run.
+    void ConnectInstrumentOutputs(uint32_t which);
+    std::array<std::vector<float>, 12> instruments;
     // Allocations seen inside the run() calls so far.
     uint64_t AllocationsInRun() const { return allocationsInRun_; }
     std::vector<float> left, right;
@@ -140,6 +145,7 @@ private:
     std::vector<uint64_t> notifyBuffer_;
     void ReadNotify();
     std::vector<float> outLeft_, outRight_;
+    std::array<std::vector<float>, 12> outInstruments_;
     uint64_t allocationsInRun_ = 0;
 };
 

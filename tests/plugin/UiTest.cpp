@@ -404,5 +404,58 @@ TEST_F(UiTest, InfoShowsTheAboutPageOverThePanelUntilTheNextPress) {
     }));
 }
 
+// The light ink of a label (INFO, CARDS) and the tempo's yellow in a rect of an X image.
+struct TopBarInk {
+    int grey = 0, yellow = 0;
+};
+
+TopBarInk InkIn(XImage* image, const platform::PixelRect& r) {
+    TopBarInk ink;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+        for (int x = r.left + 2; x < r.right - 2; ++x) {
+            const auto p = static_cast<uint32_t>(XGetPixel(image, x, y));
+            const int red = static_cast<int>((p >> 16) & 0xFF), green = static_cast<int>((p >> 8) & 0xFF),
+                      blue = static_cast<int>(p & 0xFF);
+            if (red > 170 && green > 170 && blue > 170) ++ink.grey;
+            if (red > 200 && green > 200 && blue < 60) ++ink.yellow;
+        }
+    }
+    return ink;
+}
+
+// Inside a host the top bar offers what works there: INFO, the tempo and CARDS; where the
+// standalone has EFFECTS and MIDI (windows the plugin has not) there is no label, and a
+// press there changes nothing.
+TEST_F(UiTest, TheTopBarDrawsNoEffectsOrMidiAndAPressThereDoesNothing) {
+    IdleUntil([] { return false; });
+    written.clear();
+    const TopBarRects bar = TopBarLayout(sizes[0]);
+    const auto grab = [&] {
+        return XGetImage(display, child, 0, 0, static_cast<unsigned>(sizes[0]), static_cast<unsigned>(sizes[1]), AllPlanes,
+                         ZPixmap);
+    };
+    XImage* before = grab();
+    ASSERT_NE(before, nullptr);
+    EXPECT_GT(InkIn(before, bar.info).grey, 20);
+    EXPECT_GT(InkIn(before, bar.cards).grey, 20);
+    EXPECT_GT(InkIn(before, bar.tempo).yellow, 20);
+    for (const platform::PixelRect& r : {bar.effects, bar.midi}) EXPECT_EQ(InkIn(before, r).grey, 0);
+
+    for (const platform::PixelRect& r : {bar.effects, bar.midi}) {
+        Click(display, child, Middle(r.left, r.right), Middle(r.top, r.bottom));
+    }
+    IdleUntil([] { return false; });
+    EXPECT_TRUE(written.empty());
+    XImage* after = grab();
+    ASSERT_NE(after, nullptr);
+    int changed = 0;
+    for (int y = 0; y < sizes[1]; ++y) {
+        for (int x = 0; x < sizes[0]; ++x) changed += XGetPixel(before, x, y) != XGetPixel(after, x, y);
+    }
+    EXPECT_EQ(changed, 0);
+    XDestroyImage(before);
+    XDestroyImage(after);
+}
+
 }  // namespace
 }  // namespace quillmark::plugin::testing

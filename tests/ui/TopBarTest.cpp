@@ -9,6 +9,8 @@
 #include "sequencer/CardSettingsTransfer.h"
 #include "sequencer/Tempo.h"
 #include "tests/ui/OverlayFixture.h"
+#include "platform/headless/HeadlessTextPrompt.h"
+#include "ui/CardMenu.h"
 #include "ui/OverlayClick.h"
 #include "ui/TopBar.h"
 
@@ -174,6 +176,61 @@ TEST_F(OverlayTest, LabelsTakeTheColoursOfTheirStates) {
         EXPECT_NEAR(Blue(fill), 12, 2);
         EXPECT_NEAR(Red(platform::ReadPixel(image, bar.info.left, bar.info.top + 14)), 126, 3);  // the border over the fill
     }
+    machine.midi.midiPort.open = false;
+}
+
+// A host's panel: EFFECTS, MIDI and the card menu's TITLE have no window there, so not a
+// pixel of them is drawn and a press where they stand opens nothing; the rest still is.
+TEST_F(OverlayTest, InAHostsPanelEffectsMidiAndTitleAreNeitherDrawnNorTaken) {
+    ui.toolWindowsOffered = false;
+    machine.midi.midiPort.open = true;  // the states that light their labels, too
+    machine.sound.audioEngine.SetReverbEnabled(true);
+    platform::CanvasPtr canvas = platform::CreateCanvas(1618, 60);
+    platform::ClearCanvas(canvas.get(), 0xFF000000u);
+    DrawTopBar(ui, canvas.get(), window);
+    const platform::Image* image = platform::CanvasImage(canvas.get());
+    const TopBarRects bar = TopBarLayout(1618);
+    for (const PixelRect& r : {bar.effects, bar.midi}) {
+        for (int y = r.top - 2; y < r.bottom + 2; ++y) {
+            for (int x = r.left - 2; x < r.right + 2; ++x) {
+                ASSERT_EQ(platform::ReadPixel(image, x, y), 0xFF000000u) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(InkIn(image, bar.tempo).yellow, 20);
+    for (const PixelRect& r : {bar.info, bar.cards}) EXPECT_GT(InkIn(image, r).grey, 20);
+
+    const auto middle = [](const PixelRect& r) { return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    for (const PixelRect& r : {bar.effects, bar.midi}) {
+        const auto [x, y] = middle(r);
+        EXPECT_FALSE(HandleOverlayClick(ui, window, x, y));
+    }
+    EXPECT_EQ(ui.effectsTool, nullptr);
+    EXPECT_EQ(ui.midiDeviceWindow, nullptr);
+    const auto [cx, cy] = middle(bar.cards);
+    EXPECT_TRUE(HandleOverlayClick(ui, window, cx, cy));
+    ASSERT_TRUE(ui.cardMenuOpen);
+
+    // The menu: where TITLE stands, its panel's plain fill; a press there asks nothing.
+    const platform::PixelSize client = platform::ClientSize(window);
+    const CardMenuRects menu = Menu();
+    for (const bool offered : {true, false}) {
+        ui.toolWindowsOffered = offered;
+        platform::CanvasPtr menuCanvas = platform::CreateCanvas(client.width, client.height);
+        platform::ClearCanvas(menuCanvas.get(), 0xFF000000u);
+        DrawCardMenu(ui, menuCanvas.get(), window);
+        const platform::Image* picture = platform::CanvasImage(menuCanvas.get());
+        const uint32_t fill = platform::ReadPixel(picture, menu.title.left - 3, menu.title.top - 3);
+        int plain = 0, all = 0;
+        for (int y = menu.title.top; y < menu.title.bottom; ++y) {
+            for (int x = menu.title.left; x < menu.title.right; ++x, ++all) plain += platform::ReadPixel(picture, x, y) == fill;
+        }
+        EXPECT_EQ(plain == all, !offered) << plain << " of " << all;
+    }
+    const auto [tx, ty] = middle(menu.title);
+    EXPECT_TRUE(HandleCardMenuClick(ui, window, tx, ty));  // inside the menu, so kept from the panel
+    EXPECT_TRUE(headless::AskedPrompts().empty());
+    EXPECT_TRUE(ui.cardMenuOpen);
     machine.midi.midiPort.open = false;
 }
 

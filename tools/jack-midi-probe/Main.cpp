@@ -7,6 +7,10 @@
 //                        "heard FRAME hex bytes" and written to LOG at the end the same way
 //   --record SECS WAV    records what feeds system:playback_1 and _2 (up to SECS seconds)
 //                        and writes it as 32-bit float WAV at the end; "record-start FRAME"
+//                        (JACK's frame time of its first frame) at once, and at the end
+//                        "transport-rolled AT FRAME LAST-AT LAST-FRAME": the recorded frame
+//                        at which the shared transport was first and last seen rolling and
+//                        its frame there (none if it never rolled while recording)
 // "ready" is printed once the ports are connected. Ends on "quit", end of input or SIGTERM.
 
 #include <jack/jack.h>
@@ -58,6 +62,10 @@ struct Probe {
     std::atomic<std::size_t> recordedFrames{0};
     std::atomic<bool> recording{false};
     std::atomic<int64_t> recordStart{-1};
+    // The first and the last recorded cycle the transport rolled in: the recording's index of
+    // its first frame, and the transport's frame there.
+    int64_t rolledAt[2] = {-1, -1};
+    int64_t rolledFrame[2] = {-1, -1};
 };
 
 Probe probe;
@@ -103,6 +111,13 @@ int Process(jack_nframes_t frames, void*) {
             probe.recorded[2 * (at + i) + 1] = right[i];
         }
         if (at < capacity) probe.recordedFrames = std::min<std::size_t>(capacity, at + frames);
+        jack_position_t position;
+        if (jack_transport_query(probe.client, &position) == JackTransportRolling) {
+            for (int which = probe.rolledAt[0] < 0 ? 0 : 1; which < 2; ++which) {
+                probe.rolledAt[which] = static_cast<int64_t>(at);
+                probe.rolledFrame[which] = position.frame;
+            }
+        }
     }
     return 0;
 }
@@ -262,6 +277,12 @@ int main(int argc, char** argv) {
         }
     }
     jack_deactivate(probe.client);
+    if (recordPath != nullptr && probe.rolledAt[0] >= 0) {
+        std::printf("transport-rolled %lld %lld %lld %lld\n", static_cast<long long>(probe.rolledAt[0]),
+                    static_cast<long long>(probe.rolledFrame[0]), static_cast<long long>(probe.rolledAt[1]),
+                    static_cast<long long>(probe.rolledFrame[1]));
+        std::fflush(stdout);
+    }
     if (listenLog != nullptr) {
         if (FILE* log = std::fopen(listenLog, "w")) {
             for (std::size_t i = 0; i < probe.heardCount; ++i) PrintHeard(log, probe.heard[i]);
