@@ -31,6 +31,7 @@ class JackTransportTests(MidiTests):
         bbt = re.search(r"BBT:\s*(\d+)\|(\d+)\|(\d+)", line)
         return frame, state, tuple(int(g) for g in bbt.groups()) if bbt else None
 
+    @harness.alone("records the steps the transport starts and moves")
     def test_the_machine_follows_jack_transport_rolling_relocated_and_stopped(self):
         with self.session() as s:
             self.start(s, {"PERCUSSOMATIC_MIDI_SYNC": "jack"})
