@@ -60,8 +60,16 @@ function(percussomatic_python_tests prefix folder timeout)
           TIMEOUT ${timeout}
           RUN_SERIAL ${alone}
           ENVIRONMENT "${environment}")
+        # The order of a first run (later ones go by the times CTest measured): first those
+        # holding a resource, which run one after another beside the rest, then the other
+        # tests that share the machine; those that run alone keep the unit tests' cost of 0
+        # and come after them, in the order they were added.
         if(alone)
           set_tests_properties(${name} PROPERTIES LABELS alone)
+        elseif(holds)
+          set_tests_properties(${name} PROPERTIES COST 3)
+        else()
+          set_tests_properties(${name} PROPERTIES COST 2)
         endif()
         if(holds)
           set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${holds}")
