@@ -78,6 +78,7 @@ class JackTransportTests(MidiTests):
             recorded = len(samples) // channels
             self.assertLess(after[-1], recorded - int(1.5 * RATE) + 2 * BLOCK, "an onset after the stop: %s" % after)
 
+    @harness.alone("as JACK's timebase master it hung until CTest's timeout in 2 of 12 runs beside other tests")
     def test_as_timebase_master_the_transport_shows_our_tempo(self):
         with self.session() as s:
             os.makedirs(os.path.join(s.workdir, "bin"), exist_ok=True)
