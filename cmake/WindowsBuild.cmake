@@ -41,7 +41,9 @@ set(googletest_compile_options ${project_compile_options})
 list(FILTER googletest_compile_options EXCLUDE REGEX "^-W")
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${googletest_compile_options}")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-# Its own list names the targets GTest::gtest_main and GTest::gmock, as find_package does.
+# No test uses GoogleMock.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+# Its own list names the target GTest::gtest_main, as find_package does.
 add_subdirectory(${PERCUSSOMATIC_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${project_compile_options}")
 

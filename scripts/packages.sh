@@ -6,7 +6,7 @@
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev librtaudio-dev librtmidi-dev libpng-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   libasound2-dev
   libjack-jackd2-dev
   ableton-link-dev

@@ -11,7 +11,8 @@ Paths come from the environment CTest sets:
   PERCUSSOMATIC_LAYOUT_DUMP   tools/layout-dump (client rectangles of the layout elements)
   PERCUSSOMATIC_E2E_ARTIFACTS folder where screenshots and recordings are kept (optional)
 
-Sections: errors and waiting · processes · pictures · sound · timed presses · the session.
+Sections: scheduling · errors and waiting · processes · pictures · sound · timed presses ·
+the session.
 """
 
 import ctypes
@@ -31,6 +32,47 @@ import zlib
 SCREEN_WIDTH = 1920
 SCREEN_HEIGHT = 1080
 WINDOW_TITLE = "Percussomatic"
+
+
+# --- scheduling -----------------------------------------------------------------------
+
+# Tests run beside each other unless marked; CTest reads these marks from the source
+# (tests/PythonTests.cmake) and says in the environment how it scheduled the test.
+
+def alone(reason):
+    """Marks a test, or a class of them, to run with nothing beside it: it records sound or
+    times what it sees, to within a block, which a machine busy with other tests cannot
+    promise. `reason` says which."""
+    def mark(target):
+        target.runs_alone = reason
+        return target
+    return mark
+
+
+def holds(resource):
+    """Marks a test, or a class of them, never to run beside another holder of `resource`
+    (a name): something of the machine's they would both change."""
+    def mark(target):
+        target.holds = getattr(target, "holds", ()) + (resource,)
+        return target
+    return mark
+
+
+def require_alone(what):
+    """Refuses `what` in a test CTest runs beside others: unmarked, it would pass on an idle
+    machine and fail now and then on a busy one."""
+    if os.environ.get("PERCUSSOMATIC_E2E_ALONE") == "0":
+        raise RuntimeError("this test %s but runs beside other tests: mark it @harness.alone" % what)
+
+
+def require_held(resource, what):
+    """Refuses `what` in a test CTest may run beside another user of `resource`."""
+    if os.environ.get("PERCUSSOMATIC_E2E_ALONE") != "0":
+        return
+    held = os.environ.get("PERCUSSOMATIC_E2E_HOLDS", "").split(",")
+    if resource not in held:
+        raise RuntimeError("this test %s but runs beside other tests without holding it: mark it "
+                           "@harness.holds(\"%s\")" % (what, resource))
 
 
 # --- errors and waiting ---------------------------------------------------------------
@@ -239,6 +281,7 @@ class Recording:
     periods from there on."""
 
     def __init__(self, session, seconds, label, ports=("system:playback_1", "system:playback_2")):
+        require_alone("records sound")
         self.session = session
         self.seconds = seconds
         self.label = label
@@ -760,6 +803,8 @@ class Session:
     def click_at(self, screen_x, screen_y, when=None):
         """A left click at a screen point, its press sent at system time `when` (at once for
         None). Returns the press's system time: the middle of the two readings around it."""
+        if when is not None:
+            require_alone("times a press")
         if self._pointer is None:
             self._pointer = Pointer(self.display)
         self._pointer.move(screen_x, screen_y)

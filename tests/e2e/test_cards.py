@@ -149,6 +149,7 @@ class CardTests(unittest.TestCase):
 
     # --- the tests ---
 
+    @harness.alone("records the loaded card's rhythm")
     def test_a_card_saved_and_titled_in_slot_3_comes_back_after_a_restart_and_plays_at_its_tempo(self):
         with self.session() as s:
             self.start(s)
@@ -218,6 +219,7 @@ class CardTests(unittest.TestCase):
             step = test_playing.step_frames(160)
             play.assert_gaps(onsets, (4 * step, 12 * step), "the card's 160 BPM")
 
+    @harness.alone("photographs each card part-way through its slide")
     def test_hand_written_cards_of_versions_1_to_3_load_from_the_menu(self):
         def pattern(slot):
             """Line 5 on steps 0 and 4, and every step of two or three other lines: each card's

@@ -31,6 +31,7 @@ class JackTransportTests(MidiTests):
         bbt = re.search(r"BBT:\s*(\d+)\|(\d+)\|(\d+)", line)
         return frame, state, tuple(int(g) for g in bbt.groups()) if bbt else None
 
+    @harness.alone("records the steps the transport starts and moves")
     def test_the_machine_follows_jack_transport_rolling_relocated_and_stopped(self):
         with self.session() as s:
             self.start(s, {"PERCUSSOMATIC_MIDI_SYNC": "jack"})
@@ -77,6 +78,7 @@ class JackTransportTests(MidiTests):
             recorded = len(samples) // channels
             self.assertLess(after[-1], recorded - int(1.5 * RATE) + 2 * BLOCK, "an onset after the stop: %s" % after)
 
+    @harness.alone("as JACK's timebase master it hung until CTest's timeout in 2 of 12 runs beside other tests")
     def test_as_timebase_master_the_transport_shows_our_tempo(self):
         with self.session() as s:
             os.makedirs(os.path.join(s.workdir, "bin"), exist_ok=True)

@@ -162,6 +162,7 @@ class LinkTests(unittest.TestCase):
         self.assertNotIn("skipped", result.stdout.splitlines()[-1])
         return False
 
+    @harness.alone("records the bars the peers share")
     def test_linkhut_and_the_machine_share_peers_tempo_start_stop_and_bars(self):
         if not self.run_in_namespace():
             return

@@ -138,6 +138,7 @@ class MainWindowTests(unittest.TestCase):
             s.wait_for_geometry((left - 60, top - 50, width, height))
             self.escape_ends_it(s)
 
+    @harness.alone("records the output")
     def test_output_reaches_jack_and_is_exact_silence_while_nothing_sounds(self):
         with self.session() as s:
             s.start_program()

@@ -156,6 +156,7 @@ class MidiTests(unittest.TestCase):
 
     # --- the tests ---
 
+    @harness.alone("records the steps the clock drives")
     def test_the_machine_follows_jack_midi_clock_at_133_bpm_through_stop_and_continue(self):
         with self.session() as s:
             clock = self.start_following_the_clock(s)
@@ -279,6 +280,7 @@ class MidiTests(unittest.TestCase):
 
     # --- MIDI out ---
 
+    @harness.alone("times our clock against the recorded onsets")
     def test_our_midi_out_sends_the_clock_at_133_bpm_on_its_frames_and_the_bass_drum_on_its_onsets(self):
         with self.session() as s:
             # Clock out and notes out as the settings file keeps them.
@@ -415,6 +417,7 @@ class MidiTests(unittest.TestCase):
         inside = [o for o in onsets if start <= o < end]
         return [b - a for a, b in zip(inside, inside[1:])]
 
+    @harness.alone("records the steps at each tempo")
     def test_a_controller_learnt_onto_the_tempo_knob_speeds_the_steps_up_and_turns_it(self):
         with self.session() as s:
             sender = self.start_learning(s)
@@ -464,6 +467,7 @@ class MidiTests(unittest.TestCase):
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
 
+    @harness.alone("records the steps the controller starts")
     def test_a_button_controller_learnt_onto_the_run_switch_starts_keeps_and_stops(self):
         with self.session() as s:
             sender = self.start_learning(s)
@@ -495,6 +499,7 @@ class MidiTests(unittest.TestCase):
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
 
+    @harness.alone("records 30 s of steps against their grid")
     def test_the_internal_clock_keeps_its_grid_for_30_seconds(self):
         """The same figure for the machine's own clock: onsets against the grid of its tempo."""
         with self.session() as s:

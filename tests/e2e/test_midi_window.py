@@ -116,6 +116,7 @@ class MidiWindowTests(unittest.TestCase):
             s.screenshot("midi-window-cleared")
             sender.end()
 
+    @harness.alone("the tempo shown is measured from the clock's timing")
     def test_midi_clock_chosen_in_the_window_rules_the_tempo_shown(self):
         with self.session() as s:
             test_midi.Peer(s, ["jack_midi_clock", "-b", "%g" % test_midi.BPM], "jack_midi_clock")

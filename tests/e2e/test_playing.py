@@ -42,6 +42,7 @@ def brightness(rgb):
     return sum(rgb) / 3.0
 
 
+@harness.alone("records the steps and levels it checks")
 class PlayingTests(unittest.TestCase):
 
     def session(self):

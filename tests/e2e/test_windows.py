@@ -127,6 +127,7 @@ class WindowsTests(unittest.TestCase):
 
     # --- the tests ---
 
+    @harness.alone("records the reverb's tail")
     def test_effects_window_feeds_the_reverb_and_shows_the_presets(self):
         with self.session() as s:
             self.start(s)
@@ -189,6 +190,7 @@ class WindowsTests(unittest.TestCase):
             self.assertEqual(len(self.windows_named(s, "PERCUSSOMATIC - EFFECTS", visible=False)), 1)
             self.assertEqual(len(self.windows_named(s, "PERCUSSOMATIC - EFFECTS")), 1)
 
+    @harness.alone("records the steps at the typed tempo")
     def test_typed_tempo_sets_the_steps_and_a_bad_one_is_refused(self):
         with self.session() as s:
             self.start(s)

@@ -87,6 +87,7 @@ TITLE_CLIENT = (414, 170)
 MIDI_CLIENT = (454, 692)
 
 
+@harness.holds("wine-prefix")
 @unittest.skipUnless(wine_session.windows_program(), "the Windows build (scripts/build-windows) was not made")
 class WineProgramTests(unittest.TestCase):
 
@@ -179,6 +180,7 @@ class WineProgramTests(unittest.TestCase):
         peak = max(levels) if levels else 0.0
         return onsets, peak
 
+    @harness.alone("records what both builds play")
     def test_a_fader_an_instrument_two_step_keys_and_the_run_switch_make_it_play(self):
         with self.session() as s:
             self.play_the_rhythm(s, linux=True)
@@ -234,6 +236,7 @@ class WineProgramTests(unittest.TestCase):
             look.wait_gone(s, "Information")
             self.escape_ends_it(s)
 
+    @harness.alone("times the lamp of step 0")
     def test_the_tempo_dialog_warns_of_241_keeps_the_panel_inert_and_takes_133(self):
         with self.session(with_jack=False) as s:
             self.start(s)

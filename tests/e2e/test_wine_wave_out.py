@@ -114,8 +114,10 @@ def stream_breaks(samples, channels, period=512):
     return heard
 
 
+@harness.holds("wine-prefix")
 @unittest.skipUnless(os.path.isfile(PROBE), "the Windows build (scripts/build-windows) was not made")
 class WaveOutUnderWine(unittest.TestCase):
+    @harness.alone("records the stream for its breaks")
     def test_the_stream_is_heard_in_order_and_stops_at_the_close(self):
         with harness.Session("wave-out") as session:
             # Long enough for Wine's start-up as well: the signal lies somewhere inside.

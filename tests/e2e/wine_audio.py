@@ -21,6 +21,10 @@ import subprocess
 
 import harness
 
+# What tests running Wine hold (harness.holds): they share the Windows build's prefix, and
+# each one's end stops that prefix's server.
+PREFIX_RESOURCE = "wine-prefix"
+
 ALSA_SYSTEM_CONFIG = "/usr/share/alsa/alsa.conf"
 
 # The plugin connects its ports when the stream starts; Wine opens the capture side too
@@ -76,6 +80,7 @@ class WineProgram:
     it when it will not end by itself."""
 
     def __init__(self, session, exe, args, prefix, label="wine-program", cwd=None):
+        harness.require_held(PREFIX_RESOURCE, "runs Wine in the Windows build's prefix")
         harness.require_tools("wine")
         self.session = session
         self.label = label

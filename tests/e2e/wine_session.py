@@ -16,6 +16,8 @@ import time
 import harness
 import wine_audio
 
+# One prefix, one Wine server: a session's end stops the server, whoever else runs in it.
+PREFIX_RESOURCE = wine_audio.PREFIX_RESOURCE
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
@@ -35,6 +37,7 @@ class WineSession(harness.Session):
     Linux one in the same session, for comparisons."""
 
     def __init__(self, name, with_jack=True):
+        harness.require_held(PREFIX_RESOURCE, "runs Wine in the Windows build's prefix")
         harness.require_tools("wine", "wineserver")
         super().__init__(name, with_jack=with_jack)
         self.exe_path = windows_program()
