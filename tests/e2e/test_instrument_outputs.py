@@ -43,6 +43,7 @@ class InstrumentOutputTests(unittest.TestCase):
         names = s.jack_ports().split()
         return [p for p in PORTS if "%s:%s" % (CLIENT, p) in names]
 
+    @harness.alone("records the twelve ports beside the main pair")
     def test_the_twelve_ports_sum_to_the_main_pair_and_go_when_turned_off(self):
         with self.session() as s:
             self.start(s, {})

@@ -46,6 +46,7 @@ class MidiChainTests(unittest.TestCase):
             return None
         return harness.wait_for(found, 20.0, "the second program's JACK client", interval=0.05)
 
+    @harness.alone("records both machines and compares their onsets")
     def test_a_second_machine_following_our_midi_clock_plays_within_one_period_of_us(self):
         name = self.id().rsplit(".", 1)[-1]
         with harness.Session(name) as s, harness.Session(name + "-follower", with_jack=False) as f:

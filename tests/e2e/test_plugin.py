@@ -103,6 +103,7 @@ class PluginTests(MidiTests):
         self.assertEqual(last_frame - frame, last_at - at, rolled)
         return (lambda recorded: frame + recorded - at), self.onsets(wav), wav
 
+    @harness.alone("records the plugin's onsets against the transport's frames")
     def test_jalv_plays_each_step_on_the_transports_beat_frames(self):
         with harness.Session("test_jalv_beats") as s:
             host = self.jalv(s, "jalv", {0, 4, 8, 12})
@@ -151,6 +152,7 @@ class PluginTests(MidiTests):
                     int(values["Width"]), int(values["Height"]))
         return harness.wait_for(find, 20.0, "the plugin's panel inside jalv.gtk3", interval=0.1)
 
+    @harness.alone("records what a click in the plugin's panel changes")
     def test_jalv_gtk3_shows_the_panel_and_a_step_key_clicked_there_is_heard(self):
         with harness.Session("test_jalv_gtk3_ui") as s:
             self.jalv(s, "jalv.gtk3", {0, 8})

@@ -86,6 +86,7 @@ class WineLinkTests(unittest.TestCase):
         for gap in gaps:
             self.assertAlmostEqual(gap, bar_seconds(bpm), delta=0.15, msg="%s: lit at %s" % (what, starts))
 
+    @harness.alone("times our bars against LinkHut's clicks")
     def test_the_windows_build_and_linkhut_share_peers_start_tempo_and_stop(self):
         if not self.run_in_namespace():
             return
