@@ -371,7 +371,9 @@ class MidiTests(unittest.TestCase):
             probe = self.probe(s, "--listen", OUR_OUT, log)
             subprocess.run(["jack_disconnect", OUR_OUT, PROBE_IN], env=s.env(), check=True, timeout=10)
             harness.wait_for(lambda: PROBE_IN not in s.connections(OUR_OUT), 10.0, "our midi_out unconnected")
-            self.assertEqual(self.midi_inputs(s)[:1], [PROBE_IN], "the probe's input is the list's first entry")
+            # jack_lsp on a busy machine may come back before it has the server's whole list.
+            harness.wait_for(lambda: self.midi_inputs(s)[:1] == [PROBE_IN], 10.0,
+                             "the probe's input as the list's first entry", interval=0.2)
             origin = window.open_midi_window(self, s)
             window.click_in(self, s, origin, OUT_FIRST_ENTRY, double=True)
             self.assertEqual(self.connected(s, OUR_OUT, PROBE_IN), True)

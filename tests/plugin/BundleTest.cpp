@@ -33,6 +33,18 @@ Output Shell(const std::string& command) {
 
 const std::string kBundle = std::string(PERCUSSOMATIC_LV2_PATH) + "/percussomatic.lv2";
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(PluginBundle, TurtleValidatesAgainstTheLv2Specifications) {
     const Output out = Shell("sord_validate $(find " PERCUSSOMATIC_LV2_SCHEMAS " -name '*.ttl') " + kBundle + "/*.ttl");
     EXPECT_EQ(out.status, 0) << out.text;
@@ -61,6 +73,7 @@ TEST(PluginBundle, Lv2InfoListsTheInstrumentWithItsPorts) {
 }
 
 TEST(PluginBundle, TheDspObjectExportsOnlyItsEntryPointAndNeedsNoToolkit) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's object keeps what the shipped one leaves out";
     const Output symbols = Shell("nm -D --defined-only " PERCUSSOMATIC_DSP_OBJECT);
     ASSERT_EQ(symbols.status, 0) << symbols.text;
     std::string names;
@@ -78,6 +91,7 @@ TEST(PluginBundle, TheDspObjectExportsOnlyItsEntryPointAndNeedsNoToolkit) {
 }
 
 TEST(PluginBundle, TheUiObjectExportsOnlyItsEntryPointAndLinksNoGtk) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's object keeps what the shipped one leaves out";
     const Output symbols = Shell("nm -D --defined-only " PERCUSSOMATIC_UI_OBJECT " | awk '{print $3}'");
     ASSERT_EQ(symbols.status, 0) << symbols.text;
     EXPECT_EQ(symbols.text, "lv2ui_descriptor\n");
