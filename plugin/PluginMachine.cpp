@@ -67,6 +67,10 @@ void PressRun(PluginMachine& machine, bool run) {
     });
 }
 
+// However far or slow a host says it is, our frames stay where a step's frame is exact in a
+// double and its whole frame fits the timeline's count: 2^52 frames, thousands of years.
+constexpr double kFarthestHostFrame = 4503599627370496.0;
+
 // The follower's position for a span from the block's offset `at`; rolling spans never
 // start before the host's frame 0 (RenderFrames splits them there).
 platform::TransportPosition PositionAt(const HostTransport& host, uint32_t at) {
@@ -172,7 +176,7 @@ void NoteHostPosition(PluginMachine& machine, const HostPositionUpdate& update, 
     const double hostFrame = update.hasFrame ? static_cast<double>(update.frame) : realFrame;
     // Zero, negative or no speed: the host stands still, and so do our steps.
     host.rolling = host.speed > 0.0;
-    host.frame = host.rolling ? hostFrame / host.speed : hostFrame;
+    host.frame = std::clamp(host.rolling ? hostFrame / host.speed : hostFrame, -kFarthestHostFrame, kFarthestHostFrame);
     host.at = at;
     // A new speed where the host goes on from where it was scales our frames afresh: for the
     // follower that is a new tempo on a frame that goes on, not a jump, which would sound the

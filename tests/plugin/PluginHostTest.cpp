@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "cards/CardFile.h"
@@ -173,6 +174,33 @@ TEST(PluginTransport, ZeroOrNegativeSpeedStandsStillAndTempoIsClamped) {
         }
         EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
     }
+}
+
+TEST(PluginTransport, AHostFarOutOrCrawlingIsTakenAndTheNextPositionPlaysAsEver) {
+    // Frames beyond what a step's frame can be counted in, as a broken host or a crawling
+    // speed gives them, stand for the farthest frame we keep; a sane position after them
+    // plays its steps where it always would.
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    PluginRun run(world, rate);
+    std::vector<HostEvent> events = Pattern({0, 8});
+    events.push_back(HostEvent::Position(0, std::numeric_limits<int64_t>::max(), 1.0, 120.0));
+    events.push_back(HostEvent::Position(100, std::numeric_limits<int64_t>::min(), 1.0, 120.0));
+    events.push_back(HostEvent::Position(200, 1'000'000, 1e-300, 120.0));
+    run.Run(4096, events);
+    run.Run(4096, {HostEvent::Position(0, 0, 1.0, 120.0)});
+    constexpr uint64_t kFrames = 41 * 4096;
+    for (uint64_t done = 2 * 4096; done < kFrames; done += 4096) run.Run(4096, {});
+    std::vector<uint64_t> expected;
+    for (uint64_t step = 8; 4096 + StepFrame(step, 120.0, rate) + lead < kFrames; step += 8) {
+        expected.push_back(4096 + StepFrame(step, 120.0, rate) + lead);
+    }
+    std::vector<uint64_t> later;
+    for (const uint64_t onset : Onsets(run.left, kOnsetGap)) {
+        if (onset > 4096 + StepFrame(4, 120.0, rate)) later.push_back(onset);
+    }
+    EXPECT_EQ(later, expected);
 }
 
 TEST(PluginTransport, WithoutAPositionTheRunSwitchPlaysAtTheTempoControl) {
