@@ -70,7 +70,7 @@ class PluginTests(MidiTests):
         harness.require_tools(program, "jack_transport", "jack_connect", "xwininfo")
         state = os.path.join(s.workdir, "state")
         write_state(state, steps)
-        # Every client of the session finds the build's bundle (and the system's specifications).
+        # Every client of the session finds the build's bundle (and the system's LV2 vocabularies under /usr/lib/lv2).
         os.environ["LV2_PATH"] = self.bundle_path() + ":/usr/lib/lv2"
         host = Peer(s, [program, "-l", state] + list(extra) + [PLUGIN], program)  # stopped with the session
         self.wait_for_port(s, "Percussomatic:out_l")

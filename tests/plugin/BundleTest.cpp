@@ -1,4 +1,4 @@
-// The bundle as hosts and the LV2 tools see it: valid Turtle against the specifications,
+// The bundle as hosts and the LV2 tools see it: valid Turtle against the LV2 schemas,
 // the plugin and its ports listed, a DSP object that shows nothing but its entry point and
 // needs no toolkit, and each object carrying only the embedded files it uses.
 
@@ -45,7 +45,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-TEST(PluginBundle, TurtleValidatesAgainstTheLv2Specifications) {
+TEST(PluginBundle, TurtleValidatesAgainstTheLv2Schemas) {
     const Output out = Shell("sord_validate $(find " PERCUSSOMATIC_LV2_SCHEMAS " -name '*.ttl') " + kBundle + "/*.ttl");
     EXPECT_EQ(out.status, 0) << out.text;
     EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;

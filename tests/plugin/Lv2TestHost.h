@@ -33,7 +33,7 @@ private:
     LV2_URID_Unmap unmap_;
 };
 
-// lilv over the build's bundle (and the system's specifications).
+// lilv over the build's bundle (and the system's LV2 vocabularies).
 class Lv2World {
 public:
     Lv2World();
