@@ -86,46 +86,9 @@ struct UiInstance {
 // The About page's size as its window paints it (above the EXIT button).
 constexpr platform::PixelSize kInfoPage{620, 470};
 
-// What the mirror's panel and engine say each control is.
-ControlValues MirrorControls(Machine& machine) {
-    ControlValues values{};
-    const PanelState& panel = machine.sequencer.panel;
-    AudioEngine& engine = machine.sound.audioEngine;
-    values[kMasterVolume] = static_cast<float>(panel.volumeKnob.value);
-    for (int line = 0; line < kInstrumentLineCount; ++line) values[kLineVolume1 + line] = LineVolume(panel, line);
-    values[kEffectOn] = engine.IsReverbEnabled() ? 1.0f : 0.0f;
-    values[kEffectPreset] = static_cast<float>(CurrentPreset(machine.sound.effectsWindow));
-    values[kEffectReturn] = engine.GetReturn();
-    for (int i = 0; i < kInstrumentCount; ++i) values[kSend1 + i] = engine.GetSend(static_cast<uint32_t>(i));
-    values[kRun] = machine.sequencer.transport.running ? 1.0f : 0.0f;
-    values[kTempo] = static_cast<float>(panel.tempoBpm);
-    return values;
-}
-
 PanelView MirrorView(Machine& machine, const PanelView& told) {
     PanelView view = told;  // the step, the run and the host's tempo are the DSP's
-    view.lines = {};
-    view.switches = 0;
-    const Transport& transport = machine.sequencer.transport;
-    AudioEngine& engine = machine.sound.audioEngine;
-    view.length = static_cast<uint32_t>(transport.sequenceLength);
-    view.roomSize = engine.GetRoomSize();
-    view.damping = engine.GetDamping();
-    view.width = engine.GetWidth();
-    view.preDelay = engine.GetPreDelay();
-    view.patternView = transport.patternView;
-    for (int line = 0; line < kPatternLines; ++line) {
-        for (int step = 0; step < kPatternSteps; ++step) {
-            if (transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) {
-                view.lines[static_cast<std::size_t>(line)] |= 1u << step;
-            }
-        }
-    }
-    for (int number = 0; number < kInstrumentCount; ++number) {
-        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
-        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
-        if (row >= 0 && machine.sequencer.panel.toggleBits.test(static_cast<std::size_t>(row))) view.switches |= 1u << number;
-    }
+    ViewPanel(machine.sound, machine.sequencer, view);
     return view;
 }
 
@@ -183,7 +146,7 @@ void SendChanges(UiInstance& self) {
         self.dsp.preDelay = view.preDelay;
         self.dsp.patternView = view.patternView;
     }
-    const ControlValues values = MirrorControls(self.machine);
+    const ControlValues values = ControlsOf(self.machine.sound, self.machine.sequencer);
     for (int c = 0; c < kControlCount; ++c) {
         const std::size_t i = static_cast<std::size_t>(c);
         // While the host leads, the tempo box shows its tempo: that is not ours to send.
@@ -222,7 +185,7 @@ void SetMirrorControl(UiInstance& self, int control, float value) {
         machine.sequencer.transport.running = value >= 0.5f;
     }
     // The mirror's values, rounded as the panel keeps them, are what the DSP has now.
-    self.controls = MirrorControls(machine);
+    self.controls = ControlsOf(machine.sound, machine.sequencer);
     self.repaint = true;
 }
 
@@ -540,7 +503,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(platform::x11::PanelWindowId(self->x)));
     if (resize != nullptr) resize->ui_resize(resize->handle, client.width, client.height);
     // Both start in the start state; the DSP's own panel comes when it answers.
-    self->controls = MirrorControls(machine);
+    self->controls = ControlsOf(machine.sound, machine.sequencer);
     self->dsp = MirrorView(machine, {});
     SendObject(*self, self->uris.panelWanted, {});
     return self;

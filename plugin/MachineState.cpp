@@ -141,15 +141,7 @@ void ResetMachine(PluginMachine& machine) {
 
 void CountControlsApplied(PluginMachine& machine) {
     ControlValues& applied = machine.applied;
-    const PanelState& panel = machine.sequencer.panel;
-    AudioEngine& engine = machine.sound.audioEngine;
-    applied[kMasterVolume] = static_cast<float>(panel.volumeKnob.value);
-    for (int line = 0; line < kInstrumentLineCount; ++line) applied[kLineVolume1 + line] = LineVolume(panel, line);
-    applied[kEffectOn] = engine.IsReverbEnabled() ? 1.0f : 0.0f;
-    applied[kEffectPreset] = static_cast<float>(CurrentPreset(machine.sound.effectsWindow));
-    applied[kEffectReturn] = engine.GetReturn();
-    for (int i = 0; i < kInstrumentCount; ++i) applied[kSend1 + i] = engine.GetSend(static_cast<uint32_t>(i));
-    applied[kTempo] = static_cast<float>(panel.tempoBpm);
+    applied = ControlsOf(machine.sound, machine.sequencer);
     applied[kRun] = std::numeric_limits<float>::quiet_NaN();
 }
 

@@ -245,9 +245,10 @@ void RenderFrames(PluginMachine& machine, const BlockOutputs& out, uint32_t at, 
     engine.RenderFloatSpan(left + at, right + at, frames, &position, from(at));
 }
 
-PanelView ViewOf(const PluginMachine& machine) {
-    PanelView view;
-    const Transport& transport = machine.sequencer.transport;
+void ViewPanel(SoundPart& sound, const SequencerPart& sequencer, PanelView& view) {
+    const Transport& transport = sequencer.transport;
+    view.lines = {};
+    view.switches = 0;
     for (int line = 0; line < kPatternLines; ++line) {
         for (int step = 0; step < kPatternSteps; ++step) {
             if (transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)]) {
@@ -258,17 +259,38 @@ PanelView ViewOf(const PluginMachine& machine) {
     for (int number = 0; number < kInstrumentCount; ++number) {
         const LineControlRows& rows = LineControls(InstrumentLineOf(number));
         const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
-        if (row >= 0 && machine.sequencer.panel.toggleBits.test(static_cast<std::size_t>(row))) view.switches |= 1u << number;
+        if (row >= 0 && sequencer.panel.toggleBits.test(static_cast<std::size_t>(row))) view.switches |= 1u << number;
     }
-    view.step = static_cast<uint32_t>(transport.currentStep);
-    view.running = transport.running;
     view.length = static_cast<uint32_t>(transport.sequenceLength);
-    AudioEngine& engine = const_cast<AudioEngine&>(machine.sound.audioEngine);
+    AudioEngine& engine = sound.audioEngine;
     view.roomSize = engine.GetRoomSize();
     view.damping = engine.GetDamping();
     view.width = engine.GetWidth();
     view.preDelay = engine.GetPreDelay();
     view.patternView = transport.patternView;
+}
+
+ControlValues ControlsOf(SoundPart& sound, const SequencerPart& sequencer) {
+    ControlValues values{};
+    const PanelState& panel = sequencer.panel;
+    AudioEngine& engine = sound.audioEngine;
+    values[kMasterVolume] = static_cast<float>(panel.volumeKnob.value);
+    for (int line = 0; line < kInstrumentLineCount; ++line) values[kLineVolume1 + line] = LineVolume(panel, line);
+    values[kEffectOn] = engine.IsReverbEnabled() ? 1.0f : 0.0f;
+    values[kEffectPreset] = static_cast<float>(CurrentPreset(sound.effectsWindow));
+    values[kEffectReturn] = engine.GetReturn();
+    for (int i = 0; i < kInstrumentCount; ++i) values[kSend1 + i] = engine.GetSend(static_cast<uint32_t>(i));
+    values[kRun] = sequencer.transport.running ? 1.0f : 0.0f;
+    values[kTempo] = static_cast<float>(panel.tempoBpm);
+    return values;
+}
+
+PanelView ViewOf(const PluginMachine& machine) {
+    PanelView view;
+    ViewPanel(const_cast<SoundPart&>(machine.sound), machine.sequencer, view);
+    const Transport& transport = machine.sequencer.transport;
+    view.step = static_cast<uint32_t>(transport.currentStep);
+    view.running = transport.running;
     view.hostTempo = machine.host.leads ? static_cast<float>(std::clamp(machine.host.beatsPerMinute, kHostMinBpm, kHostMaxBpm)) : 0.0f;
     return view;
 }

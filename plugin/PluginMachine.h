@@ -119,6 +119,12 @@ struct PanelView {
     bool operator==(const PanelView&) const = default;
 };
 PanelView ViewOf(const PluginMachine& machine);
+// The pattern, the instrument switches, the length, the reverb values and the pattern switch
+// as a machine's sequencer and engine hold them, into `view`; the step, the run and the host's
+// tempo are left as they were.
+void ViewPanel(SoundPart& sound, const SequencerPart& sequencer, PanelView& view);
+// The controls as a machine's panel and engine stand: what its ports would say.
+ControlValues ControlsOf(SoundPart& sound, const SequencerPart& sequencer);
 
 // --- a block's work ---
 

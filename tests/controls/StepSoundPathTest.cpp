@@ -21,15 +21,21 @@ void OnAllocation(void*, std::size_t) {
 namespace quillmark::controls_test {
 namespace {
 
-class StepSoundPath : public ControlsTest {};
+class StepSoundPath : public ControlsTest {
+protected:
+    // Every key of every line punched, every instrument on, every fader up: the busiest path.
+    void PunchEveryInstrument() {
+        for (auto& line : transport.livePattern) line.fill(true);
+        for (int line = 0; line < kPatternLines; ++line) {
+            SetFader(line, 650);
+            panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
+            panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
+        }
+    }
+};
 
 TEST_F(StepSoundPath, PlayingEveryInstrumentOfAFullPatternNeitherAllocatesNorDraws) {
-    for (auto& line : transport.livePattern) line.fill(true);
-    for (int line = 0; line < kPatternLines; ++line) {
-        SetFader(line, 650);
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
-    }
+    PunchEveryInstrument();
     StartPlaying(sequencer, window_);
     testing::RenderFrames(sound.audioEngine, 1);  // lets any one-time lookup happen before counting
     ClearRecords();
@@ -53,12 +59,7 @@ TEST_F(StepSoundPath, PlayingEveryInstrumentOfAFullPatternNeitherAllocatesNorDra
 }
 
 TEST_F(StepSoundPath, SendingClockAndNotesOutBesideTheVoicesNeitherAllocates) {
-    for (auto& line : transport.livePattern) line.fill(true);
-    for (int line = 0; line < kPatternLines; ++line) {
-        SetFader(line, 650);
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
-    }
+    PunchEveryInstrument();
     sound.audioEngine.EditTimeline([](StepTimeline& t) {
         SetTimelineClockOut(t, true);
         SetTimelineNotesOut(t, true);
@@ -87,12 +88,7 @@ TEST_F(StepSoundPath, SendingClockAndNotesOutBesideTheVoicesNeitherAllocates) {
 }
 
 TEST_F(StepSoundPath, MixingTheInstrumentOutputsBesideTheVoicesNeitherAllocates) {
-    for (auto& line : transport.livePattern) line.fill(true);
-    for (int line = 0; line < kPatternLines; ++line) {
-        SetFader(line, 650);
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
-    }
+    PunchEveryInstrument();
     sound.audioEngine.SetInstrumentOutputs(true);  // their room is made here, off the audio thread
     StartPlaying(sequencer, window_);
     std::array<int16_t, 2 * kBlockFrames> period;
@@ -117,12 +113,7 @@ TEST_F(StepSoundPath, MixingTheInstrumentOutputsBesideTheVoicesNeitherAllocates)
 
 TEST_F(StepSoundPath, QueuingClockAndNotesOutForASenderByTimeNeitherAllocates) {
     // A device whose client carries no MIDI out: the messages go to the sending thread's queue.
-    for (auto& line : transport.livePattern) line.fill(true);
-    for (int line = 0; line < kPatternLines; ++line) {
-        SetFader(line, 650);
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchA));
-        panel.toggleBits.set(static_cast<std::size_t>(LineControls(line).switchB));
-    }
+    PunchEveryInstrument();
     sound.audioEngine.EditTimeline([](StepTimeline& t) {
         SetTimelineClockOut(t, true);
         SetTimelineNotesOut(t, true);
