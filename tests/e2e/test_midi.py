@@ -457,7 +457,9 @@ class MidiTests(unittest.TestCase):
             client = OUR_PORT.split(":")[0]
             for playback in ("system:playback_1", "system:playback_2"):
                 self.assertIn(client + ":out_" + playback[-1], s.connections(playback))
-            self.assertEqual(s.connections(OUR_PORT), [PROBE_OUT])
+            # Connected once the program has opened the device, which a busy machine may delay.
+            harness.wait_for(lambda: s.connections(OUR_PORT) == [PROBE_OUT], 10.0,
+                             "our midi_in connected to the probe alone", interval=0.1)
             self.assertFalse([p for p in s.jack_ports().split() if p.startswith(client + "-")],
                              s.jack_ports().split())
             before = self.learn(s, sender, "rotary_002", 0x15)
