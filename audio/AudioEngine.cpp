@@ -7,6 +7,7 @@
 
 #include "audio/WavDecoder.h"
 #include "audio/dsp/Lanes.h"
+#include "platform/Memory.h"
 
 namespace quillmark {
 
@@ -74,22 +75,26 @@ int32_t AudioEngine::AddSample(SampleData sample) {
     return AppendSample(std::move(stored));
 }
 
-bool AudioEngine::DecodeStored(const void* bytes, std::size_t size, StoredSample& stored) {
+bool AudioEngine::DecodeStored(const void* bytes, std::size_t size, bool embedded, StoredSample& stored) {
     // Decoded straight into the halves; decoded values are always finite.
     const auto stream = OpenWavStream(static_cast<const uint8_t*>(bytes), size);
     if (!stream) return false;
     stored.sampleRate = stream->sampleRate;
     stored.frames = stream->frames;
     WavStream heard = *stream;
-    heard.frames = FramesBeforeSilence(*stream);
+    // An embedded file's silence is read once and let go at once: with every instrument
+    // decoding side by side, holding it all would be most of the peak.
+    const SilencePassed letGo = [](const uint8_t* passed, std::size_t count) { platform::ReleaseFilePages(passed, count); };
+    heard.frames = FramesBeforeSilence(*stream, embedded ? letGo : nullptr);
     SizeStored(stored, heard.frames);
     DecodeWavFrames(heard, HalvesTarget(stored.left), HalvesTarget(stored.right));
+    if (embedded) platform::ReleaseFilePages(bytes, size);
     return true;
 }
 
 int32_t AudioEngine::LoadSample(const void* bytes, std::size_t size) {
     StoredSample stored;
-    if (!DecodeStored(bytes, size, stored)) return -1;
+    if (!DecodeStored(bytes, size, false, stored)) return -1;
     return AppendSample(std::move(stored));
 }
 
@@ -99,7 +104,7 @@ std::vector<int32_t> AudioEngine::LoadSamples(const std::vector<SampleBlock>& bl
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < blocks.size(); i = next++) {
-            ok[i] = DecodeStored(blocks[i].bytes, blocks[i].size, decoded[i]);
+            ok[i] = DecodeStored(blocks[i].bytes, blocks[i].size, blocks[i].embedded, decoded[i]);
         }
     };
     const std::size_t helpers =

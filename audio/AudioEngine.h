@@ -107,6 +107,10 @@ public:
     struct SampleBlock {
         const void* bytes;
         std::size_t size;
+        // The bytes are one of the program's embedded files: their pages leave the resident
+        // set as the decode leaves them behind (platform::ReleaseFilePages). Never for
+        // bytes in the heap, which that would lose.
+        bool embedded = false;
     };
     std::vector<int32_t> LoadSamples(const std::vector<SampleBlock>& blocks);
     int32_t SampleCount();
@@ -293,7 +297,7 @@ private:
     void MixVoiceAnyStep(Voice& voice, uint32_t from, uint32_t frames, float* instrument);
     void MixVoiceAnyStep(Voice& voice, bool sends, uint32_t from, uint32_t frames, float* instrument);
     void WriteInstrumentOutputs(uint32_t frames, bool pcm);
-    static bool DecodeStored(const void* bytes, std::size_t size, StoredSample& stored);
+    static bool DecodeStored(const void* bytes, std::size_t size, bool embedded, StoredSample& stored);
     int32_t AppendSample(StoredSample stored);
 
     // The device's pull: renders exactly the period asked for, its steps on their frames.

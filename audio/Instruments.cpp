@@ -11,26 +11,18 @@ namespace quillmark {
 
 namespace {
 
-AudioEngine::SampleBlock BlockOf(AssetFinder findAsset, const char* fileName) {
+AudioEngine::SampleBlock BlockOf(AssetFinder findAsset, const char* fileName, bool embedded) {
     const EmbeddedAsset* asset = findAsset(fileName);
     if (asset == nullptr) return {nullptr, 0};
-    return {asset->bytes, asset->size < 0 ? 0 : static_cast<std::size_t>(asset->size)};
+    return {asset->bytes, asset->size < 0 ? 0 : static_cast<std::size_t>(asset->size), embedded};
 }
 
-}  // namespace
-
-LineSamples NoLineSamples() {
-    LineSamples table;
-    for (auto& line : table) line = {-1, -1};
-    return table;
-}
-
-LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) {
+LineSamples LoadFound(AudioEngine& engine, AssetFinder findAsset, bool embedded) {
     // Line order, side A before B: a complete load gives index = instrument number.
     std::vector<AudioEngine::SampleBlock> blocks;
     for (int line = 0; line < kInstrumentLineCount; ++line) {
-        blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileA));
-        blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileB));
+        blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileA, embedded));
+        blocks.push_back(BlockOf(findAsset, InstrumentLineTable[line].fileB, embedded));
     }
     const std::vector<int32_t> indexes = engine.LoadSamples(blocks);
     LineSamples table = NoLineSamples();
@@ -41,6 +33,16 @@ LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) {
     return table;
 }
 
-void LoadInstruments(SoundPart& sound) { sound.LineSampleTable = LoadInstrumentsInto(sound.audioEngine, FindAsset); }
+}  // namespace
+
+LineSamples NoLineSamples() {
+    LineSamples table;
+    for (auto& line : table) line = {-1, -1};
+    return table;
+}
+
+LineSamples LoadInstrumentsInto(AudioEngine& engine, AssetFinder findAsset) { return LoadFound(engine, findAsset, false); }
+
+void LoadInstruments(SoundPart& sound) { sound.LineSampleTable = LoadFound(sound.audioEngine, FindAsset, true); }
 
 }  // namespace quillmark

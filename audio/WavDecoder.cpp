@@ -156,16 +156,26 @@ std::optional<WavStream> OpenWavStream(const uint8_t* bytes, std::size_t size) {
                      layout.channels, layout.bitsPerSample};
 }
 
-std::size_t FramesBeforeSilence(const WavStream& stream) {
+std::size_t FramesBeforeSilence(const WavStream& stream, SilencePassed passed) {
+    // Stretches of 1 MiB: a long recording's silence is a few of them.
+    constexpr std::ptrdiff_t kStretch = std::ptrdiff_t{1} << 20;
     const std::size_t frameBytes = stream.channels * static_cast<std::size_t>(stream.bitsPerSample / 8);
     const uint8_t* begin = stream.data;
     const uint8_t* end = begin + stream.frames * frameBytes;
     // Eight bytes at a time over the silence, which is most of a long recording.
-    while (end - begin >= 8) {
-        uint64_t word;
-        std::memcpy(&word, end - 8, sizeof word);
-        if (word != 0) break;
-        end -= 8;
+    for (bool sounding = false; !sounding && end - begin >= 8;) {
+        const uint8_t* const stretchEnd = end;
+        const uint8_t* const stop = end - std::min(end - begin, kStretch);
+        while (end - stop >= 8) {
+            uint64_t word;
+            std::memcpy(&word, end - 8, sizeof word);
+            if (word != 0) {
+                sounding = true;
+                break;
+            }
+            end -= 8;
+        }
+        if (passed != nullptr && end != stretchEnd) passed(end, static_cast<std::size_t>(stretchEnd - end));
     }
     while (end > begin && end[-1] == 0) --end;
     return (static_cast<std::size_t>(end - begin) + frameBytes - 1) / frameBytes;

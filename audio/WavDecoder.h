@@ -34,8 +34,11 @@ struct ChannelTarget {
 };
 
 // The frames up to the last one with a byte that is not 0: what follows decodes as +0.0 in
-// every encoding. 0 for a stream that is silent throughout.
-std::size_t FramesBeforeSilence(const WavStream& stream);
+// every encoding. 0 for a stream that is silent throughout. `passed`, when given, is called
+// with each stretch of that silence as the search leaves it behind, from the end on: a caller
+// reading a file's pages can let them go before the next stretch is read.
+using SilencePassed = void (*)(const uint8_t* bytes, std::size_t size);
+std::size_t FramesBeforeSilence(const WavStream& stream, SilencePassed passed = nullptr);
 
 // Writes every frame of both targets (a mono stream fills both channels alike); widths
 // without a conversion write 0.0.

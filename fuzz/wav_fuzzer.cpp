@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioEngine.h"
@@ -72,8 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // Everything after the frames before silence decodes as +0.0, and the last of them has a
     // byte that is not 0; the store trims no more from the bytes than from the decoded values.
-    const std::size_t heard = quillmark::FramesBeforeSilence(*stream);
+    static std::vector<std::pair<const uint8_t*, std::size_t>> passed;
+    passed.clear();
+    const std::size_t heard = quillmark::FramesBeforeSilence(
+        *stream, [](const uint8_t* bytes, std::size_t count) { passed.emplace_back(bytes, count); });
+    FUZZ_CHECK(heard == quillmark::FramesBeforeSilence(*stream));
     FUZZ_CHECK(heard <= frames);
+    // What the search hands back is the data's silent tail, stretch after stretch from its end.
+    const uint8_t* tail = stream->data + frames * stream->channels * (stream->bitsPerSample / 8u);
+    for (const auto& [bytes, count] : passed) {
+        FUZZ_CHECK(bytes >= stream->data && bytes + count == tail);
+        for (std::size_t b = 0; b < count; ++b) FUZZ_CHECK(bytes[b] == 0);
+        tail = bytes;
+    }
     for (std::size_t k = heard; k < frames; ++k) {
         const float zero = 0.0f;
         FUZZ_CHECK(std::memcmp(&sample->left[k], &zero, sizeof zero) == 0);

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include <memory>
+
+#include "audio/Instruments.h"
+#include "audio/SoundPart.h"
 #include "panel/AssetDirectory.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -84,6 +88,28 @@ TEST(ReleaseEmbeddedFilePages, EveryFileLeavesTheResidentSetAndReadsBackAsGenera
         EXPECT_EQ(std::memcmp(file.bytes.data(), asset.bytes, file.bytes.size()), 0) << asset.fileName;
     }
 }
+
+#if defined(__linux__)
+// The recordings are read once, at start-up: once decoded, none of their pages stays, even
+// those that were resident before, and what was loaded plays as the bytes do.
+TEST(LoadInstruments, TheRecordingsLeaveTheResidentSetOnceDecoded) {
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const EmbeddedAsset* asset = FindAsset(InstrumentFileName(number));
+        ASSERT_NE(asset, nullptr);
+        if (asset->size == 0) GTEST_SKIP() << asset->fileName << " is not generated in this build";
+        TouchAll(*asset);
+    }
+    const auto sound = std::make_unique<SoundPart>();
+    LoadInstruments(*sound);
+    ASSERT_EQ(sound->audioEngine.SampleCount(), kInstrumentCount);
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        const EmbeddedAsset* asset = FindAsset(InstrumentFileName(number));
+        const auto after = ResidentInnerPages(asset->bytes, static_cast<std::size_t>(asset->size));
+        ASSERT_GT(after.second, 10u) << asset->fileName;
+        EXPECT_EQ(after.first, 0u) << asset->fileName << ": " << after.first << " of " << after.second << " pages stay";
+    }
+}
+#endif
 
 TEST(ReleaseFilePages, NothingHappensToAnEmptyOrNullRange) {
     const EmbeddedAsset* asset = FindAsset("hole.PNG");

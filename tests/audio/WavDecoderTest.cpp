@@ -249,6 +249,48 @@ TEST(WavDecoder, FramesBeforeSilenceEndAtTheLastByteThatIsNotZero) {
     }
 }
 
+// What the search hands back as it goes: stretches of the silence, contiguous from the data's
+// end down, every byte 0, none reaching into the frames heard; the answer is the same.
+TEST(WavDecoder, TheSilencePassedIsHandedBackInStretchesThatHoldNoSound) {
+    struct Tail {
+        const char* what;
+        std::size_t soundFrames, silentBytes;
+    };
+    const Tail cases[] = {
+        {"no silence", 1000, 0},
+        {"a little silence", 1000, 100},
+        {"exactly one stretch of silence", 1000, std::size_t{1} << 20},
+        {"two and a half stretches, not on a word", 333, (std::size_t{5} << 19) + 6},
+        {"silent throughout", 0, 3u << 20},
+    };
+    static std::vector<std::pair<const uint8_t*, std::size_t>> passed;
+    for (const Tail& c : cases) {
+        Bytes data(c.soundFrames * 6 + c.silentBytes, 0);
+        for (std::size_t k = 0; k < c.soundFrames * 6; ++k) data[k] = static_cast<uint8_t>(1 + k % 251);
+        const Bytes file = Riff({Fmt(1, 2, 48000, 24), Chunk("data", data)});
+        const auto stream = OpenWavStream(file.data(), file.size());
+        ASSERT_TRUE(stream) << c.what;
+        const uint8_t* const dataEnd = stream->data + stream->frames * 6;
+        const uint8_t* const heardEnd = stream->data + c.soundFrames * 6;
+
+        passed.clear();
+        const std::size_t frames =
+            FramesBeforeSilence(*stream, [](const uint8_t* bytes, std::size_t size) { passed.emplace_back(bytes, size); });
+        EXPECT_EQ(frames, FramesBeforeSilence(*stream)) << c.what;
+        EXPECT_EQ(frames, c.soundFrames) << c.what;
+
+        const uint8_t* expectedEnd = dataEnd;
+        for (const auto& [bytes, size] : passed) {
+            EXPECT_EQ(bytes + size, expectedEnd) << c.what << ": not the next stretch down";
+            EXPECT_GE(bytes, heardEnd) << c.what << ": a stretch reaches into the sound";
+            EXPECT_TRUE(std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; })) << c.what;
+            expectedEnd = bytes;
+        }
+        // All of the silence but the last few bytes before the sound, whole words at a time.
+        EXPECT_LT(expectedEnd - heardEnd, 8) << c.what;
+    }
+}
+
 // Half a second at 96 kHz of which the first 1001 frames sound: the store keeps those, and
 // the recording still plays for its whole length, as the same frames given decoded do.
 TEST(WavDecoder, ALoadedRecordingKeepsOnlyItsSoundYetPlaysItsWholeLength) {

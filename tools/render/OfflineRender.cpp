@@ -91,7 +91,7 @@ bool LoadInstrumentsInUse(RenderMachine& machine, const std::array<bool, kInstru
     for (int number = 0; number < kInstrumentCount; ++number) {
         const EmbeddedAsset* asset = inUse[static_cast<std::size_t>(number)] ? FindAsset(InstrumentFileName(number)) : nullptr;
         if (inUse[static_cast<std::size_t>(number)] && (asset == nullptr || asset->size < 0)) return false;
-        blocks.push_back(asset != nullptr ? AudioEngine::SampleBlock{asset->bytes, static_cast<std::size_t>(asset->size)}
+        blocks.push_back(asset != nullptr ? AudioEngine::SampleBlock{asset->bytes, static_cast<std::size_t>(asset->size), true}
                                           : AudioEngine::SampleBlock{kSilentFrameWav, sizeof kSilentFrameWav});
     }
     const std::vector<int32_t> indexes = machine.sound.audioEngine.LoadSamples(blocks);
