@@ -54,7 +54,7 @@ function(percussomatic_python_tests prefix folder timeout)
         endif()
         set(environment ${ARGN} PERCUSSOMATIC_E2E_ALONE=${alone_flag} PERCUSSOMATIC_E2E_HOLDS=${holds_text})
         add_test(NAME ${name}
-          COMMAND Python3::Interpreter -m unittest -v ${module} -k "*.${method}"
+          COMMAND ${Python3_EXECUTABLE} -m unittest -v ${module} -k "*.${method}"
           WORKING_DIRECTORY ${folder})
         set_tests_properties(${name} PROPERTIES
           TIMEOUT ${timeout}
