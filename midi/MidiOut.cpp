@@ -119,7 +119,10 @@ bool ChooseMidiOutDestination(MidiPart& midi, std::u16string_view destination) {
 std::u16string MidiOutLine(const MidiPart& midi) {
     const MidiOutChoice& out = midi.midiOut;
     if (out.lost) return kMidiOutGoneText + out.destination;
-    if (MidiOutOnOutputClient(midi)) return kMidiOutOnJackText;
+    // A second machine on the server has a client name of its own.
+    if (MidiOutOnOutputClient(midi)) {
+        return kMidiOutOnJackText + Utf8ToUtf16(platform::AudioOutputMidiOutName(OutputOf(midi))).value_or(u"midi_out");
+    }
     if (out.destination.empty()) return kMidiOutNoDeviceText;
     return kMidiOutSentToText + out.destination;
 }

@@ -57,7 +57,8 @@ std::u16string MidiOutLine(const MidiPart& midi);
 // that went away stops the sending and is said on the status line; one that is back is
 // connected again, All Notes Off on the notes' channel first, and said too.
 void WatchMidiOut(MidiPart& midi);
-inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port Percussomatic:midi_out";
+// Followed by the full name of our client's port (AudioOutputMidiOutName).
+inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port ";
 inline constexpr char16_t kMidiOutNoDeviceText[] = u"No MIDI OUT device chosen";
 inline constexpr char16_t kMidiOutSentToText[] = u"Sent to ";
 inline constexpr char16_t kMidiOutGoneText[] = u"MIDI out device no longer connected: ";
