@@ -1,5 +1,6 @@
 #include "app/Machine.h"
 
+#include "midi/MidiOut.h"
 #include "midi/MidiPart.h"
 #include "midi/MidiPort.h"
 
@@ -7,8 +8,9 @@ namespace quillmark {
 
 void StopMachine(Machine& machine) {
     CloseMidiInput(machine.midi);
-    // The notes still sounding get their note-offs while the port takes them.
-    machine.midi.midiSender.Close();
+    // However the machine ends, the Stop of a run it leads and its last note-offs leave
+    // before the ports close.
+    FinishMidiOut(machine.midi);
     machine.sound.audioEngine.CloseOutput();
 }
 

@@ -247,8 +247,9 @@ void AudioEngine::QueueTimedVoice(void* engine, int32_t sample, float gain, uint
     self.pendingStarts_[self.pendingStartCount_++] = {sample, gain, frame};
 }
 
-void AudioEngine::PushArrivedMidi(uint8_t status, FrameTime arrived) {
-    arrivedMidi_.Push({status, std::chrono::duration_cast<std::chrono::nanoseconds>(arrived.time_since_epoch()).count()});
+void AudioEngine::PushArrivedMidi(uint8_t status, FrameTime arrived, uint16_t songPosition) {
+    arrivedMidi_.Push({status, songPosition,
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(arrived.time_since_epoch()).count()});
 }
 
 TimelineFigures AudioEngine::TimelineFiguresNow() {
@@ -261,8 +262,10 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
     std::size_t count = 0;
     TimelineFigures& figures = timeline_.figures;
     for (const platform::PeriodMidiMessage& message : midi) {
-        if (message.size == 0 || message.bytes[0] < 0xF8 || count == spanBytes_.size()) continue;
-        spanBytes_[count++] = {spanStart + std::min(message.frame, frames - 1), message.bytes[0]};
+        const bool songPosition = message.size == 3 && message.bytes[0] == 0xF2;
+        if (message.size == 0 || (message.bytes[0] < 0xF8 && !songPosition) || count == spanBytes_.size()) continue;
+        const auto value = static_cast<uint16_t>(songPosition ? (message.bytes[1] & 0x7F) | (message.bytes[2] & 0x7F) << 7 : 0);
+        spanBytes_[count++] = {spanStart + std::min(message.frame, frames - 1), message.bytes[0], true, value};
         ++figures.bytesOnFrames;
     }
     // Bytes that came by time: where their arrival falls on the line, inside this span.
@@ -288,7 +291,7 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
             onItsFrame = false;
         }
         previous = std::max(previous, frame);
-        spanBytes_[count++] = {frame, arrived.status, onItsFrame};
+        spanBytes_[count++] = {frame, arrived.status, onItsFrame, arrived.songPosition};
         ++figures.bytesByTime;
     }
     // Bytes of both kinds in frame order, each kind keeping its own order; a handful at most.

@@ -135,8 +135,9 @@ public:
     // What the timeline did, oldest first; the GUI thread's side of a wait-free queue.
     bool PopTimelineEvent(TimelineEvent& event) { return timelineEvents_.Pop(event); }
     // A clock or transport byte from a MIDI thread, placed on the output frame its arrival
-    // time falls on in the next span. Wait-free; one MIDI thread at a time.
-    void PushArrivedMidi(uint8_t status, FrameTime arrived);
+    // time falls on in the next span; a Song Position (0xF2) with its value. Wait-free; one
+    // MIDI thread at a time.
+    void PushArrivedMidi(uint8_t status, FrameTime arrived, uint16_t songPosition = 0);
     TimelineFigures TimelineFiguresNow();
     // MIDI out by time. Where a period brings no room for MIDI out (its client carries
     // none), and while this is on, the timeline's messages are stamped with the time their
@@ -317,7 +318,8 @@ private:
     // With the mutex held: the timed room's messages of the period [periodStart, + frames)
     // onto the sending queue, each at its frame's time.
     void QueueTimedMidiOut(uint64_t periodStart, uint32_t frames, std::optional<FrameTime> calledAt);
-    // With the mutex held: the span's clock and transport bytes, in the order they came.
+    // With the mutex held: the span's clock and transport bytes and Song Positions, in the
+    // order they came.
     std::span<const PlacedMidiByte> PlaceSpanBytes(uint64_t spanStart, uint32_t frames,
                                                    std::span<const platform::PeriodMidiMessage> midi);
     // The timeline's starts wait here until the mix reaches their frame (MixPiece).
@@ -379,6 +381,7 @@ private:
     bool splitSpan_ = false;
     struct ArrivedMidiByte {
         uint8_t status = 0;
+        uint16_t songPosition = 0;
         int64_t arrivedAt = 0;  // steady-clock nanoseconds
     };
     WaitFreeQueue<ArrivedMidiByte, 1024> arrivedMidi_;

@@ -158,6 +158,8 @@ void MidiOutSpanBegins(StepTimeline& t, uint64_t spanStart, std::span<const Plac
     for (const PlacedMidiByte& byte : bytes) {
         if (byte.status == kClock || byte.status == kStart || byte.status == kContinue || byte.status == kStop) {
             Put(t, byte.frame, {byte.status});
+        } else if (byte.status == kSongPosition) {
+            PutSongPosition(t, byte.frame, byte.songPosition);
         }
     }
 }
@@ -240,8 +242,8 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
         switch (byte.status) {
             case kClock:
                 // A clock sent together with Start is step 0's own, which Start sounded
-                // already; one that comes later counts, as a master that sends Start a
-                // clock ahead of its first means it.
+                // already (with a Continue to a position, that step's); one that comes later
+                // counts, as a master that sends Start a clock ahead of its first means it.
                 if (t.startClockDue) {
                     t.startClockDue = false;
                     if (t.running && byte.onItsFrame && byte.frame <= t.startFrame + kClockWithStartFrames) break;
@@ -251,16 +253,30 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
                     NextStep(t, byte.frame, starter, events, renderedAt);
                 }
                 break;
+            case kSongPosition:
+                t.songPositionDue = true;
+                t.songPosition = byte.songPosition;
+                break;
             case kStart:
+                t.songPositionDue = false;
                 BeginRun(t, byte.frame, starter, events, renderedAt);
                 t.startClockDue = byte.onItsFrame;
                 t.startFrame = byte.frame;
                 break;
             case kContinue:
                 t.startClockDue = false;
-                // The step where the stop left the counter has sounded already.
                 t.running = true;
                 t.clockTicks = 0;
+                if (t.songPositionDue) {
+                    // A master joining (ours too) resumes on the step its position names, with
+                    // that step's clock beside the Continue, as with Start and step 0.
+                    t.songPositionDue = false;
+                    t.step = t.songPosition % (t.length != 0 ? t.length : kTimelineSteps);
+                    Sound(t, byte.frame, starter);
+                    t.startClockDue = byte.onItsFrame;
+                    t.startFrame = byte.frame;
+                }
+                // Otherwise the step where the stop left the counter has sounded already.
                 Tell(events, t, TimelineEvent::Kind::continued, byte.frame, renderedAt);
                 break;
             case kStop:
@@ -540,6 +556,7 @@ void SetTimelineSource(StepTimeline& timeline, StepSource source) {
     timeline.source = source;
     timeline.clockTicks = 0;
     timeline.startClockDue = false;
+    timeline.songPositionDue = false;
     // A run goes on under the session's transport, which it starts; leaving it, the run is ours.
     timeline.link.armed = false;
     if (source == StepSource::link && timeline.running && timeline.pending == StepTimeline::Pending::nothing) {

@@ -44,7 +44,8 @@ inline constexpr uint32_t kMidiClocksPerStep = 6;
 
 // What the GUI thread is told. A step event is a step that sounded (or would have, muted);
 // started is a run that began with step `step` sounding; continued a run resumed where it
-// stood; stopped a run that ended at `step`.
+// stood, or with step `step` sounding where a Song Position put it; stopped a run that
+// ended at `step`.
 struct TimelineEvent {
     enum class Kind : uint8_t { step, started, continued, stopped };
     Kind kind = Kind::step;
@@ -57,7 +58,8 @@ struct TimelineEvent {
 };
 using TimelineEvents = WaitFreeQueue<TimelineEvent, 256>;
 
-// A clock or transport byte on its frame of the span (absolute output frame).
+// A clock or transport byte on its frame of the span (absolute output frame), or a Song
+// Position with its value.
 struct PlacedMidiByte {
     uint64_t frame = 0;
     uint8_t status = 0;
@@ -65,6 +67,7 @@ struct PlacedMidiByte {
     // span's first frame (no time line yet, or it came late), which says nothing of when
     // it was sent.
     bool onItsFrame = true;
+    uint16_t songPosition = 0;  // 0xF2's sixteenths from the song's start
 };
 
 struct TimelineFigures {
@@ -197,10 +200,15 @@ struct StepTimeline {
     enum class Pending : uint8_t { nothing, startRun, startGrid };
     Pending pending = Pending::nothing;
     uint32_t clockTicks = 0;  // MIDI clock bytes since the last step
-    // A Start came on startFrame (on its own frame) and no clock since. A clock sent with it
-    // (on its frame, or within a few) is the downbeat's own and counts toward no step.
+    // A Start, or a Continue to a Song Position, came on startFrame (on its own frame) and
+    // sounded its step; no clock since. A clock sent with it (on its frame, or within a few)
+    // is that step's own and counts toward no step.
     bool startClockDue = false;
     uint64_t startFrame = 0;
+    // The last Song Position since the last Start or Continue: where the next Continue
+    // resumes (its step sounds there), in sixteenths from the song's start.
+    bool songPositionDue = false;
+    uint16_t songPosition = 0;
     uint32_t generation = 0;
     TimelineFigures figures;
     LinkFollow link;

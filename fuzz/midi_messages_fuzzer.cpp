@@ -1,10 +1,10 @@
 // The MIDI byte stream as a driver hands it over, message by message: each input is cut into
 // messages (a length byte 0..7, then that many bytes), packed as the MIDI thread packs them,
-// clock and transport bytes handed to the engine's timeline, and handled as the GUI thread
+// clock and transport bytes and Song Positions handed to the engine's timeline, and handled as the GUI thread
 // handles them, with learn armed, a few mappings, the MIDI clock followed and the counter
 // moved by the input too; the engine renders a little between messages. Properties: only
-// complete short messages are packed, no more steps play than starts and every sixth clock
-// byte allow, and whatever arrives the machine's state stays in its ranges.
+// complete short messages are packed, no more steps play than starts, continues and every
+// sixth clock byte allow, and whatever arrives the machine's state stays in its ranges.
 
 #include <array>
 #include <chrono>
@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SelectMidiClock(midi, window);
     AudioEngine& engine = machine->sound.audioEngine;
     uint64_t starts = 0;
+    uint64_t continues = 0;
     uint64_t clocks = 0;
     uint64_t handedOver = 0;
     std::array<int16_t, 2 * 64> scratch{};
@@ -73,11 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Check(!IsMidiNotification(*packed));
         const auto status = static_cast<uint8_t>(*packed & 0xFF);
-        if (status >= 0xF8) {
-            engine.PushArrivedMidi(status, std::chrono::steady_clock::time_point{});
+        if (status >= 0xF8 || status == 0xF2) {
+            const auto position = static_cast<uint16_t>(status == 0xF2 ? ((*packed >> 8) & 0x7F) | ((*packed >> 16) & 0x7F) << 7 : 0);
+            engine.PushArrivedMidi(status, std::chrono::steady_clock::time_point{}, position);
             ++handedOver;
         }
         starts += status == 0xFA;
+        continues += status == 0xFB;
         clocks += status == 0xF8;
         HandleMidiMessage(midi, window, *packed);
         engine.RenderBlock(scratch.data(), 1 + (input.size() % 64));
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(transport.currentStep < transport.sequenceLength && transport.sequenceLength >= 5 &&
               transport.sequenceLength <= 16);
         const TimelineFigures figures = engine.TimelineFiguresNow();
-        Check(figures.steps <= starts + clocks / kMidiClocksPerStep);
+        Check(figures.steps <= starts + continues + clocks / kMidiClocksPerStep);
         // Each byte handed over was placed in the span rendered right after it.
         Check(figures.bytesByTime == handedOver);
         engine.EditTimeline([](const StepTimeline& t) {

@@ -3,8 +3,9 @@
 // per message a frame byte pair, a length 0..3 and its bytes) pulled through a headless device
 // into a machine that follows the MIDI clock. Properties: every step, start and stop the
 // timeline reports lies inside the period that carried it and no earlier than the one before;
-// no more steps play than starts and every sixth clock allow; the position stays below the
-// length; and each clock or transport byte on a frame is counted once.
+// no more steps play than starts, continues and every sixth clock allow; the position stays
+// below the length; and each clock or transport byte and Song Position on a frame is counted
+// once.
 
 #include <array>
 #include <cstdint>
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::span<const uint8_t> input(data, size);
     uint64_t starts = 0;
+    uint64_t continues = 0;
     uint64_t clocks = 0;
     uint64_t onFrames = 0;
     uint64_t periodStart = 0;
@@ -67,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The client hands its messages on in frame order, and none beyond the period.
             if (frame >= frames) continue;
             headless::QueueHeadlessPeriodMidi(frame, std::span<const uint8_t>(bytes.data(), length));
-            if (bytes[0] >= 0xF8) ++onFrames;
+            if (bytes[0] >= 0xF8 || (bytes[0] == 0xF2 && length == 3)) ++onFrames;
             starts += bytes[0] == 0xFA;
+            continues += bytes[0] == 0xFB;
             clocks += bytes[0] == 0xF8;
         }
         if (headless::PullHeadlessAudio(frames).empty()) return 0;
@@ -80,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         periodStart += frames;
         const TimelineFigures figures = engine.TimelineFiguresNow();
-        Check(figures.steps <= starts + clocks / kMidiClocksPerStep);
+        Check(figures.steps <= starts + continues + clocks / kMidiClocksPerStep);
         Check(figures.bytesOnFrames == onFrames);
         engine.EditTimeline([](const StepTimeline& t) { Check(t.step < t.length && t.clockTicks < kMidiClocksPerStep); });
     }

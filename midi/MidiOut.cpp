@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "cards/Utf8.h"
 
@@ -119,7 +120,10 @@ bool ChooseMidiOutDestination(MidiPart& midi, std::u16string_view destination) {
 std::u16string MidiOutLine(const MidiPart& midi) {
     const MidiOutChoice& out = midi.midiOut;
     if (out.lost) return kMidiOutGoneText + out.destination;
-    if (MidiOutOnOutputClient(midi)) return kMidiOutOnJackText;
+    // A second machine on the server has a client name of its own.
+    if (MidiOutOnOutputClient(midi)) {
+        return kMidiOutOnJackText + Utf8ToUtf16(platform::AudioOutputMidiOutName(OutputOf(midi))).value_or(u"midi_out");
+    }
     if (out.destination.empty()) return kMidiOutNoDeviceText;
     return kMidiOutSentToText + out.destination;
 }
@@ -145,6 +149,28 @@ void WatchMidiOut(MidiPart& midi) {
     out.lost = false;
     SetMidiStatus(midi, kMidiOutBackText + out.destination);
     ShowMidiOut(midi);
+}
+
+void FinishMidiOut(MidiPart& midi, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    AudioEngine& engine = EngineOf(midi);
+    const bool due = engine.EditTimeline([](StepTimeline& t) {
+        // A run under another's clock or transport is theirs to stop; its notes are ours.
+        if (t.source == StepSource::internalTempo && (t.running || t.pending == StepTimeline::Pending::startRun)) {
+            StopTimeline(t);
+        }
+        if (t.midiOut.offCount > 0) t.midiOut.offsDue = true;
+        return t.midiOut.stopDue || t.midiOut.offCount > 0 || t.midiOut.allNotesOffDue;
+    });
+    const bool goes = MidiOutOnOutputClient(midi) || (midi.midiSender.IsOpen() && !midi.midiSender.PortGone());
+    if (due && goes) {
+        // The next span rendered writes them out, or queues them for the sender.
+        const uint64_t rendered = engine.RenderedFrameCount();
+        while (engine.RenderedFrameCount() == rendered && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    midi.midiSender.Finish(deadline);
 }
 
 std::optional<uint8_t> ParseNoteSetting(std::u16string_view text) {

@@ -8,6 +8,7 @@
 // and keep them in the file, and watch that the destination stays there. GUI thread only.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,11 +58,18 @@ std::u16string MidiOutLine(const MidiPart& midi);
 // that went away stops the sending and is said on the status line; one that is back is
 // connected again, All Notes Off on the notes' channel first, and said too.
 void WatchMidiOut(MidiPart& midi);
-inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port Percussomatic:midi_out";
+// Followed by the full name of our client's port (AudioOutputMidiOutName).
+inline constexpr char16_t kMidiOutOnJackText[] = u"Sent through the JACK port ";
 inline constexpr char16_t kMidiOutNoDeviceText[] = u"No MIDI OUT device chosen";
 inline constexpr char16_t kMidiOutSentToText[] = u"Sent to ";
 inline constexpr char16_t kMidiOutGoneText[] = u"MIDI out device no longer connected: ";
 inline constexpr char16_t kMidiOutBackText[] = u"MIDI out device connected again: ";
+// The machine's end, once its input is closed and before its output closes: a run it leads
+// stops, and the Stop and the note-offs still due leave (through the sending thread's port or
+// our JACK client's midi_out) before the port closes. A device that renders nothing more or
+// a port that went away holds the end up no longer than `limit`.
+inline constexpr std::chrono::milliseconds kMidiOutFinishLimit{500};
+void FinishMidiOut(MidiPart& midi, std::chrono::milliseconds limit = kMidiOutFinishLimit);
 // At start-up, once the sound output is open: the choices the file keeps; an entry missing
 // or refused keeps its default. A kept destination that is not there now stays remembered,
 // leaves the MIDI out unconnected and says so on the status line.

@@ -163,8 +163,10 @@ void MidiInputCallback(void* context, std::span<const uint8_t> bytes, bool place
     if (owner == nullptr) return;
     if (const std::optional<uint32_t> packed = PackShortMessage(bytes)) {
         const auto status = static_cast<uint8_t>(*packed & 0xFF);
-        if (!placedOnFrame && status >= 0xF8 && port.timelineEngine != nullptr) {
-            port.timelineEngine->PushArrivedMidi(status, arrived);
+        const bool songPosition = status == 0xF2;
+        if (!placedOnFrame && (status >= 0xF8 || songPosition) && port.timelineEngine != nullptr) {
+            const auto value = static_cast<uint16_t>(songPosition ? ((*packed >> 8) & 0x7F) | ((*packed >> 16) & 0x7F) << 7 : 0);
+            port.timelineEngine->PushArrivedMidi(status, arrived, value);
         }
         platform::PostAppMessage(owner, WM_APP_MIDI, *packed, static_cast<intptr_t>(EncodeMessageTime(arrived)));
     }

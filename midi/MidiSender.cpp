@@ -34,6 +34,7 @@ bool MidiSender::Open(std::string_view name) {
     name_ = std::string(name);
     gone_.store(false);
     quit_ = false;
+    finishing_ = false;
     sounding_ = {};
     if (lost_) {
         // The device that went away may still hold notes of ours; this ends them first.
@@ -53,6 +54,22 @@ void MidiSender::Close() {
         quit_ = true;
     }
     wake_.notify_all();
+    Stop();
+}
+
+void MidiSender::Finish(std::chrono::steady_clock::time_point deadline) {
+    if (port_ == nullptr) return;
+    engine_.SetMidiOutByTime(false);
+    {
+        const std::lock_guard lock(mutex_);
+        finishing_ = true;
+        finishBy_ = deadline;
+    }
+    wake_.notify_all();
+    Stop();
+}
+
+void MidiSender::Stop() {
     if (thread_.joinable()) thread_.join();
     {
         const std::lock_guard lock(mutex_);
@@ -105,7 +122,8 @@ void MidiSender::Run() {
         TimedMidiMessage message;
         while (engine_.PopTimedMidiOut(message)) pending_.push_back(message);
         auto now = std::chrono::steady_clock::now();
-        while (!pending_.empty() && !gone_.load() && At(pending_.front().dueAt) <= now) {
+        const bool lastCall = finishing_ && now >= finishBy_;
+        while (!pending_.empty() && !gone_.load() && (lastCall || At(pending_.front().dueAt) <= now)) {
             const TimedMidiMessage& due = pending_.front();
             if (!SendNow(std::span<const uint8_t>(due.bytes.data(), due.size), At(due.dueAt))) {
                 pending_.clear();
@@ -118,8 +136,10 @@ void MidiSender::Run() {
         }
         // A port that went away takes nothing more; the queue is still emptied, so it never fills.
         if (gone_.load()) pending_.clear();
+        if (finishing_ && (pending_.empty() || lastCall)) break;
         auto next = now + kMidiSenderPoll;
         if (!pending_.empty() && At(pending_.front().dueAt) < next) next = At(pending_.front().dueAt);
+        if (finishing_ && finishBy_ < next) next = finishBy_;
         wake_.wait_until(lock, next, [this] { return quit_; });
     }
     lock.unlock();

@@ -43,6 +43,11 @@ public:
     // Sends the note-offs of the notes still sounding (where the port still takes them),
     // stops the thread, drops what was not due yet and closes the port.
     void Close();
+    // The machine's end: takes nothing more from the engine, sends what it queued already,
+    // each at its time, and what is still waiting at `deadline` at once (a Stop is better
+    // early than never), then closes as Close does. Returns by the deadline but for the
+    // sends themselves, sooner once the queue is empty or the port is gone.
+    void Finish(std::chrono::steady_clock::time_point deadline);
     bool IsOpen() const { return port_ != nullptr; }
     // The name of the open port; empty when none is.
     const std::string& PortName() const { return name_; }
@@ -51,6 +56,7 @@ public:
     bool PortGone();
 
 private:
+    void Stop();
     void Run();
     // With mutex_ held. False when the port refused it.
     bool SendNow(std::span<const uint8_t> bytes, std::chrono::steady_clock::time_point due);
@@ -64,6 +70,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool quit_ = false;
+    // Finishing: the thread sends the queue out and ends, at the latest at finishBy_.
+    bool finishing_ = false;
+    std::chrono::steady_clock::time_point finishBy_{};
     std::atomic<bool> gone_{false};
     // A port went away with notes perhaps still sounding on its device.
     bool lost_ = false;

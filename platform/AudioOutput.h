@@ -139,6 +139,10 @@ bool SetAudioOutputTimebaseMaster(AudioOutputHandle device, bool master, const s
 // Whether the stream's client carries a MIDI out beside the audio (JACK's midi_out), which
 // then takes the fill's messages on their frames; false for nullptr.
 bool AudioOutputCarriesMidiOut(AudioOutputHandle device);
+// The full name the sound server knows the stream's own MIDI out by, where its client
+// carries one beside the audio: JACK's "Percussomatic:midi_out", or "Percussomatic-01:midi_out"
+// when another client had the name first; empty elsewhere and for nullptr.
+std::string AudioOutputMidiOutName(AudioOutputHandle device);
 // Where the stream's own MIDI out can go, where its client carries one beside the audio
 // (JACK's midi_out): the MIDI inputs of the server's other clients, by their full names;
 // empty elsewhere and for nullptr.

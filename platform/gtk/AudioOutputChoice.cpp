@@ -75,6 +75,11 @@ bool AudioOutputCarriesMidiOut(AudioOutputHandle device) {
     return stream != nullptr && stream->CarriesMidi();
 }
 
+std::string AudioOutputMidiOutName(AudioOutputHandle device) {
+    const jack::Stream* stream = JackStreamOf(device);
+    return stream != nullptr && stream->CarriesMidi() ? stream->MidiOutName() : std::string();
+}
+
 std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device) {
     const jack::Stream* stream = JackStreamOf(device);
     return stream == nullptr ? std::vector<std::string>{} : stream->MidiOutDestinations();

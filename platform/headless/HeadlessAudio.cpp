@@ -82,7 +82,13 @@ AudioOutputOpened OpenAudioOutput(const AudioOutputRequest& request, AudioFillFu
     device->fill = fill;
     device->context = context;
     device->periodFrames = s.periodFrames;
+    // As a JACK server names a second client of a name taken: "-01", "-02" …
     device->clientName = std::string(request.clientName);
+    for (int n = 1; std::any_of(s.open.begin(), s.open.end(),
+                                [&](const AudioOutputDevice* d) { return d->clientName == device->clientName; });
+         ++n) {
+        device->clientName = std::string(request.clientName) + (n < 10 ? "-0" : "-") + std::to_string(n);
+    }
     device->sampleRate = request.sampleRate > 0 ? request.sampleRate : 48000;
     device->sharesTransport = s.sharesTransport;
     device->carriesMidiOut = s.midiOut;
@@ -156,6 +162,13 @@ bool AudioOutputCarriesMidiOut(AudioOutputHandle device) {
     if (device == nullptr) return false;
     std::lock_guard lock(State().mutex);
     return device->carriesMidiOut && !device->dropped;
+}
+
+std::string AudioOutputMidiOutName(AudioOutputHandle device) {
+    if (device == nullptr) return {};
+    std::lock_guard lock(State().mutex);
+    if (!device->carriesMidiOut || device->dropped) return {};
+    return device->clientName + ":midi_out";
 }
 
 std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle device) {

@@ -55,10 +55,12 @@ void QueueHeadlessTransport(const TransportPosition& position);
 // master (or no device runs).
 std::optional<double> HeadlessTimebaseTempo();
 // Devices opened from now on carry MIDI out beside their audio, as a JACK client's port
-// does: each pull hands the fill room for a period's messages and keeps what it wrote.
+// does: each pull hands the fill room for a period's messages and keeps what it wrote. Its
+// name is the client's and "midi_out"; a device opened while another of its client name is
+// open gets the name with "-01" (then "-02" …), as a JACK server names a second client.
 void SetHeadlessAudioMidiOut(bool carries);
 // The MIDI input port under which a device carrying MIDI out offers its own MIDI out, as our
-// JACK client's is listed.
+// JACK client's is listed (the first of its name: "JACK: " and AudioOutputMidiOutName).
 inline constexpr char kHeadlessOwnMidiOutPort[] = "JACK: Percussomatic:midi_out";
 // The MIDI inputs of the server's other clients that a device carrying MIDI out offers as
 // its destinations (none after a reset); and where the running device's MIDI out is

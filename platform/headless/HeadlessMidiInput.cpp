@@ -42,11 +42,13 @@ bool Remove(std::vector<std::unique_ptr<MidiInputPort>>& from, MidiInputHandle p
 }  // namespace
 
 std::vector<MidiInputInfo> ListMidiInputPorts(AudioOutputHandle audio) {
-    const bool ownMidiOut = AudioOutputCarriesMidiOut(audio);
+    const std::string ownMidiOut = AudioOutputMidiOutName(audio);
     HeadlessMidi& s = State();
     const std::lock_guard lock(s.mutex);
     std::vector<MidiInputInfo> ports = s.ports;
-    if (ownMidiOut) std::erase_if(ports, [](const MidiInputInfo& p) { return p.name == headless::kHeadlessOwnMidiOutPort; });
+    if (!ownMidiOut.empty()) {
+        std::erase_if(ports, [&](const MidiInputInfo& p) { return p.name == "JACK: " + ownMidiOut; });
+    }
     return ports;
 }
 

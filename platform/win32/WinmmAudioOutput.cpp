@@ -249,6 +249,7 @@ bool AudioOutputSharesTransport(AudioOutputHandle) { return false; }
 bool SetAudioOutputTimebaseMaster(AudioOutputHandle, bool, const std::atomic<double>*) { return false; }
 // winmm carries no MIDI out beside the sound.
 bool AudioOutputCarriesMidiOut(AudioOutputHandle) { return false; }
+std::string AudioOutputMidiOutName(AudioOutputHandle) { return {}; }
 std::vector<std::string> AudioOutputMidiDestinations(AudioOutputHandle) { return {}; }
 bool ConnectAudioOutputMidi(AudioOutputHandle, std::string_view) { return false; }
 // A wave-out device plays one stereo pair and offers no outputs of its own to connect.

@@ -53,7 +53,11 @@ struct OutSpans {
         timeline.score.counts.fill(1);
     }
 
-    static void Start(void* self, int32_t, float, uint64_t frame) { static_cast<OutSpans*>(self)->voices.push_back(frame); }
+    std::vector<int32_t> samples;  // beside voices
+    static void Start(void* self, int32_t sample, float, uint64_t frame) {
+        static_cast<OutSpans*>(self)->voices.push_back(frame);
+        static_cast<OutSpans*>(self)->samples.push_back(sample);
+    }
     void Span(uint32_t frames, std::span<const PlacedMidiByte> bytes = {}) {
         platform::PeriodMidiOut out;
         BeginTimelineMidiOut(timeline, room ? &out : nullptr, next, frames);
@@ -182,16 +186,57 @@ TEST(TimelineMidiOut, ClockOutSwitchedOnDuringARunContinuesAtTheNextStepAndOffSe
 TEST(TimelineMidiOut, UnderMidiClockTheClockAndTransportItFollowsArePassedOnTheirFrames) {
     OutSpans s;
     SetTimelineSource(s.timeline, StepSource::midiClock);
-    std::vector<PlacedMidiByte> bytes{{10, 0xFA}, {10, 0xF8}, {300, 0xF8}, {400, 0xFC}, {450, 0xFB}, {500, 0xF8}};
+    // A Song Position goes on with its value: 167 sixteenths, 0x27 and 1 as MIDI sends them.
+    std::vector<PlacedMidiByte> bytes{{10, 0xFA},  {10, 0xF8}, {300, 0xF8},         {400, 0xFC},
+                                      {440, 0xF2, true, 167}, {450, 0xFB}, {500, 0xF8}};
     s.Span(512, bytes);
     std::vector<Sent> want;
     for (const PlacedMidiByte& b : bytes) want.push_back({b.frame, {b.status}});
+    want[4].bytes = {0xF2, 0x27, 0x01};
     EXPECT_EQ(s.Take(), want);
     StartTimeline(s.timeline);  // the run switch while following: no Start of its own
     s.Span(512);
     StopTimeline(s.timeline);
     s.Span(512);
     EXPECT_TRUE(s.Take().empty());
+}
+
+// A machine following our clock out from the moment it is switched on during a run plays
+// what we play from there: the step our Song Position names on the step's own frame, each
+// step after it on its frame, through the end of the pattern and round again.
+TEST(TimelineMidiOut, AFollowerOfAJoinPlaysOurStepsOnOurFrames) {
+    for (const uint32_t size : {441u, 512u}) {
+        SCOPED_TRACE(size);
+        OutSpans leader, follower;
+        for (OutSpans* side : {&leader, &follower}) {
+            // Step k starts sample k, so what sounded tells which step played.
+            for (int k = 0; k < kTimelineSteps; ++k) side->timeline.score.hits[static_cast<std::size_t>(k)][0] = {k, 1.0f};
+            side->timeline.midiOut.clockOut = false;
+        }
+        SetTimelineSource(follower.timeline, StepSource::midiClock);
+        SetTimelineTempo(leader.timeline, 133.0);
+        StartTimeline(leader.timeline);
+        while (leader.next < 20000) {
+            leader.Span(size);
+            follower.Span(size);
+        }
+        SetTimelineClockOut(leader.timeline, true);
+        const std::size_t before = leader.voices.size();
+        while (leader.next < 200000) {
+            leader.Span(size);
+            std::vector<PlacedMidiByte> heard;
+            for (const Sent& m : leader.Take()) {
+                const uint16_t position = m.bytes[0] == 0xF2 ? static_cast<uint16_t>(m.bytes[1] | m.bytes[2] << 7) : 0;
+                heard.push_back({m.frame, m.bytes[0], true, position});
+            }
+            follower.Span(size, heard);
+        }
+        ASSERT_GT(leader.voices.size(), before + 16) << "round the pattern";
+        // The join is at the first step after clock out came on.
+        const auto joined = static_cast<std::ptrdiff_t>(before);
+        EXPECT_EQ(follower.voices, std::vector<uint64_t>(leader.voices.begin() + joined, leader.voices.end()));
+        EXPECT_EQ(follower.samples, std::vector<int32_t>(leader.samples.begin() + joined, leader.samples.end()));
+    }
 }
 
 // --- notes ---

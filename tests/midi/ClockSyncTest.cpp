@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -406,12 +407,20 @@ protected:
     struct OnFrame {
         uint32_t frame;
         uint8_t status;
+        uint16_t songPosition = 0;  // of a 0xF2
     };
     // One period, with these bytes on their frames as a JACK client's port hands them; the
     // playhead timer ticks after it.
     std::vector<int16_t> Period(std::initializer_list<OnFrame> bytes = {}) {
         PublishStepScore(sequencer);
-        for (const OnFrame& b : bytes) headless::QueueHeadlessPeriodMidi(b.frame, {b.status});
+        for (const OnFrame& b : bytes) {
+            if (b.status == 0xF2) {
+                headless::QueueHeadlessPeriodMidi(b.frame, {b.status, static_cast<uint8_t>(b.songPosition & 0x7F),
+                                                            static_cast<uint8_t>(b.songPosition >> 7)});
+            } else {
+                headless::QueueHeadlessPeriodMidi(b.frame, {b.status});
+            }
+        }
         std::vector<int16_t> out = headless::PullHeadlessAudio(kBlockFrames);
         EXPECT_EQ(out.size(), 2 * std::size_t{kBlockFrames});
         TickPlayhead();
@@ -492,6 +501,104 @@ TEST_F(ClockOnFrames, StopStopsOnItsFrameAndContinueResumesWithoutSounding) {
     Period({{10, 0xF8}, {20, 0xF8}, {30, 0xF8}, {40, 0xF8}, {50, 0xF8}, {60, 0xF8}});
     EXPECT_EQ(StepsPlayed(), 3u) << "stopped";
     EXPECT_FALSE(transport.running);
+}
+
+// A master joining a run (ours does, when clock out is switched on) sends a Song Position,
+// Continue and the clock of the step it names, together: that step sounds on the Continue's
+// frame and its clock counts toward no step, as with Start. Without a position, Continue
+// resumes where the stop left the counter, sounding nothing, and every clock counts.
+TEST_F(ClockOnFrames, AContinueAfterASongPositionResumesOnItsStepAndItsOwnClockCountsForNothing) {
+    struct Case {
+        const char* what;
+        uint64_t length;
+        std::optional<uint16_t> songPosition;
+        uint32_t firstClock;  // frames after the Continue
+        uint64_t resumed;     // the step shown after the Continue
+        uint32_t clocksToNext;
+        uint64_t next;
+    };
+    const Case cases[] = {
+        {"position 0", 16, 0, 0, 0, 7, 1},
+        {"mid-pattern", 16, 9, 0, 9, 7, 10},
+        {"the pattern's last step", 16, 15, 0, 15, 7, 0},
+        {"beyond the length", 16, 21, 0, 5, 7, 6},
+        {"beyond a shorter length, above 127", 12, 130, 0, 10, 7, 11},
+        {"clock within 8 frames", 16, 9, 8, 9, 7, 10},
+        {"clock 9 frames later counts", 16, 9, 9, 9, 6, 10},
+        {"no position", 16, std::nullopt, 0, 3, 6, 4},
+        {"no position, later clock", 16, std::nullopt, 40, 3, 6, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Period({{0, 0xFC}});
+        transport.sequenceLength = c.length;
+        PassLength(sequencer);
+        // Start, three steps' clocks and a stop: the counter stands at step 3.
+        Period({{10, 0xFA}, {10, 0xF8}});
+        for (int clock = 0; clock < 3 * 6; ++clock) Period({{100, 0xF8}});
+        Period({{10, 0xFC}});
+        ASSERT_EQ(transport.currentStep, 3u);
+        ASSERT_FALSE(transport.running);
+
+        const uint64_t played = StepsPlayed();
+        const uint64_t continuedAt = sound.audioEngine.RenderedFrameCount() + 100;
+        if (c.songPosition) {
+            Period({{50, 0xF2, *c.songPosition}, {100, 0xFB}, {100 + c.firstClock, 0xF8}});
+        } else {
+            Period({{100, 0xFB}, {100 + c.firstClock, 0xF8}});
+        }
+        EXPECT_TRUE(transport.running);
+        EXPECT_EQ(transport.currentStep, c.resumed);
+        EXPECT_EQ(StepsPlayed(), played + (c.songPosition ? 1 : 0)) << "a position's step sounds";
+        if (c.songPosition) {
+            EXPECT_EQ(LatestStart(), continuedAt) << "on the Continue's frame";
+        }
+        for (uint32_t clock = 2; clock < c.clocksToNext; ++clock) {
+            Period({{100, 0xF8}});
+            ASSERT_EQ(transport.currentStep, c.resumed) << "clock " << clock;
+        }
+        const uint64_t nextAt = sound.audioEngine.RenderedFrameCount() + 100;
+        Period({{100, 0xF8}});
+        EXPECT_EQ(transport.currentStep, c.next);
+        EXPECT_EQ(LatestStart(), nextAt);
+        EXPECT_EQ(StepsPlayed(), played + (c.songPosition ? 2 : 1));
+    }
+}
+
+// A position is for the Continue that follows it, not for a Start, nor a later Continue; a
+// port without frames (RtMidi, winmm) hands it over with its value by its arrival.
+TEST_F(ClockOnFrames, ASongPositionMovesOnlyTheNextContinueAndArrivesByTimeToo) {
+    Period({{10, 0xF2, 9}, {10, 0xFA}, {10, 0xF8}});
+    EXPECT_EQ(transport.currentStep, 0u) << "Start is step 0 whatever came before";
+    for (int clock = 0; clock < 6; ++clock) Period({{100, 0xF8}});
+    Period({{10, 0xFC}});
+    Period({{10, 0xFB}, {10, 0xF8}});
+    EXPECT_EQ(transport.currentStep, 1u) << "resumed where it stopped";
+
+    Period({{10, 0xFC}, {20, 0xF2, 9}, {30, 0xFB}, {30, 0xF8}});
+    ASSERT_EQ(transport.currentStep, 9u);
+    Period({{10, 0xFC}, {30, 0xFB}, {30, 0xF8}});
+    EXPECT_EQ(transport.currentStep, 9u) << "the position was taken once";
+    const uint64_t played = StepsPlayed();
+
+    // Placed by time: an hour before the line's first period, so on the span's first frame.
+    // Of 12 steps, where the position's upper seven bits count.
+    Period({{10, 0xFC}});
+    transport.sequenceLength = 12;
+    PassLength(sequencer);
+    const uint64_t spanStart = sound.audioEngine.RenderedFrameCount();
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{0xF2, 0x02, 0x01}, {0xFB}, {0xF8}}) {
+        ASSERT_TRUE(headless::FeedHeadlessMidi(bytes));
+    }
+    Period();
+    HandlePosted();
+    EXPECT_EQ(transport.currentStep, 130u % 12) << "sixteenth 130";
+    EXPECT_EQ(StepsPlayed(), played + 1);
+    EXPECT_EQ(LatestStart(), spanStart);
+    // The clock, put on the span's first frame for want of a line, says nothing of when it
+    // was sent and counts.
+    for (int clock = 1; clock < 6; ++clock) Period({{100, 0xF8}});
+    EXPECT_EQ(transport.currentStep, 130u % 12 + 1);
 }
 
 // A JACK client's port: the same byte reaches the fill on its frame and the port, which

@@ -97,6 +97,23 @@ TEST_F(InputPort, TheMachinesOwnMidiOutIsNotOfferedAsAnInput) {
     headless::ResetHeadlessAudio();
 }
 
+// A second machine on the server (its client "Percussomatic-01") leaves out its own MIDI out,
+// and offers the first one's, which it may follow.
+TEST_F(InputPort, ASecondMachineLeavesOutItsOwnMidiOutAndOffersTheFirstOnes) {
+    headless::SetHeadlessMidiPorts({{1, "JACK: Percussomatic:midi_out"}, {2, "JACK: Percussomatic-01:midi_out"}});
+    headless::SetHeadlessAudioMidiOut(true);
+    const platform::AudioOutputHandle first =
+        platform::OpenAudioOutput({}, [](void*, const platform::AudioPeriod&) {}, nullptr).device;
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(midi().sequencer.sound.audioEngine.OpenOutput());
+    const std::vector<MidiDeviceInfo> devices = EnumerateMidiInputs(midi());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].name, u"JACK: Percussomatic:midi_out");
+    midi().sequencer.sound.audioEngine.CloseOutput();
+    platform::CloseAudioOutput(first);
+    headless::ResetHeadlessAudio();
+}
+
 TEST_F(InputPort, OpeningClosesFirstSoTheOwnerHearsClosedThenOpened) {
     headless::SetHeadlessMidiPorts(kPorts);
     midi().midiPort.ownerWindow = window_;

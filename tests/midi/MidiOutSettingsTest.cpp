@@ -6,6 +6,7 @@
 #include "midi/MidiOut.h"
 #include "midi/SettingsFile.h"
 #include "platform/headless/HeadlessAudio.h"
+#include "platform/headless/HeadlessMidiOutput.h"
 #include "tests/midi/MidiFixture.h"
 #include "tests/support/Platform.h"
 
@@ -134,6 +135,45 @@ TEST_F(MidiOutDestination, AStartConnectsTheKeptDestinationOrSaysItIsNotThere) {
         EXPECT_EQ(headless::HeadlessAudioMidiConnection(), c.connected);
         EXPECT_EQ(Status(), *c.status != '\0' ? std::string(c.status) : before);
     }
+}
+
+// The MIDI OUT line names the port the messages leave by: our client's own, as the server
+// named the client (a second machine's is "Percussomatic-01"), or the system's port chosen
+// where the output carries no MIDI out (winmm's, ALSA's).
+TEST_F(MidiOutSettings, TheMidiOutLineNamesTheClientAndPortTheMessagesLeaveBy) {
+    struct Case {
+        int othersOpen;  // clients of our name on the server before this machine's output
+        bool carriesMidiOut;
+        std::u16string chosen;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {0, true, u"", u"Sent through the JACK port Percussomatic:midi_out"},
+        {1, true, u"", u"Sent through the JACK port Percussomatic-01:midi_out"},
+        {2, true, u"", u"Sent through the JACK port Percussomatic-02:midi_out"},
+        {1, false, u"", u"No MIDI OUT device chosen"},
+        {1, false, u"winmm: Microsoft GS Wavetable Synth", u"Sent to winmm: Microsoft GS Wavetable Synth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.othersOpen);
+        SCOPED_TRACE(c.carriesMidiOut);
+        headless::ResetHeadlessAudio();
+        headless::SetHeadlessMidiOutputPorts({"winmm: Microsoft GS Wavetable Synth"});
+        headless::SetHeadlessAudioMidiOut(c.carriesMidiOut);
+        std::vector<platform::AudioOutputHandle> others;
+        const auto fill = [](void*, const platform::AudioPeriod&) {};
+        for (int i = 0; i < c.othersOpen; ++i) others.push_back(platform::OpenAudioOutput({}, fill, nullptr).device);
+        ASSERT_TRUE(sound.audioEngine.OpenOutput());
+        if (!c.chosen.empty()) {
+            ASSERT_TRUE(ChooseMidiOutDestination(midi(), c.chosen));
+        }
+        EXPECT_TRUE(MidiOutLine(midi()) == c.line) << std::string(c.line.begin(), c.line.end());
+        ASSERT_TRUE(ChooseMidiOutDestination(midi(), u""));
+        sound.audioEngine.CloseOutput();
+        for (const platform::AudioOutputHandle other : others) platform::CloseAudioOutput(other);
+    }
+    headless::ResetHeadlessAudio();
+    headless::ResetHeadlessMidiOutput();
 }
 
 TEST_F(MidiOutSettings, WithoutAnOutputCarryingMidiOutThereIsNowhereToChoose) {

@@ -76,6 +76,24 @@ def factory_card_bytes():
     return {name: read_bytes(os.path.join(SOURCE_DIR, "cards", "factory", name)) for name in FACTORY_CARDS}
 
 
+def copyright_paragraphs(text):
+    """The paragraphs of a machine-readable Debian copyright file, each a dict of its fields;
+    a field's continuation lines follow its first line after a newline, a lone "." as an
+    empty line."""
+    paragraphs = []
+    for block in text.split("\n\n"):
+        fields, key = {}, None
+        for line in block.splitlines():
+            if line.startswith((" ", "\t")) and key is not None:
+                fields[key] += "\n" + ("" if line.strip() == "." else line.strip())
+            elif ":" in line:
+                key, _, value = line.partition(":")
+                fields[key] = value.strip()
+        if fields:
+            paragraphs.append(fields)
+    return paragraphs
+
+
 def listing(folder):
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
 

@@ -4,6 +4,7 @@ program's own, and the launcher: the data folder, the factory rhythms the first 
 user's cards never touched, and a data folder that cannot be made."""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -65,6 +66,43 @@ class InstallTreeTests(unittest.TestCase):
         self.assertEqual(installed.listing(cards), FACTORY_CARDS)
         for name, data in installed.factory_card_bytes().items():
             self.assertEqual(installed.read_bytes(os.path.join(cards, name)), data, name)
+
+    def test_the_copyright_file_names_every_library_compiled_in_with_its_holders_and_licence(self):
+        installed.install(self.prefix, self.destdir)
+        ours = installed.copyright_paragraphs(
+            installed.read_bytes(self.path("share", "doc", "percussomatic", "copyright")).decode())
+        files = [p for p in ours if "Files" in p]
+        texts = {p["License"].partition("\n")[0]: p["License"].partition("\n")[2] for p in ours if "Files" not in p and "License" in p}
+        for paragraph in files:
+            self.assertIn("Copyright", paragraph, paragraph["Files"])
+            name, _, inline = paragraph["License"].partition("\n")
+            self.assertTrue(inline or texts.get(name), "no text for licence %s of %s" % (name, paragraph["Files"]))
+
+        # The libraries compiled in from the system's headers, by the symbols they leave in the
+        # program: each is named with the holders and the licence its Debian package gives.
+        symbols = installed.run(["nm", "-C", "--defined-only", self.path("bin", "percussomatic")])
+        for package, namespace in (("ableton-link-dev", "ableton::"), ("libasio-dev", "asio::")):
+            if namespace not in symbols:
+                continue
+            theirs = installed.copyright_paragraphs(
+                installed.read_bytes("/usr/share/doc/%s/copyright" % package).decode())
+            their_texts = {p["License"].partition("\n")[0]: p["License"].partition("\n")[2]
+                           for p in theirs if "Files" not in p and "License" in p}
+            for upstream in (p for p in theirs if "Files" in p and not p["Files"].startswith("debian/")):
+                licence = upstream["License"].partition("\n")[0]
+                holders = [h.strip() for h in upstream["Copyright"].splitlines() if h.strip()]
+                mine = [p for p in files if all(h in p["Copyright"] for h in holders)]
+                self.assertTrue(mine, "%s: no paragraph names %s" % (package, holders))
+                text = texts.get(mine[0]["License"].partition("\n")[0], "")
+                self.assertIn(" ".join(their_texts[licence].split()), " ".join(text.split()),
+                              "%s: the licence of %s" % (package, upstream["Files"]))
+
+        # Link's own notice, as its headers carry it.
+        header = installed.read_bytes("/usr/include/ableton/Link.hpp").decode()
+        notice = " ".join(re.search(r"(If you would like to incorporate Link.*?>\.)", header, re.S).group(1)
+                          .replace("*", " ").split())
+        link = [p for p in files if "Ableton AG" in p["Copyright"]]
+        self.assertTrue(link and notice in " ".join(link[0].get("Comment", "").split()), notice)
 
     def test_the_icons_are_the_pictures_inside_the_programs_own_icon(self):
         installed.install(self.prefix, self.destdir)

@@ -301,7 +301,7 @@ TEST_F(MidiWindowTest, TheJackChoicesAreGreyedWithoutOurJackOutputAndOnItPostThe
     headless::SetHeadlessAudioMidiOut(true);
     ASSERT_TRUE(machine.sound.audioEngine.OpenOutput());
     w = Open();
-    EXPECT_TRUE(Text(kMidiOutPortLabelId) == kMidiOutOnJackText);
+    EXPECT_TRUE(Text(kMidiOutPortLabelId) == u"Sent through the JACK port Percussomatic:midi_out");
     const struct {
         int32_t id;
         uintptr_t code;

@@ -42,6 +42,11 @@ class ZipTest(unittest.TestCase):
         self.assertIn("percussomatic.exe", readme)
         self.assertIn("PunchCards", readme)
         self.assertIn("GPL-3.0-or-later", readme)
+        # What the program carries besides our own code, and under which licences.
+        flat = " ".join(readme.split())
+        for named in ("Ableton Link", "Ableton AG, Berlin", "version 2 or any later version", "asio",
+                      "Christopher M. Kohlhoff", "Boost Software License, version 1.0"):
+            self.assertIn(named, flat)
         self.assertNotIn("@", readme, "every placeholder was filled in")
 
     def test_packed_program_still_imports_only_system_dlls_and_has_its_resources(self):
