@@ -27,7 +27,7 @@ namespace {
 
 struct Uris {
     LV2_URID atomObject, atomBlank, atomFloat, atomDouble, atomInt, atomLong, atomBool, atomString;
-    LV2_URID timePosition, timeFrame, timeSpeed, timeBeatsPerMinute;
+    LV2_URID timePosition, timeFrame, timeSpeed, timeBeatsPerMinute, timeBar, timeBarBeat, timeBeatsPerBar;
     LV2_URID midiEvent;
     LV2_URID machineState, stepKey, instrumentSwitch, line, step, instrument, on;
     LV2_URID atomSequence, panel, panelWanted, lines, switches, running, hostTempo;
@@ -39,6 +39,7 @@ Uris MapUris(const LV2_URID_Map& map) {
     return {m(LV2_ATOM__Object), m(LV2_ATOM__Blank), m(LV2_ATOM__Float), m(LV2_ATOM__Double),
             m(LV2_ATOM__Int), m(LV2_ATOM__Long), m(LV2_ATOM__Bool), m(LV2_ATOM__String),
             m(LV2_TIME__Position), m(LV2_TIME__frame), m(LV2_TIME__speed), m(LV2_TIME__beatsPerMinute),
+            m(LV2_TIME__bar), m(LV2_TIME__barBeat), m(LV2_TIME__beatsPerBar),
             m(LV2_MIDI__MidiEvent),
             m(kMachineStateUri), m(kStepKeyUri), m(kInstrumentSwitchUri), m(kLineUri), m(kStepUri),
             m(kInstrumentUri), m(kOnUri),
@@ -97,7 +98,11 @@ void TakePosition(Instance& self, const LV2_Atom_Object* object, uint32_t at) {
     const LV2_Atom* frame = nullptr;
     const LV2_Atom* speed = nullptr;
     const LV2_Atom* tempo = nullptr;
-    lv2_atom_object_get(object, uris.timeFrame, &frame, uris.timeSpeed, &speed, uris.timeBeatsPerMinute, &tempo, 0);
+    const LV2_Atom* bar = nullptr;
+    const LV2_Atom* barBeat = nullptr;
+    const LV2_Atom* beatsPerBar = nullptr;
+    lv2_atom_object_get(object, uris.timeFrame, &frame, uris.timeSpeed, &speed, uris.timeBeatsPerMinute, &tempo,
+                        uris.timeBar, &bar, uris.timeBarBeat, &barBeat, uris.timeBeatsPerBar, &beatsPerBar, 0);
     HostPositionUpdate update;
     if (const std::optional<int64_t> f = Whole(uris, frame)) update = {true, *f};
     if (const std::optional<double> s = Number(uris, speed)) {
@@ -107,6 +112,18 @@ void TakePosition(Instance& self, const LV2_Atom_Object* object, uint32_t at) {
     if (const std::optional<double> b = Number(uris, tempo)) {
         update.hasTempo = true;
         update.beatsPerMinute = *b;
+    }
+    if (const std::optional<int64_t> b = Whole(uris, bar)) {
+        update.hasBar = true;
+        update.bar = *b;
+    }
+    if (const std::optional<double> b = Number(uris, barBeat)) {
+        update.hasBarBeat = true;
+        update.barBeat = *b;
+    }
+    if (const std::optional<double> b = Number(uris, beatsPerBar)) {
+        update.hasBeatsPerBar = true;
+        update.beatsPerBar = *b;
     }
     NoteHostPosition(self.machine, update, at);
 }

@@ -45,6 +45,33 @@ struct HostPositionUpdate {
     double speed = 0.0;
     bool hasTempo = false;
     double beatsPerMinute = 0.0;
+    bool hasBar = false;
+    int64_t bar = 0;
+    bool hasBarBeat = false;
+    double barBeat = 0.0;
+    bool hasBeatsPerBar = false;
+    double beatsPerBar = 0.0;
+};
+
+// Our count of the host's bars, once a position gives time:barBeat: each bar starts the
+// pattern at step 0 and its steps fall at every quarter of its beats, the count going on at
+// the position's tempo until the next one. Frames are the block's (earlier blocks' below 0).
+struct HostBars {
+    bool on = false;        // the last position with a frame or a bar beat had a bar beat
+    bool counting = false;  // the host rolls: the count goes on from its place
+    double beatsPerBar = 4.0;
+    double framesPerBeat = 24000.0;
+    // The count's place: beat `beat` of bar `bar` at frame `frame`.
+    int64_t bar = 0;
+    double beat = 0.0;
+    double frame = 0.0;
+    // The next step to sound, and the step last sounded with its frame (none before the
+    // first, after a relocate and in bars before bar 0, a count-in).
+    int64_t nextBar = 0;
+    int64_t nextStep = 0;
+    bool placed = false;
+    int64_t placedStep = 0;
+    double placedFrame = 0.0;
 };
 
 // The host's transport as our steps follow it. The host's frames become frames of the
@@ -59,6 +86,7 @@ struct HostTransport {
     // The follower's frame at the block's offset `at`.
     double frame = 0.0;
     uint32_t at = 0;
+    HostBars bars;
 };
 
 inline constexpr double kHostMinBpm = 40.0;

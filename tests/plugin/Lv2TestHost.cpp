@@ -118,6 +118,18 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
                     lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__beatsPerMinute));
                     lv2_atom_forge_float(&forge, static_cast<float>(*event.beatsPerMinute));
                 }
+                if (event.bar) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__bar));
+                    lv2_atom_forge_long(&forge, *event.bar);
+                }
+                if (event.barBeat) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__barBeat));
+                    lv2_atom_forge_float(&forge, static_cast<float>(*event.barBeat));
+                }
+                if (event.beatsPerBar) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__beatsPerBar));
+                    lv2_atom_forge_float(&forge, static_cast<float>(*event.beatsPerBar));
+                }
                 lv2_atom_forge_pop(&forge, &object);
                 break;
             case HostEvent::Kind::note: {
