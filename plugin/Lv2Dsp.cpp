@@ -62,12 +62,10 @@ struct Instance {
     bool panelWanted = true;
     // The host may save while run() runs: the save holds this, and a run() that cannot have
     // it (try_lock, never a wait) leaves the machine's panel alone for that block. The UI's
-    // edits of such a block wait here, whole, for the next one; the controls simply apply
-    // then, being values.
+    // edits of such a block are held, as what they set, for the next one; the controls
+    // simply apply then, being values too.
     std::mutex machineLock;
-    std::array<uint64_t, 1536> deferred{};  // 12 KiB of LV2_Atom_Event, 8-byte aligned
-    std::size_t deferredBytes = 0;
-    uint32_t droppedEdits = 0;
+    HeldEdits held;
     uint32_t cardsToTell = 0;  // bit n: slot n's card, once the panel is asked for
     const LV2_Atom_Sequence* events = nullptr;
     BlockOutputs out;
@@ -128,7 +126,8 @@ void TakePosition(Instance& self, const LV2_Atom_Object* object, uint32_t at) {
     NoteHostPosition(self.machine, update, at);
 }
 
-void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
+// An edit of the panel from the UI: set in the machine, or held while a save has it.
+void TakeEdit(Instance& self, const LV2_Atom_Object* object, bool editable) {
     const Uris& uris = self.uris;
     if (object->body.otype == uris.panelWanted) {
         self.panelWanted = true;
@@ -142,7 +141,12 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
         const std::optional<int64_t> s = Whole(uris, slot);
         if (s && text != nullptr && text->type == uris.atomString && text->size > 0) {
             const auto* bytes = reinterpret_cast<const char*>(text + 1);
-            KeepCardText(self.machine, static_cast<int>(*s), std::string_view(bytes, strnlen(bytes, text->size)));
+            const std::string_view card(bytes, strnlen(bytes, text->size));
+            if (editable) {
+                KeepCardText(self.machine, static_cast<int>(*s), card);
+            } else {
+                HoldCardText(self.held, static_cast<int>(*s), card);
+            }
         }
         return;
     }
@@ -160,10 +164,14 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
             return n ? static_cast<float>(*n) : -1.0f;
         };
         const std::optional<int64_t> l = Whole(uris, length);
-        SetPanelSettings(self.machine, l && *l > 0 && *l <= kPatternSteps ? static_cast<int>(*l) : 0, number(room),
-                         number(damping), number(width), number(preDelay),
-                         patternView != nullptr ? Whole(uris, patternView).value_or(0) != 0
-                                                : self.machine.sequencer.transport.patternView);
+        PanelSettings settings{l && *l > 0 && *l <= kPatternSteps ? static_cast<int>(*l) : 0, number(room),
+                               number(damping), number(width), number(preDelay), std::nullopt};
+        if (patternView != nullptr) settings.patternView = Whole(uris, patternView).value_or(0) != 0;
+        if (editable) {
+            SetPanelSettings(self.machine, settings);
+        } else {
+            HoldPanelSettings(self.held, settings, self.machine.sequencer.transport.patternView);
+        }
         return;
     }
     const LV2_Atom* line = nullptr;
@@ -177,15 +185,24 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
         const std::optional<int64_t> l = Whole(uris, line);
         const std::optional<int64_t> s = Whole(uris, step);
         if (l && s && *l >= 0 && *l < kPatternLines && *s >= 0 && *s < kPatternSteps) {
-            SetStepKey(self.machine, static_cast<int>(*l), static_cast<int>(*s), *onValue != 0);
+            if (editable) {
+                SetStepKey(self.machine, static_cast<int>(*l), static_cast<int>(*s), *onValue != 0);
+            } else {
+                HoldStepKey(self.held, static_cast<int>(*l), static_cast<int>(*s), *onValue != 0);
+            }
         }
     } else if (object->body.otype == uris.instrumentSwitch) {
         const std::optional<int64_t> i = Whole(uris, instrument);
-        if (i && *i >= 0 && *i < kInstrumentCount) SetInstrumentSwitch(self.machine, static_cast<int>(*i), *onValue != 0);
+        if (!i || *i < 0 || *i >= kInstrumentCount) return;
+        if (editable) {
+            SetInstrumentSwitch(self.machine, static_cast<int>(*i), *onValue != 0);
+        } else {
+            HoldInstrumentSwitch(self.held, static_cast<int>(*i), *onValue != 0);
+        }
     }
 }
 
-void TakeEvent(Instance& self, const LV2_Atom_Event& event, uint32_t at) {
+void TakeEvent(Instance& self, const LV2_Atom_Event& event, uint32_t at, bool editable) {
     const Uris& uris = self.uris;
     if (event.body.type == uris.midiEvent) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&event.body + 1);
@@ -197,7 +214,7 @@ void TakeEvent(Instance& self, const LV2_Atom_Event& event, uint32_t at) {
     if (object->body.otype == uris.timePosition) {
         TakePosition(self, object, at);
     } else {
-        TakeEdit(self, object);
+        TakeEdit(self, object, editable);
     }
 }
 
@@ -292,33 +309,6 @@ void Notify(Instance& self) {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
-// An edit of the panel from the UI (anything but the host's position and MIDI).
-bool IsEdit(const Uris& uris, const LV2_Atom_Event& event) {
-    if (event.body.type != uris.atomObject && event.body.type != uris.atomBlank) return false;
-    return reinterpret_cast<const LV2_Atom_Object*>(&event.body)->body.otype != uris.timePosition;
-}
-
-void Defer(Instance& self, const LV2_Atom_Event& event) {
-    const std::size_t size = lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
-    if (self.deferredBytes + size > self.deferred.size() * sizeof(uint64_t)) {
-        ++self.droppedEdits;
-        return;
-    }
-    std::memcpy(reinterpret_cast<uint8_t*>(self.deferred.data()) + self.deferredBytes, &event,
-                sizeof(LV2_Atom_Event) + event.body.size);
-    self.deferredBytes += size;
-}
-
-void TakeDeferred(Instance& self) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(self.deferred.data());
-    for (std::size_t at = 0; at < self.deferredBytes;) {
-        const auto& event = *reinterpret_cast<const LV2_Atom_Event*>(bytes + at);
-        TakeEvent(self, event, 0);
-        at += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
-    }
-    self.deferredBytes = 0;
-}
-
 void Run(LV2_Handle handle, uint32_t frames) {
     auto& self = *static_cast<Instance*>(handle);
     if (self.out.left == nullptr || self.out.right == nullptr) return;
@@ -332,7 +322,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
             if (self.controls[static_cast<std::size_t>(c)] != nullptr) values[static_cast<std::size_t>(c)] = *self.controls[static_cast<std::size_t>(c)];
         }
         ApplyControls(self.machine, values);
-        TakeDeferred(self);
+        SetHeldEdits(self.machine, self.held);
     }
     uint32_t done = 0;
     if (self.events != nullptr) {
@@ -343,11 +333,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
                 RenderFrames(self.machine, self.out, done, at - done);
                 done = at;
             }
-            if (editable || !IsEdit(self.uris, *event)) {
-                TakeEvent(self, *event, at);
-            } else {
-                Defer(self, *event);
-            }
+            TakeEvent(self, *event, at, editable);
         }
     }
     if (frames > done) RenderFrames(self.machine, self.out, done, frames - done);

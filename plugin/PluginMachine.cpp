@@ -486,11 +486,24 @@ PanelView ViewOf(const PluginMachine& machine) {
     return view;
 }
 
-bool KeepCardText(PluginMachine& machine, int slot, std::string_view text) {
-    if (slot < 0 || slot >= static_cast<int>(kCardSlotCount) || text.empty() || text.size() > kCardTextLimit) return false;
-    CardText& kept = machine.cardTexts[static_cast<std::size_t>(slot)];
+namespace {
+
+bool TakesLength(int length) { return length > 0 && IsCardSequenceLength(static_cast<uint64_t>(length)); }
+bool TakesUnit(float value) { return value >= 0.0f && value <= 1.0f; }
+bool TakesPreDelay(float ms) { return ms >= 0.0f && ms <= 200.0f; }
+
+bool CopyCardText(CardText& kept, std::string_view text) {
+    if (text.empty() || text.size() > kCardTextLimit) return false;
     std::copy(text.begin(), text.end(), kept.bytes.begin());
     kept.size = static_cast<uint32_t>(text.size());
+    return true;
+}
+
+}  // namespace
+
+bool KeepCardText(PluginMachine& machine, int slot, std::string_view text) {
+    if (slot < 0 || slot >= static_cast<int>(kCardSlotCount)) return false;
+    if (!CopyCardText(machine.cardTexts[static_cast<std::size_t>(slot)], text)) return false;
     machine.cardTextsNewer = true;
     return true;
 }
@@ -521,29 +534,95 @@ void CardTextsFromBank(PluginMachine& machine) {
     machine.cardTextsNewer = false;
 }
 
-void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay,
-                      bool patternView) {
+void SetPanelSettings(PluginMachine& machine, const PanelSettings& settings) {
     AudioEngine& engine = machine.sound.audioEngine;
-    const auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
-    if (length > 0 && IsCardSequenceLength(static_cast<uint64_t>(length)) &&
-        machine.sequencer.transport.sequenceLength != static_cast<uint64_t>(length)) {
-        Transport& transport = machine.sequencer.transport;
-        transport.sequenceLength = static_cast<uint64_t>(length);
+    Transport& transport = machine.sequencer.transport;
+    if (TakesLength(settings.length) && transport.sequenceLength != static_cast<uint64_t>(settings.length)) {
+        transport.sequenceLength = static_cast<uint64_t>(settings.length);
         if (transport.currentStep >= transport.sequenceLength) transport.currentStep = 0;
         PassLength(machine.sequencer);
     }
-    if (unit(roomSize)) engine.SetRoomSize(roomSize);
-    if (unit(damping)) engine.SetDamping(damping);
-    if (unit(width)) engine.SetWidth(width);
-    if (preDelay >= 0.0f && preDelay <= 200.0f) engine.SetPreDelay(preDelay);
+    if (TakesUnit(settings.roomSize)) engine.SetRoomSize(settings.roomSize);
+    if (TakesUnit(settings.damping)) engine.SetDamping(settings.damping);
+    if (TakesUnit(settings.width)) engine.SetWidth(settings.width);
+    if (TakesPreDelay(settings.preDelay)) engine.SetPreDelay(settings.preDelay);
     // The pattern switch as the panel's: the mixer muted and every voice stopped while it is on.
-    Transport& transport = machine.sequencer.transport;
-    if (transport.patternView != patternView) {
-        transport.patternView = patternView;
-        engine.SetMuted(patternView);
-        if (patternView) engine.RequestStopAll();
+    if (settings.patternView && transport.patternView != *settings.patternView) {
+        transport.patternView = *settings.patternView;
+        engine.SetMuted(transport.patternView);
+        if (transport.patternView) engine.RequestStopAll();
         PublishStepScore(machine.sequencer);
     }
+}
+
+void HoldStepKey(HeldEdits& held, int line, int step, bool punched) {
+    if (line < 0 || line >= kPatternLines || step < 0 || step >= kPatternSteps) return;
+    const uint32_t bit = 1u << step;
+    held.keys[static_cast<std::size_t>(line)] |= bit;
+    uint32_t& on = held.punched[static_cast<std::size_t>(line)];
+    on = punched ? on | bit : on & ~bit;
+}
+
+void HoldInstrumentSwitch(HeldEdits& held, int instrument, bool on) {
+    if (instrument < 0 || instrument >= kInstrumentCount) return;
+    const uint32_t bit = 1u << instrument;
+    held.switches |= bit;
+    held.switchesOn = on ? held.switchesOn | bit : held.switchesOn & ~bit;
+}
+
+void HoldPanelSettings(HeldEdits& held, const PanelSettings& settings, bool patternViewNow) {
+    PanelSettings& kept = held.settings;
+    if (TakesLength(settings.length)) kept.length = settings.length;
+    if (TakesUnit(settings.roomSize)) kept.roomSize = settings.roomSize;
+    if (TakesUnit(settings.damping)) kept.damping = settings.damping;
+    if (TakesUnit(settings.width)) kept.width = settings.width;
+    if (TakesPreDelay(settings.preDelay)) kept.preDelay = settings.preDelay;
+    if (settings.patternView) {
+        if (*settings.patternView && !kept.patternView.value_or(patternViewNow)) held.patternViewTurnedOn = true;
+        kept.patternView = settings.patternView;
+    }
+}
+
+bool HoldCardText(HeldEdits& held, int slot, std::string_view text) {
+    if (slot < 0 || slot >= static_cast<int>(kCardSlotCount)) return false;
+    if (!CopyCardText(held.cardTexts[static_cast<std::size_t>(slot)], text)) return false;
+    held.cards |= 1u << slot;
+    return true;
+}
+
+void SetHeldEdits(PluginMachine& machine, HeldEdits& held) {
+    bool score = false;
+    for (int line = 0; line < kPatternLines; ++line) {
+        const auto l = static_cast<std::size_t>(line);
+        for (int step = 0; step < kPatternSteps; ++step) {
+            if ((held.keys[l] >> step & 1u) == 0) continue;
+            machine.sequencer.transport.livePattern[l][static_cast<std::size_t>(step)] = (held.punched[l] >> step & 1u) != 0;
+            score = true;
+        }
+    }
+    for (int number = 0; number < kInstrumentCount; ++number) {
+        if ((held.switches >> number & 1u) == 0) continue;
+        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
+        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
+        if (row >= 0) machine.sequencer.panel.toggleBits.set(static_cast<std::size_t>(row), (held.switchesOn >> number & 1u) != 0);
+        score = true;
+    }
+    // A pattern switch turned on meanwhile has stopped the voices, though it is off again.
+    if (held.patternViewTurnedOn) machine.sound.audioEngine.RequestStopAll();
+    SetPanelSettings(machine, held.settings);
+    for (std::size_t slot = 0; slot < kCardSlotCount; ++slot) {
+        if ((held.cards >> slot & 1u) == 0) continue;
+        machine.cardTexts[slot] = held.cardTexts[slot];
+        machine.cardTextsNewer = true;
+    }
+    if (score) PublishStepScore(machine.sequencer);
+    held.keys = {};
+    held.punched = {};
+    held.switches = 0;
+    held.switchesOn = 0;
+    held.settings = PanelSettings{};
+    held.patternViewTurnedOn = false;
+    held.cards = 0;
 }
 
 void EndBlock(PluginMachine& machine, uint32_t blockFrames) {

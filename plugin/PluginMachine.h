@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "audio/SoundPart.h"
@@ -126,10 +127,39 @@ bool KeepCardText(PluginMachine& machine, int slot, std::string_view text);
 // The bank from the texts (a text that does not parse leaves its slot empty), and back.
 void BankFromCardTexts(PluginMachine& machine);
 void CardTextsFromBank(PluginMachine& machine);
-// The settings of #Settings: a length of the length switches' and reverb values in range
-// are taken, anything else left as it is.
-void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay,
-                      bool patternView);
+// The settings of #Settings: a length of the length switches', reverb values in range and
+// the pattern switch where given are taken, anything else left as it is.
+struct PanelSettings {
+    int length = 0;
+    float roomSize = -1.0f, damping = -1.0f, width = -1.0f, preDelay = -1.0f;
+    std::optional<bool> patternView;
+};
+void SetPanelSettings(PluginMachine& machine, const PanelSettings& settings);
+
+// --- the UI's edits while a save has the machine ---
+
+// The UI's edits of blocks that could not have the machine, kept as what they set: the last
+// of each step key, switch and setting, and each slot's last card. However many come while a
+// save lasts, they take this room and no more, and none is lost; the next block that has the
+// machine sets them as they would have been set one by one.
+struct HeldEdits {
+    std::array<uint32_t, 6> keys{};     // bit k of line l: its step k's key was set …
+    std::array<uint32_t, 6> punched{};  // … to punched
+    uint32_t switches = 0;              // bit n: instrument number n's switch was set …
+    uint32_t switchesOn = 0;            // … to on
+    PanelSettings settings;
+    bool patternViewTurnedOn = false;  // which stops every voice
+    uint32_t cards = 0;             // bit n: slot n's card came
+    std::array<CardText, kCardSlotCount> cardTexts{};
+};
+void HoldStepKey(HeldEdits& held, int line, int step, bool punched);
+void HoldInstrumentSwitch(HeldEdits& held, int instrument, bool on);
+// `patternViewNow`: the machine's pattern switch as it stands.
+void HoldPanelSettings(HeldEdits& held, const PanelSettings& settings, bool patternViewNow);
+// As KeepCardText.
+bool HoldCardText(HeldEdits& held, int slot, std::string_view text);
+// Sets what was held into the machine, and holds nothing any more.
+void SetHeldEdits(PluginMachine& machine, HeldEdits& held);
 
 // The control ports' defaults (the Turtle file's), by Control.
 ControlValues DefaultControls();
