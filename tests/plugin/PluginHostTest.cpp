@@ -191,6 +191,41 @@ TEST(PluginBars, TheStepsFollowTheHostsBarsThroughATempoChangeAndALoop) {
     }
 }
 
+TEST(PluginBars, APositionThatCorrectsTheCountSoundsNoStepTwiceAndLosesNone) {
+    // At 40 BPM (18 000 frames a step, 72 000 a beat) a drum has died away within a step,
+    // so a step sounded twice would be heard twice. The host rolls from bar 0's start; at
+    // `at`, its frame going on, it says it is at beat `beat` of bar 0.
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    struct Case {
+        const char* what;
+        uint64_t at;
+        double beat;
+        std::vector<int> steps;
+        std::vector<uint64_t> heard;
+    };
+    const std::vector<Case> cases{
+        {"back within step 5, which sounded", 107000, 1.26, {5}, {90000, 107000 + 287280}},
+        {"back from step 6 into step 5, both sounded", 110000, 1.49, {5, 6},
+         {90000, 108000, 110000 + 270720, 110000 + 288720}},
+        {"on into step 6, which has not sounded: it sounds at once", 107000, 1.52, {6}, {107000, 107000 + 286560}},
+        {"a rounding of our own count changes nothing", 107000, 107000.0 / 72000.0 + 0.0005, {6},
+         {108000, 108000 + 288000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginRun run(world, rate);
+        PlayPositions(run, c.steps,
+                      {{0, HostEvent::InBar(0, 0, 1.0, 40.0, 0, 0.0)},
+                       {c.at, HostEvent::InBar(0, static_cast<int64_t>(c.at), 1.0, 40.0, 0, c.beat)}},
+                      4096, 420000);
+        std::vector<uint64_t> expected;
+        for (const uint64_t frame : c.heard) expected.push_back(frame + lead);
+        EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+    }
+}
+
 TEST(PluginBars, BarsOfOtherLengthsCountInsAndBeatsBeyondTheBar) {
     Lv2World world;
     const double rate = 48000.0;
