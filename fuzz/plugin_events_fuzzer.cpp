@@ -118,6 +118,17 @@ void ForgeObject(Host& h, Reader& in, const std::vector<LV2_URID>& types, const 
     lv2_atom_forge_pop(&h.forge, &frame);
 }
 
+// A position as a host of bars sends it: every key there, each of any value.
+void ForgeBarPosition(Host& h, Reader& in, LV2_URID type, const std::vector<LV2_URID>& keys) {
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&h.forge, &frame, 0, type);
+    for (const LV2_URID key : keys) {
+        lv2_atom_forge_key(&h.forge, key);
+        ForgeValue(h, in);
+    }
+    lv2_atom_forge_pop(&h.forge, &frame);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -159,7 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     lv2_atom_forge_write(&h.forge, bytes.data(), 1 + (kind >> 2) % 3);
                     break;
                 }
-                case 1: ForgeObject(h, in, {timePosition}, positionKeys); break;
+                case 1:
+                    if ((kind & 0x40) != 0) {
+                        ForgeBarPosition(h, in, timePosition, positionKeys);
+                    } else {
+                        ForgeObject(h, in, {timePosition}, positionKeys);
+                    }
+                    break;
                 default: ForgeObject(h, in, editTypes, editKeys); break;
             }
         }

@@ -27,7 +27,7 @@ namespace {
 
 struct Uris {
     LV2_URID atomObject, atomBlank, atomFloat, atomDouble, atomInt, atomLong, atomBool, atomString;
-    LV2_URID timePosition, timeFrame, timeSpeed, timeBeatsPerMinute;
+    LV2_URID timePosition, timeFrame, timeSpeed, timeBeatsPerMinute, timeBar, timeBarBeat, timeBeatsPerBar;
     LV2_URID midiEvent;
     LV2_URID machineState, stepKey, instrumentSwitch, line, step, instrument, on;
     LV2_URID atomSequence, panel, panelWanted, lines, switches, running, hostTempo;
@@ -39,6 +39,7 @@ Uris MapUris(const LV2_URID_Map& map) {
     return {m(LV2_ATOM__Object), m(LV2_ATOM__Blank), m(LV2_ATOM__Float), m(LV2_ATOM__Double),
             m(LV2_ATOM__Int), m(LV2_ATOM__Long), m(LV2_ATOM__Bool), m(LV2_ATOM__String),
             m(LV2_TIME__Position), m(LV2_TIME__frame), m(LV2_TIME__speed), m(LV2_TIME__beatsPerMinute),
+            m(LV2_TIME__bar), m(LV2_TIME__barBeat), m(LV2_TIME__beatsPerBar),
             m(LV2_MIDI__MidiEvent),
             m(kMachineStateUri), m(kStepKeyUri), m(kInstrumentSwitchUri), m(kLineUri), m(kStepUri),
             m(kInstrumentUri), m(kOnUri),
@@ -61,12 +62,10 @@ struct Instance {
     bool panelWanted = true;
     // The host may save while run() runs: the save holds this, and a run() that cannot have
     // it (try_lock, never a wait) leaves the machine's panel alone for that block. The UI's
-    // edits of such a block wait here, whole, for the next one; the controls simply apply
-    // then, being values.
+    // edits of such a block are held, as what they set, for the next one; the controls
+    // simply apply then, being values too.
     std::mutex machineLock;
-    std::array<uint64_t, 1536> deferred{};  // 12 KiB of LV2_Atom_Event, 8-byte aligned
-    std::size_t deferredBytes = 0;
-    uint32_t droppedEdits = 0;
+    HeldEdits held;
     uint32_t cardsToTell = 0;  // bit n: slot n's card, once the panel is asked for
     const LV2_Atom_Sequence* events = nullptr;
     BlockOutputs out;
@@ -97,7 +96,11 @@ void TakePosition(Instance& self, const LV2_Atom_Object* object, uint32_t at) {
     const LV2_Atom* frame = nullptr;
     const LV2_Atom* speed = nullptr;
     const LV2_Atom* tempo = nullptr;
-    lv2_atom_object_get(object, uris.timeFrame, &frame, uris.timeSpeed, &speed, uris.timeBeatsPerMinute, &tempo, 0);
+    const LV2_Atom* bar = nullptr;
+    const LV2_Atom* barBeat = nullptr;
+    const LV2_Atom* beatsPerBar = nullptr;
+    lv2_atom_object_get(object, uris.timeFrame, &frame, uris.timeSpeed, &speed, uris.timeBeatsPerMinute, &tempo,
+                        uris.timeBar, &bar, uris.timeBarBeat, &barBeat, uris.timeBeatsPerBar, &beatsPerBar, 0);
     HostPositionUpdate update;
     if (const std::optional<int64_t> f = Whole(uris, frame)) update = {true, *f};
     if (const std::optional<double> s = Number(uris, speed)) {
@@ -108,10 +111,23 @@ void TakePosition(Instance& self, const LV2_Atom_Object* object, uint32_t at) {
         update.hasTempo = true;
         update.beatsPerMinute = *b;
     }
+    if (const std::optional<int64_t> b = Whole(uris, bar)) {
+        update.hasBar = true;
+        update.bar = *b;
+    }
+    if (const std::optional<double> b = Number(uris, barBeat)) {
+        update.hasBarBeat = true;
+        update.barBeat = *b;
+    }
+    if (const std::optional<double> b = Number(uris, beatsPerBar)) {
+        update.hasBeatsPerBar = true;
+        update.beatsPerBar = *b;
+    }
     NoteHostPosition(self.machine, update, at);
 }
 
-void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
+// An edit of the panel from the UI: set in the machine, or held while a save has it.
+void TakeEdit(Instance& self, const LV2_Atom_Object* object, bool editable) {
     const Uris& uris = self.uris;
     if (object->body.otype == uris.panelWanted) {
         self.panelWanted = true;
@@ -125,7 +141,12 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
         const std::optional<int64_t> s = Whole(uris, slot);
         if (s && text != nullptr && text->type == uris.atomString && text->size > 0) {
             const auto* bytes = reinterpret_cast<const char*>(text + 1);
-            KeepCardText(self.machine, static_cast<int>(*s), std::string_view(bytes, strnlen(bytes, text->size)));
+            const std::string_view card(bytes, strnlen(bytes, text->size));
+            if (editable) {
+                KeepCardText(self.machine, static_cast<int>(*s), card);
+            } else {
+                HoldCardText(self.held, static_cast<int>(*s), card);
+            }
         }
         return;
     }
@@ -143,10 +164,14 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
             return n ? static_cast<float>(*n) : -1.0f;
         };
         const std::optional<int64_t> l = Whole(uris, length);
-        SetPanelSettings(self.machine, l && *l > 0 && *l <= kPatternSteps ? static_cast<int>(*l) : 0, number(room),
-                         number(damping), number(width), number(preDelay),
-                         patternView != nullptr ? Whole(uris, patternView).value_or(0) != 0
-                                                : self.machine.sequencer.transport.patternView);
+        PanelSettings settings{l && *l > 0 && *l <= kPatternSteps ? static_cast<int>(*l) : 0, number(room),
+                               number(damping), number(width), number(preDelay), std::nullopt};
+        if (patternView != nullptr) settings.patternView = Whole(uris, patternView).value_or(0) != 0;
+        if (editable) {
+            SetPanelSettings(self.machine, settings);
+        } else {
+            HoldPanelSettings(self.held, settings, self.machine.sequencer.transport.patternView);
+        }
         return;
     }
     const LV2_Atom* line = nullptr;
@@ -160,15 +185,24 @@ void TakeEdit(Instance& self, const LV2_Atom_Object* object) {
         const std::optional<int64_t> l = Whole(uris, line);
         const std::optional<int64_t> s = Whole(uris, step);
         if (l && s && *l >= 0 && *l < kPatternLines && *s >= 0 && *s < kPatternSteps) {
-            SetStepKey(self.machine, static_cast<int>(*l), static_cast<int>(*s), *onValue != 0);
+            if (editable) {
+                SetStepKey(self.machine, static_cast<int>(*l), static_cast<int>(*s), *onValue != 0);
+            } else {
+                HoldStepKey(self.held, static_cast<int>(*l), static_cast<int>(*s), *onValue != 0);
+            }
         }
     } else if (object->body.otype == uris.instrumentSwitch) {
         const std::optional<int64_t> i = Whole(uris, instrument);
-        if (i && *i >= 0 && *i < kInstrumentCount) SetInstrumentSwitch(self.machine, static_cast<int>(*i), *onValue != 0);
+        if (!i || *i < 0 || *i >= kInstrumentCount) return;
+        if (editable) {
+            SetInstrumentSwitch(self.machine, static_cast<int>(*i), *onValue != 0);
+        } else {
+            HoldInstrumentSwitch(self.held, static_cast<int>(*i), *onValue != 0);
+        }
     }
 }
 
-void TakeEvent(Instance& self, const LV2_Atom_Event& event, uint32_t at) {
+void TakeEvent(Instance& self, const LV2_Atom_Event& event, uint32_t at, bool editable) {
     const Uris& uris = self.uris;
     if (event.body.type == uris.midiEvent) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(&event.body + 1);
@@ -180,7 +214,7 @@ void TakeEvent(Instance& self, const LV2_Atom_Event& event, uint32_t at) {
     if (object->body.otype == uris.timePosition) {
         TakePosition(self, object, at);
     } else {
-        TakeEdit(self, object);
+        TakeEdit(self, object, editable);
     }
 }
 
@@ -275,33 +309,6 @@ void Notify(Instance& self) {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
-// An edit of the panel from the UI (anything but the host's position and MIDI).
-bool IsEdit(const Uris& uris, const LV2_Atom_Event& event) {
-    if (event.body.type != uris.atomObject && event.body.type != uris.atomBlank) return false;
-    return reinterpret_cast<const LV2_Atom_Object*>(&event.body)->body.otype != uris.timePosition;
-}
-
-void Defer(Instance& self, const LV2_Atom_Event& event) {
-    const std::size_t size = lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
-    if (self.deferredBytes + size > self.deferred.size() * sizeof(uint64_t)) {
-        ++self.droppedEdits;
-        return;
-    }
-    std::memcpy(reinterpret_cast<uint8_t*>(self.deferred.data()) + self.deferredBytes, &event,
-                sizeof(LV2_Atom_Event) + event.body.size);
-    self.deferredBytes += size;
-}
-
-void TakeDeferred(Instance& self) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(self.deferred.data());
-    for (std::size_t at = 0; at < self.deferredBytes;) {
-        const auto& event = *reinterpret_cast<const LV2_Atom_Event*>(bytes + at);
-        TakeEvent(self, event, 0);
-        at += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
-    }
-    self.deferredBytes = 0;
-}
-
 void Run(LV2_Handle handle, uint32_t frames) {
     auto& self = *static_cast<Instance*>(handle);
     if (self.out.left == nullptr || self.out.right == nullptr) return;
@@ -315,7 +322,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
             if (self.controls[static_cast<std::size_t>(c)] != nullptr) values[static_cast<std::size_t>(c)] = *self.controls[static_cast<std::size_t>(c)];
         }
         ApplyControls(self.machine, values);
-        TakeDeferred(self);
+        SetHeldEdits(self.machine, self.held);
     }
     uint32_t done = 0;
     if (self.events != nullptr) {
@@ -326,11 +333,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
                 RenderFrames(self.machine, self.out, done, at - done);
                 done = at;
             }
-            if (editable || !IsEdit(self.uris, *event)) {
-                TakeEvent(self, *event, at);
-            } else {
-                Defer(self, *event);
-            }
+            TakeEvent(self, *event, at, editable);
         }
     }
     if (frames > done) RenderFrames(self.machine, self.out, done, frames - done);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "audio/SoundPart.h"
@@ -45,6 +46,33 @@ struct HostPositionUpdate {
     double speed = 0.0;
     bool hasTempo = false;
     double beatsPerMinute = 0.0;
+    bool hasBar = false;
+    int64_t bar = 0;
+    bool hasBarBeat = false;
+    double barBeat = 0.0;
+    bool hasBeatsPerBar = false;
+    double beatsPerBar = 0.0;
+};
+
+// Our count of the host's bars, once a position gives time:barBeat: each bar starts the
+// pattern at step 0 and its steps fall at every quarter of its beats, the count going on at
+// the position's tempo until the next one. Frames are the block's (earlier blocks' below 0).
+struct HostBars {
+    bool on = false;        // the last position with a frame or a bar beat had a bar beat
+    bool counting = false;  // the host rolls: the count goes on from its place
+    double beatsPerBar = 4.0;
+    double framesPerBeat = 24000.0;
+    // The count's place: beat `beat` of bar `bar` at frame `frame`.
+    int64_t bar = 0;
+    double beat = 0.0;
+    double frame = 0.0;
+    // The next step to sound, and the step last sounded with its frame (none before the
+    // first, after a relocate and in bars before bar 0, a count-in).
+    int64_t nextBar = 0;
+    int64_t nextStep = 0;
+    bool placed = false;
+    int64_t placedStep = 0;
+    double placedFrame = 0.0;
 };
 
 // The host's transport as our steps follow it. The host's frames become frames of the
@@ -59,6 +87,7 @@ struct HostTransport {
     // The follower's frame at the block's offset `at`.
     double frame = 0.0;
     uint32_t at = 0;
+    HostBars bars;
 };
 
 inline constexpr double kHostMinBpm = 40.0;
@@ -98,10 +127,39 @@ bool KeepCardText(PluginMachine& machine, int slot, std::string_view text);
 // The bank from the texts (a text that does not parse leaves its slot empty), and back.
 void BankFromCardTexts(PluginMachine& machine);
 void CardTextsFromBank(PluginMachine& machine);
-// The settings of #Settings: a length of the length switches' and reverb values in range
-// are taken, anything else left as it is.
-void SetPanelSettings(PluginMachine& machine, int length, float roomSize, float damping, float width, float preDelay,
-                      bool patternView);
+// The settings of #Settings: a length of the length switches', reverb values in range and
+// the pattern switch where given are taken, anything else left as it is.
+struct PanelSettings {
+    int length = 0;
+    float roomSize = -1.0f, damping = -1.0f, width = -1.0f, preDelay = -1.0f;
+    std::optional<bool> patternView;
+};
+void SetPanelSettings(PluginMachine& machine, const PanelSettings& settings);
+
+// --- the UI's edits while a save has the machine ---
+
+// The UI's edits of blocks that could not have the machine, kept as what they set: the last
+// of each step key, switch and setting, and each slot's last card. However many come while a
+// save lasts, they take this room and no more, and none is lost; the next block that has the
+// machine sets them as they would have been set one by one.
+struct HeldEdits {
+    std::array<uint32_t, 6> keys{};     // bit k of line l: its step k's key was set …
+    std::array<uint32_t, 6> punched{};  // … to punched
+    uint32_t switches = 0;              // bit n: instrument number n's switch was set …
+    uint32_t switchesOn = 0;            // … to on
+    PanelSettings settings;
+    bool patternViewTurnedOn = false;  // which stops every voice
+    uint32_t cards = 0;             // bit n: slot n's card came
+    std::array<CardText, kCardSlotCount> cardTexts{};
+};
+void HoldStepKey(HeldEdits& held, int line, int step, bool punched);
+void HoldInstrumentSwitch(HeldEdits& held, int instrument, bool on);
+// `patternViewNow`: the machine's pattern switch as it stands.
+void HoldPanelSettings(HeldEdits& held, const PanelSettings& settings, bool patternViewNow);
+// As KeepCardText.
+bool HoldCardText(HeldEdits& held, int slot, std::string_view text);
+// Sets what was held into the machine, and holds nothing any more.
+void SetHeldEdits(PluginMachine& machine, HeldEdits& held);
 
 // The control ports' defaults (the Turtle file's), by Control.
 ControlValues DefaultControls();

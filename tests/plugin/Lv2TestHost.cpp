@@ -41,10 +41,23 @@ Lv2World::Lv2World() {
     lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, path);
     lilv_node_free(path);
     lilv_world_load_all(world_);
+    // The system's vocabularies come from the folder where an installed package puts its copy
+    // of the bundle too (the packaging test installs it beside us): its statements would join
+    // the build's, and its library could be the one opened, or be gone by then.
+    LilvNode* installed = lilv_new_file_uri(world_, nullptr, PERCUSSOMATIC_LV2_SCHEMAS "/percussomatic.lv2/");
+    lilv_world_unload_bundle(world_, installed);
+    lilv_node_free(installed);
     LilvNode* uri = lilv_new_uri(world_, kPluginUri);
     plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri);
     lilv_node_free(uri);
     if (plugin_ == nullptr) throw std::runtime_error("the build's bundle has no plugin of our URI");
+    const LilvNode* library = lilv_plugin_get_library_uri(plugin_);
+    char* file = library != nullptr ? lilv_file_uri_parse(lilv_node_as_uri(library), nullptr) : nullptr;
+    const std::string libraryPath = file != nullptr ? file : "";
+    lilv_free(file);
+    if (libraryPath.rfind(PERCUSSOMATIC_LV2_PATH "/", 0) != 0) {
+        throw std::runtime_error("the plugin's library is not the build's: " + libraryPath);
+    }
 }
 
 Lv2World::~Lv2World() { lilv_world_free(world_); }
@@ -94,6 +107,7 @@ void PluginRun::ConnectInstrumentOutputs(uint32_t which) {
 }
 
 void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
+    if (instance_ == nullptr) throw std::runtime_error("run() of an instance the plugin refused");
     UridMap& urids = world_.Urids();
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, urids.Feature());
@@ -117,6 +131,18 @@ void PluginRun::Run(uint32_t frames, const std::vector<HostEvent>& events) {
                 if (event.beatsPerMinute) {
                     lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__beatsPerMinute));
                     lv2_atom_forge_float(&forge, static_cast<float>(*event.beatsPerMinute));
+                }
+                if (event.bar) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__bar));
+                    lv2_atom_forge_long(&forge, *event.bar);
+                }
+                if (event.barBeat) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__barBeat));
+                    lv2_atom_forge_float(&forge, static_cast<float>(*event.barBeat));
+                }
+                if (event.beatsPerBar) {
+                    lv2_atom_forge_key(&forge, urids.Map(LV2_TIME__beatsPerBar));
+                    lv2_atom_forge_float(&forge, static_cast<float>(*event.beatsPerBar));
                 }
                 lv2_atom_forge_pop(&forge, &object);
                 break;

@@ -58,6 +58,9 @@ struct HostEvent {
     std::optional<int64_t> positionFrame;
     std::optional<double> speed;
     std::optional<double> beatsPerMinute;
+    std::optional<int64_t> bar;
+    std::optional<double> barBeat;
+    std::optional<double> beatsPerBar;
     // note: the three bytes; stepKey: line, step, on; instrumentSwitch: instrument, on
     std::array<int, 3> values{};
     // atom: a whole atom (header and body) as a UI wrote it
@@ -73,6 +76,15 @@ struct HostEvent {
         e.positionFrame = frame;
         e.speed = speed;
         e.beatsPerMinute = bpm;
+        return e;
+    }
+    // A position with the host's bar and beat, as jalv and the DAWs send it.
+    static HostEvent InBar(uint32_t at, int64_t frame, double speed, double bpm, int64_t bar, double barBeat,
+                           double beatsPerBar = 4.0) {
+        HostEvent e = Position(at, frame, speed, bpm);
+        e.bar = bar;
+        e.barBeat = barBeat;
+        e.beatsPerBar = beatsPerBar;
         return e;
     }
     static HostEvent NoteOn(uint32_t at, int note, int velocity) {

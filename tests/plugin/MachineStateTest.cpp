@@ -2,8 +2,10 @@
 // restore, and a text cut short, from a newer version or broken restores what is valid.
 
 #include <gtest/gtest.h>
+#include <lv2/state/state.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -198,6 +200,104 @@ TEST(PluginState, SavesWhileRunRunsLoseNoEditOfTheUi) {
     run.Run(16, {});  // the last deferred edits, if any
     EXPECT_GE(saves.load(), 40);
     EXPECT_EQ(run.toldLines, expected);
+}
+
+TEST(PluginHeldEdits, APatternSwitchTurnedOnWhileHeldStopsTheVoicesThoughItEndsOff) {
+    // The pattern switch stops every voice when it is turned on; held edits that turn it on
+    // and off again must leave the voices stopped as the two edits one by one would.
+    struct Case {
+        std::vector<bool> patternViews;  // held one after the other
+        bool voicesStopped;
+    };
+    for (const Case& c : {Case{{true, false}, true}, Case{{false}, false}, Case{{}, false}}) {
+        SCOPED_TRACE(c.patternViews.size());
+        PluginMachine machine(48000);
+        ApplyControls(machine, DefaultControls());
+        PlayNote(machine, 36, 127);
+        std::vector<float> left(4096), right(4096);
+        const BlockOutputs out{left.data(), right.data(), {}};
+        RenderFrames(machine, out, 0, 256);
+        HeldEdits held;
+        for (const bool on : c.patternViews) {
+            PanelSettings settings;
+            settings.patternView = on;
+            HoldPanelSettings(held, settings, machine.sequencer.transport.patternView);
+        }
+        SetHeldEdits(machine, held);
+        EXPECT_FALSE(machine.sequencer.transport.patternView);
+        RenderFrames(machine, out, 256, 4096 - 256);
+        const bool silent = std::all_of(left.begin() + 2048, left.end(), [](float v) { return v == 0.0f; });
+        EXPECT_EQ(silent, c.voicesStopped);
+    }
+}
+
+// A host's save that takes its time, as one whose store writes a file or whose thread a busy
+// machine puts aside: its store waits until the test lets it go.
+struct SlowStore {
+    std::atomic<bool> storing{false};
+    std::atomic<bool> release{false};
+    static LV2_State_Status Store(LV2_State_Handle handle, uint32_t, const void*, size_t, uint32_t, uint32_t) {
+        auto& self = *static_cast<SlowStore*>(handle);
+        self.storing = true;
+        while (!self.release.load()) std::this_thread::yield();
+        return LV2_STATE_SUCCESS;
+    }
+};
+
+TEST(PluginState, ASaveThatHoldsTheMachineLongLosesNoEditOfTheUi) {
+    testing::Lv2World world;
+    testing::PluginRun run(world, 48000.0);
+    run.Run(64, {});
+    const auto* state = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(run.Instance(), LV2_STATE__interface));
+    ASSERT_NE(state, nullptr);
+    SlowStore store;
+    std::thread saver([&] {
+        state->save(lilv_instance_get_handle(run.Instance()), SlowStore::Store, &store, LV2_STATE_IS_POD, nullptr);
+    });
+    while (!store.storing.load()) std::this_thread::yield();
+    // While the save lasts, far more edits than a list of them in a fixed room would hold:
+    // every step key punched and cleared pass by pass, the switches likewise, two lengths
+    // and a card; each is what the last edit of it set.
+    const std::array<int32_t, 6> before = run.toldLines;
+    std::array<int32_t, 6> lines{};
+    int32_t switches = 0;
+    testing::HostEvent card;
+    card.kind = testing::HostEvent::Kind::card;
+    card.values[0] = 2;
+    card.text = "not read until the bank is";
+    for (int i = 0; i < 3000; ++i) {
+        const int key = i % 96;
+        const bool on = (i / 96) % 2 == 0;
+        std::vector<testing::HostEvent> events{testing::HostEvent::StepKey(key / 16, key % 16, on)};
+        auto& line = lines[static_cast<std::size_t>(key / 16)];
+        line = on ? line | 1 << (key % 16) : line & ~(1 << (key % 16));
+        if (i % 5 == 0) {
+            const int instrument = (i / 5) % 12;
+            const bool switchOn = (i / 60) % 2 == 0;
+            events.push_back(testing::HostEvent::Switch(instrument, switchOn));
+            switches = switchOn ? switches | 1 << instrument : switches & ~(1 << instrument);
+        }
+        if (i == 1000 || i == 2000) {
+            testing::HostEvent settings;
+            settings.kind = testing::HostEvent::Kind::settings;
+            settings.values[0] = i == 1000 ? 12 : 9;
+            settings.reverb = {0.42f, 0.58f, 0.92f, 5.0f};
+            events.push_back(settings);
+        }
+        if (i == 1500) events.push_back(card);
+        run.Run(16, events);
+    }
+    EXPECT_EQ(run.toldLines, before) << "an edit was set while the save had the machine";
+    store.release = true;
+    saver.join();
+    testing::HostEvent wanted;
+    wanted.kind = testing::HostEvent::Kind::panelWanted;
+    run.Run(16, {wanted});
+    EXPECT_EQ(run.toldLines, lines);
+    EXPECT_EQ(run.toldSwitches, switches);
+    EXPECT_EQ(run.toldLength, 9);
+    EXPECT_EQ(run.toldCards[2], card.text);
 }
 
 }  // namespace

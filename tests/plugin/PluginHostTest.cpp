@@ -42,14 +42,28 @@ uint64_t DrumLead(Lv2World& world, double rate) {
     return onsets.empty() ? UINT64_MAX : onsets.front();
 }
 
+// What a host's position says of its bars besides its frame.
+enum class Bars {
+    none,     // frame, speed and tempo only
+    exact,    // bar and bar beat as the frame and the tempo put them
+    rounded,  // the bar beat rounded to 1/1920 beat, as some DAWs send it
+};
+
 // Renders `frames` with the host rolling from its frame 0 at bpm, the position given once
 // in the first block (as jalv does) or in every block (as a DAW does).
 void RollHost(PluginRun& run, const std::vector<int>& steps, double bpm, uint32_t block, uint64_t frames,
-              bool everyBlock) {
+              bool everyBlock, Bars bars = Bars::none) {
     for (uint64_t done = 0; done < frames; done += block) {
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(block, frames - done));
         std::vector<HostEvent> events = done == 0 ? Pattern(steps) : std::vector<HostEvent>{};
-        if (done == 0 || everyBlock) events.push_back(HostEvent::Position(0, static_cast<int64_t>(done), 1.0, bpm));
+        if (done == 0 || everyBlock) {
+            const double beats = static_cast<double>(done) * bpm / (60.0 * 48000.0);
+            const auto bar = static_cast<int64_t>(std::floor(beats / 4.0));
+            double barBeat = beats - 4.0 * static_cast<double>(bar);
+            if (bars == Bars::rounded) barBeat = std::round(barBeat * 1920.0) / 1920.0;
+            events.push_back(bars == Bars::none ? HostEvent::Position(0, static_cast<int64_t>(done), 1.0, bpm)
+                                                : HostEvent::InBar(0, static_cast<int64_t>(done), 1.0, bpm, bar, barBeat));
+        }
         run.Run(n, events);
     }
 }
@@ -57,7 +71,17 @@ void RollHost(PluginRun& run, const std::vector<int>& steps, double bpm, uint32_
 struct GridCase {
     double bpm;
     bool everyBlock;
+    Bars bars = Bars::none;
 };
+
+std::string BarsName(Bars bars) {
+    switch (bars) {
+        case Bars::none: return "";
+        case Bars::exact: return "InBars";
+        case Bars::rounded: return "InRoundedBars";
+    }
+    return "";
+}
 
 class HostGridTest : public ::testing::TestWithParam<GridCase> {};
 
@@ -78,7 +102,7 @@ TEST_P(HostGridTest, StepsSoundOnTheHostsStepFramesWhateverTheBlockSize) {
     for (uint32_t block : {4096u, 1000u, 256u, 64u, 1u}) {
         SCOPED_TRACE(block);
         PluginRun run(world, rate);
-        RollHost(run, steps, c.bpm, block, frames, c.everyBlock);
+        RollHost(run, steps, c.bpm, block, frames, c.everyBlock, c.bars);
         EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
         if (reference.empty()) {
             reference = run.left;
@@ -92,11 +116,148 @@ TEST_P(HostGridTest, StepsSoundOnTheHostsStepFramesWhateverTheBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempos, HostGridTest,
-                         ::testing::Values(GridCase{120.0, false}, GridCase{133.0, false}, GridCase{133.0, true}),
+                         ::testing::Values(GridCase{120.0, false}, GridCase{133.0, false}, GridCase{133.0, true},
+                                           GridCase{120.0, false, Bars::exact}, GridCase{133.0, true, Bars::exact},
+                                           GridCase{133.0, true, Bars::rounded}),
                          [](const auto& info) {
                              return std::to_string(static_cast<int>(info.param.bpm)) +
-                                    (info.param.everyBlock ? "BpmEveryBlock" : "BpmOnce");
+                                    (info.param.everyBlock ? "BpmEveryBlock" : "BpmOnce") + BarsName(info.param.bars);
                          });
+
+// A host's positions at frames of the whole render, each handed to run() in the block that
+// holds it, at its place there.
+struct TimedPosition {
+    uint64_t at;
+    HostEvent position;
+};
+
+PluginRun& PlayPositions(PluginRun& run, const std::vector<int>& steps, const std::vector<TimedPosition>& positions,
+                         uint32_t block, uint64_t frames) {
+    for (uint64_t done = 0; done < frames; done += block) {
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(block, frames - done));
+        std::vector<HostEvent> events = done == 0 ? Pattern(steps) : std::vector<HostEvent>{};
+        for (const TimedPosition& p : positions) {
+            if (p.at < done || p.at >= done + n) continue;
+            HostEvent e = p.position;
+            e.frame = static_cast<uint32_t>(p.at - done);
+            events.push_back(e);
+        }
+        run.Run(n, events);
+    }
+    return run;
+}
+
+TEST(PluginBars, TheStepsFollowTheHostsBarsThroughATempoChangeAndALoop) {
+    // 48 kHz. The host's frame 0 is beat 3 of bar 2 at 120 BPM (24 000 frames a beat); at
+    // frame 70 000, a beat and 11/12 into bar 3, its tempo map turns to 150 BPM (19 200 frames
+    // a beat); at frame 182 000, on step 15 of bar 4, its loop jumps back to beat 1.3 of bar 1
+    // (the host's frame there is another one). Each bar begins the pattern at step 0.
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    const std::vector<TimedPosition> positions{
+        {0, HostEvent::InBar(0, 0, 1.0, 120.0, 2, 3.0)},
+        {70000, HostEvent::InBar(0, 70000, 1.0, 150.0, 3, 46000.0 / 24000.0)},
+        {182000, HostEvent::InBar(0, 30000, 1.0, 150.0, 1, 1.3)},
+    };
+    const std::vector<uint64_t> heard{
+        24000,                   // bar 3, step 0
+        24000 + 5 * 6000,        // step 5
+        70000 + 16000,           // step 11: 0.8333 beat after the change
+        70000 + 40000,           // bar 4, step 0
+        110000 + 5 * 4800,       // step 5
+        110000 + 11 * 4800,      // step 11
+        182000,                  // the loop's place, in step 5 of bar 1, sounds at once
+        182000 + 27840,          // step 11: 1.45 beats on
+        182000 + 51840,          // bar 2, step 0
+        182000 + 51840 + 24000,  // step 5
+    };
+    std::vector<uint64_t> expected;
+    for (const uint64_t frame : heard) expected.push_back(frame + lead);
+    std::vector<float> reference;
+    for (uint32_t block : {4096u, 1000u, 64u, 1u}) {
+        SCOPED_TRACE(block);
+        PluginRun run(world, rate);
+        PlayPositions(run, {0, 5, 11}, positions, block, 270000);
+        EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+        if (reference.empty()) {
+            reference = run.left;
+        } else {
+            EXPECT_TRUE(run.left == reference) << "the render differs from the one in blocks of 4096";
+        }
+        if (AllocationsCountable()) {
+            EXPECT_EQ(run.AllocationsInRun(), 0u);
+        }
+    }
+}
+
+TEST(PluginBars, APositionThatCorrectsTheCountSoundsNoStepTwiceAndLosesNone) {
+    // At 40 BPM (18 000 frames a step, 72 000 a beat) a drum has died away within a step,
+    // so a step sounded twice would be heard twice. The host rolls from bar 0's start; at
+    // `at`, its frame going on, it says it is at beat `beat` of bar 0.
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    struct Case {
+        const char* what;
+        uint64_t at;
+        double beat;
+        std::vector<int> steps;
+        std::vector<uint64_t> heard;
+    };
+    const std::vector<Case> cases{
+        {"back within step 5, which sounded", 107000, 1.26, {5}, {90000, 107000 + 287280}},
+        {"back from step 6 into step 5, both sounded", 110000, 1.49, {5, 6},
+         {90000, 108000, 110000 + 270720, 110000 + 288720}},
+        {"on into step 6, which has not sounded: it sounds at once", 107000, 1.52, {6}, {107000, 107000 + 286560}},
+        {"a rounding of our own count changes nothing", 107000, 107000.0 / 72000.0 + 0.0005, {6},
+         {108000, 108000 + 288000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginRun run(world, rate);
+        PlayPositions(run, c.steps,
+                      {{0, HostEvent::InBar(0, 0, 1.0, 40.0, 0, 0.0)},
+                       {c.at, HostEvent::InBar(0, static_cast<int64_t>(c.at), 1.0, 40.0, 0, c.beat)}},
+                      4096, 420000);
+        std::vector<uint64_t> expected;
+        for (const uint64_t frame : c.heard) expected.push_back(frame + lead);
+        EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+    }
+}
+
+TEST(PluginBars, BarsOfOtherLengthsCountInsAndBeatsBeyondTheBar) {
+    Lv2World world;
+    const double rate = 48000.0;
+    const uint64_t lead = DrumLead(world, rate);
+    struct Case {
+        const char* what;
+        int64_t bar;
+        double barBeat;
+        double beatsPerBar;
+        std::vector<int> steps;
+        std::vector<uint64_t> heard;  // at 120 BPM: 6 000 frames a step
+    };
+    const std::vector<Case> cases{
+        {"three beats: twelve steps, the pattern's last four never come", 0, 0.0, 3.0, {0, 8, 12},
+         {0, 48000, 72000, 120000, 144000, 192000, 216000}},
+        {"five beats: the pattern starts again on step 16, and on the next bar", 0, 0.0, 5.0, {0},
+         {0, 96000, 120000, 216000}},
+        {"a count-in: bar -1 stays silent until bar 0 begins", -1, 2.0, 4.0, {0, 8},
+         {48000, 96000, 144000, 192000}},
+        {"a bar beat beyond the bar is the next bar's start", 0, 7.0, 4.0, {0, 8},
+         {0, 48000, 96000, 144000, 192000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginRun run(world, rate);
+        PlayPositions(run, c.steps, {{0, HostEvent::InBar(0, 0, 1.0, 120.0, c.bar, c.barBeat, c.beatsPerBar)}}, 4096,
+                      240000);
+        std::vector<uint64_t> expected;
+        for (const uint64_t frame : c.heard) expected.push_back(frame + lead);
+        EXPECT_EQ(Onsets(run.left, kOnsetGap), expected);
+    }
+}
 
 TEST(PluginInstances, TwoInstancesWithTheirOwnPatternsPlayApart) {
     Lv2World world;
