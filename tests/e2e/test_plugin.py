@@ -70,8 +70,12 @@ class PluginTests(MidiTests):
         harness.require_tools(program, "jack_transport", "jack_connect", "xwininfo")
         state = os.path.join(s.workdir, "state")
         write_state(state, steps)
-        # Every client of the session finds the build's bundle (and the system's LV2 vocabularies under /usr/lib/lv2).
-        os.environ["LV2_PATH"] = self.bundle_path() + ":/usr/lib/lv2"
+        # Every client of the session finds the build's bundle and the system's LV2 vocabularies,
+        # never a copy of the bundle that the package's test installs meanwhile.
+        vocabularies = os.environ.get("PERCUSSOMATIC_LV2_VOCABULARIES", "")
+        if not os.path.isdir(vocabularies):
+            raise harness.InfrastructureError("PERCUSSOMATIC_LV2_VOCABULARIES is not set (run through CTest)")
+        os.environ["LV2_PATH"] = self.bundle_path() + ":" + vocabularies
         host = Peer(s, [program, "-l", state] + list(extra) + [PLUGIN], program)  # stopped with the session
         self.wait_for_port(s, "Percussomatic:out_l")
         for ours, theirs in (("out_l", "system:playback_1"), ("out_r", "system:playback_2")):

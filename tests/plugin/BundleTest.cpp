@@ -46,7 +46,7 @@ constexpr bool kSanitized = false;
 #endif
 
 TEST(PluginBundle, TurtleValidatesAgainstTheLv2Schemas) {
-    const Output out = Shell("sord_validate $(find " PERCUSSOMATIC_LV2_SCHEMAS " -name '*.ttl') " + kBundle + "/*.ttl");
+    const Output out = Shell("sord_validate $(find -L " PERCUSSOMATIC_LV2_SCHEMAS " -name '*.ttl') " + kBundle + "/*.ttl");
     EXPECT_EQ(out.status, 0) << out.text;
     EXPECT_NE(out.text.find("Found 0 errors"), std::string::npos) << out.text;
 }
