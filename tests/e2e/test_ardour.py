@@ -1,10 +1,12 @@
 """The LV2 plugin in Ardour, a DAW, with no window: Ardour's Lua session tool (ardour7-lua, on
 its "None (Dummy)" backend) makes a session whose MIDI track has our plugin as its instrument,
 the machine's pattern from an LV2 preset of the test's own, and a tempo map; the session's
-output is exported, and each bass drum heard is compared with the frame Ardour's own tempo map
-gives its step (tests/e2e/ardour_session.lua prints those frames)."""
+output is exported by a second run, which loads the saved session (so the machine plays from
+the state Ardour kept with it), and each bass drum heard is compared with the frame Ardour's own
+tempo map gives its step (tests/e2e/ardour_session.lua prints those frames)."""
 
 import os
+import shutil
 import subprocess
 import sys
 import unittest
@@ -77,7 +79,7 @@ class ArdourTests(unittest.TestCase):
         return path
 
     def env(self, s):
-        """Ardour's environment: no display, its settings in the session's folder, the build's
+        """Ardour's environment: no display, its settings in the test's folder, the build's
         bundle and the test's preset before the system's LV2 vocabularies."""
         env = s.env()
         env.pop("DISPLAY", None)
@@ -125,20 +127,26 @@ class ArdourTests(unittest.TestCase):
         return ArdourSession(lines)
 
     def exported(self, s, frames):
-        """The session's output, frames 0 to `frames`, as (left, right) lists."""
+        """The session's master bus, frames 0 to `frames`, as interleaved stereo samples."""
         renders = []
         for attempt in range(EXPORT_TRIES):
             out = os.path.join(s.workdir, "export-%d" % attempt)
             os.makedirs(out)
-            if self.ardour(s, "export-%d" % attempt, "export", self.folder, "drums", out, EXPORT_PRESET_ID, frames) is None:
+            label = "export-%d" % attempt
+            if self.ardour(s, label, "export", self.folder, "drums", out, EXPORT_PRESET_ID, frames) is None:
                 continue
             files = [f for f in os.listdir(out) if f.endswith(".wav")]
             if len(files) != 1:
                 continue
-            rate, channels, samples = harness.read_float_wav(os.path.join(out, files[0]))
+            path = os.path.join(out, files[0])
+            rate, channels, samples = harness.read_float_wav(path)
             self.assertEqual((rate, channels, len(samples)), (RATE, 2, 2 * frames), files)
             if samples in renders:
                 print("Ardour's exports: %d, %d of them written" % (attempt + 1, len(renders) + 1))
+                artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
+                if artifacts:
+                    os.makedirs(artifacts, exist_ok=True)
+                    shutil.copy(path, os.path.join(artifacts, "%s-export.wav" % s.name))
                 return samples
             renders.append(samples)
         raise harness.InfrastructureError("no two of %d exports by Ardour agreed (%d were written): %s"
