@@ -26,10 +26,11 @@ PRESET_LABEL = "Percussomatic e2e pattern"
 # normalising), the file named after the session.
 EXPORT_PRESET_ID = "5f0d3c8e-2a41-4b6e-9c57-7e1f0a9d6b23"
 EXPORT_FORMAT_ID = "20b4ab09-6452-4cb3-bd66-b921cdbd2942"  # /usr/share/ardour7/export/BWAV 32float Export.format
-# Ardour's exports of one session are the same to the bit; Ardour 7.3's sometimes is not (a
-# sample of the right channel in every 2048 frames becomes 1e16 or more, or the tool aborts in
-# free(), seen with no plugin in the session at all): an export counts once two agree.
-EXPORT_TRIES = 4
+# Ardour's exports of one session are the same to the bit, but Ardour 7.3 now and then corrupts
+# its heap while it exports, with no plugin in the session too: a sample of the right channel
+# in every 2048 frames comes out as 1e16 or more, or the tool aborts in free(). Of 24 exports
+# of one session here, one was such and one aborted: an export counts once two agree.
+EXPORT_TRIES = 6
 
 # (label, lower, upper, default) of the control inputs, in port order.
 SENDS = ("Rolling snare", "Cymbal 1", "Cymbal 2", "Snare", "Timbal 2", "Charleston", "Triangle", "Clave",
