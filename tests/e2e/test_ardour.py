@@ -80,14 +80,15 @@ class ArdourTests(unittest.TestCase):
         return path
 
     def env(self, s):
-        """Ardour's environment: no display, its settings in the test's folder, the build's
-        bundle and the test's preset before the system's LV2 vocabularies."""
+        """Ardour's environment: no display, its settings in the test's folder, and no LV2
+        bundles but the build's and the test's preset: the package test installs ours under
+        /usr/lib/lv2 for a while, maybe beside this one, and Ardour needs none of the others."""
         env = s.env()
         env.pop("DISPLAY", None)
         home = os.path.join(s.workdir, "home")
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_DATA_HOME=os.path.join(home, "data"),
-                   LV2_PATH=":".join((self.bundle_path(), os.path.join(s.workdir, "presets"), "/usr/lib/lv2")))
+                   LV2_PATH=":".join((self.bundle_path(), os.path.join(s.workdir, "presets"))))
         return env
 
     def ardour(self, s, label, *args):
