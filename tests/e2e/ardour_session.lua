@@ -61,6 +61,12 @@ if mode == "make" then
 	local plugin = insert:plugin(0)
 	print_flushed("instrument", plugin:unique_id(), insert:natural_input_streams():n_midi(),
 		insert:natural_output_streams():n_audio(), insert:output_streams():n_audio(), track:n_outputs():n_audio())
+	-- Where each of the plugin's audio outputs goes among the track's; -1 for none.
+	local outputs = insert:output_map(0)
+	for i = 0, insert:natural_output_streams():n_audio() - 1 do
+		local to = outputs:get(ARDOUR.DataType("audio"), i)
+		print_flushed("output", i, to < track:n_outputs():n_audio() and to or -1)
+	end
 	for i = 0, plugin:parameter_count() - 1 do
 		if plugin:parameter_is_control(i) and plugin:parameter_is_input(i) then
 			local _, described = plugin:get_parameter_descriptor(i, ARDOUR.ParameterDescriptor())

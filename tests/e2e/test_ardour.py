@@ -47,6 +47,7 @@ class ArdourSession:
     def __init__(self, lines):
         self.listed = self.instrument = self.preset = None
         self.controls = []
+        self.outputs = []  # the track's output each audio output of the plugin goes to, -1 for none
         self.steps = []  # (step, frame, bar, beat, tick) from Ardour's tempo map
         for line in lines:
             word, *fields = line.split() or [""]
@@ -54,6 +55,8 @@ class ArdourSession:
                 self.listed = fields
             elif word == "instrument":
                 self.instrument = [fields[0]] + [int(v) for v in fields[1:]]
+            elif word == "output":
+                self.outputs.append(int(fields[1]))
             elif word == "control":
                 # The label last: it has spaces.
                 self.controls.append((" ".join(fields[4:]),) + tuple(round(float(v), 6) for v in fields[1:4]))
@@ -173,8 +176,10 @@ class ArdourTests(unittest.TestCase):
             print("listed", made.listed, "instrument", made.instrument, "preset", made.preset)
             # An LV2 instrument with a MIDI input and 2 + 12 audio outputs ...
             self.assertEqual(made.listed, [PLUGIN, "true", "true", "1", "14"])
-            # ... on a strict-I/O MIDI track, whose two outputs take the first two, our mix.
+            # ... on a strict-I/O MIDI track, whose two outputs take the first two, our mix
+            # (out_l and out_r), and no instrument's own.
             self.assertEqual(made.instrument, [PLUGIN, 1, 14, 2, 2])
+            self.assertEqual(made.outputs, [0, 1] + [-1] * 12)
             self.assertEqual(made.controls, CONTROLS)
             self.assertEqual(made.preset[1], "true", made.preset)
 
