@@ -17,7 +17,7 @@ TEST_PACKAGES=(
   xvfb xdotool imagemagick jackd2 jack-capture jack-midi-clock sox python3
   desktop-file-utils appstream dpkg-dev file
   ableton-link-utils iproute2
-  lilv-utils sordi jalv x11-utils
+  lilv-utils sordi jalv x11-utils ardour
 )
 # The Windows build (scripts/build-windows): the mingw-w64 cross compiler with the posix
 # thread model, Wine to run what it builds, GoogleTest's sources to build for it, and ALSA's
