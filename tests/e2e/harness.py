@@ -115,6 +115,43 @@ def forget_dead_jack_servers(registry=JACK_REGISTRY):
     except OSError:
         return 0
 
+# libjack puts a client's socket at /dev/shm/jack_<client name>_<uid>_0 whichever server the
+# client joins, unlinking whatever is there first: two tests' clients of one name ("lsp" of
+# jack_lsp, "Percussomatic", "jack_transport"), each on its own server, take each other's
+# socket, and a client's opening fails or it hears the other server. So a test's processes
+# get a /dev/shm of their own: a tmpfs in a mount namespace of the harness's thread, which
+# every process it starts inherits. It holds the registry of JACK servers too, so the
+# machine's limit of 8 no longer counts other tests' servers.
+_CLONE_NEWNS = 0x00020000
+_MS_REC = 0x4000
+_MS_PRIVATE = 0x40000
+_shm_isolation = None  # None: not tried yet; "": done; else why it could not be done
+
+
+def isolate_shm():
+    """Gives this process's harness thread, and so every process it starts from now on, a
+    /dev/shm of its own; once per process, the sessions of one test share it. Returns "" when
+    done, else why not (not root, no mount namespaces)."""
+    global _shm_isolation
+    if _shm_isolation is not None:
+        return _shm_isolation
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.unshare.argtypes = [ctypes.c_int]
+    libc.mount.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_ulong, ctypes.c_void_p]
+
+    def failed(what):
+        return "%s: %s" % (what, os.strerror(ctypes.get_errno()))
+    if libc.unshare(_CLONE_NEWNS) != 0:
+        _shm_isolation = failed("unshare(CLONE_NEWNS)")
+    elif libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None) != 0:
+        _shm_isolation = failed("making the mounts private")
+    elif libc.mount(b"tmpfs", b"/dev/shm", b"tmpfs", 0, b"mode=1777") != 0:
+        _shm_isolation = failed("mounting a tmpfs on /dev/shm")
+    else:
+        _shm_isolation = ""
+    return _shm_isolation
+
+
 class InfrastructureError(RuntimeError):
     """Something the test needs (a server, a tool) could not be started."""
 
@@ -435,6 +472,11 @@ class Session:
         self._recordings = []
 
     def __enter__(self):
+        refused = isolate_shm()
+        if refused and os.environ.get("PERCUSSOMATIC_E2E_ALONE") == "0":
+            # Beside other tests, JACK clients of one name would take each other's sockets.
+            raise InfrastructureError("this test runs beside others and needs a /dev/shm of its own, "
+                                      "which needs root or CAP_SYS_ADMIN (%s)" % refused)
         try:
             self._start_xvfb()
             if self.with_jack:
@@ -444,11 +486,13 @@ class Session:
             raise
         return self
 
-    def __exit__(self, *exc):
-        self.close()
+    def __exit__(self, kind, value, traceback):
+        self.close(keep_logs=kind is not None)
         return False
 
-    def close(self):
+    def close(self, keep_logs=False):
+        """Stops everything; with keep_logs (a failed test) the logs of every process go to
+        the artifacts folder first, since the working directory goes."""
         for recording in self._recordings:
             stop_process(recording.process)
         if self._pointer is not None:
@@ -461,6 +505,14 @@ class Session:
         for log in self._logs:
             log.close()
         self._logs = []
+        artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
+        if keep_logs and artifacts:
+            kept = os.path.join(artifacts, "%s-logs" % self.name)
+            shutil.rmtree(kept, ignore_errors=True)
+            os.makedirs(kept, exist_ok=True)
+            for name in os.listdir(self.workdir):
+                if name.endswith(".log"):
+                    shutil.copy(os.path.join(self.workdir, name), kept)
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     # environment every client of this session gets

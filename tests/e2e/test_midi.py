@@ -43,6 +43,7 @@ class Peer:
 
     def __init__(self, session, args, label):
         self.label = label
+        self.session = session
         self.lines = queue.Queue()
         self.seen = []
         self.read_all = threading.Event()
@@ -66,7 +67,10 @@ class Peer:
         while True:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise TimeoutError("%s: timed out waiting for %s" % (self.label, what))
+                ended = self.process.poll()
+                raise TimeoutError("%s: timed out after %.1f s waiting for %s (%s; its output: %s)"
+                                   % (self.label, timeout, what, "running" if ended is None else "ended with %d" % ended,
+                                      self.session.log_text(self.label).strip()[-600:]))
             try:
                 line = self.lines.get(timeout=left)
             except queue.Empty:
