@@ -168,6 +168,23 @@ def wait_for(condition, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def wait_until_passes(read, check, timeout, interval=0.1):
+    """Reads again and again until check(value), a test's own assertions on one reading, raises
+    no AssertionError, and returns that reading; past the deadline the assertion that failed on
+    the last reading is raised. For what the program shows or writes a moment after the test
+    could first read it: the assertions stay what they were, only their reading waits."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = read()
+        try:
+            check(value)
+            return value
+        except AssertionError as error:
+            if time.monotonic() >= deadline:
+                raise AssertionError("still after %.1f s: %s" % (timeout, error)) from None
+        time.sleep(interval)
+
+
 def require_tools(*names):
     missing = [name for name in names if shutil.which(name) is None]
     if missing:
@@ -210,6 +227,9 @@ class Picture:
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return self._data[i], self._data[i + 1], self._data[i + 2]
+
+    def same_as(self, other):
+        return (self.width, self.height, self._data) == (other.width, other.height, other._data)
 
     def write_png(self, path):
         """A plain RGB PNG, for a person to look at."""
@@ -625,10 +645,21 @@ class Session:
                 pass
             stop_process(cleaner, grace=10.0)
 
-    def jack_ports(self, connections=False):
+    def jack_ports(self, connections=False, check=False):
+        """jack_lsp's list ("" while no server answers). With check, a jack_lsp that cannot
+        list the running server's ports raises rather than reads as "no ports"."""
         args = ["jack_lsp"] + (["-c"] if connections else [])
-        result = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=10)
-        return result.stdout if result.returncode == 0 else ""
+        for _ in range(3 if check else 1):
+            result = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=10)
+            if result.returncode == 0:
+                return result.stdout
+            if check:
+                time.sleep(0.2)
+        if check:
+            raise InfrastructureError("%s failed (%d) three times: %s"
+                                      % (" ".join(args), result.returncode,
+                                         (result.stdout + result.stderr).strip()[-400:]))
+        return ""
 
     # --- the program ---
 
@@ -814,11 +845,23 @@ class Session:
             picture.write_png(os.path.join(artifacts, "%s-%s.png" % (self.name, label)))
         return picture
 
+    def settled_screenshot(self, label, timeout=10.0):
+        """A screenshot once the screen has stopped changing (two in a row alike): what a
+        still window shows in full, not a frame still on its way to every corner."""
+        last = [self.screenshot(label)]
+
+        def alike():
+            shot = self.screenshot(label)
+            still = shot.same_as(last[0])
+            last[0] = shot
+            return shot if still else None
+        return wait_for(alike, timeout, "the screen to stop changing (%s)" % label, interval=0.3)
+
     # --- sound ---
 
     def connections(self, port):
-        """Ports connected to `port`, from jack_lsp -c."""
-        lines = self.jack_ports(connections=True).splitlines()
+        """Ports connected to `port`, from jack_lsp -c; never "none" for a jack_lsp that failed."""
+        lines = self.jack_ports(connections=True, check=True).splitlines()
         found, inside = [], False
         for line in lines:
             if not line.startswith((" ", "\t")):

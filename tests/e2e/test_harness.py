@@ -4,6 +4,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import harness
@@ -60,6 +61,32 @@ class JackRegistryTests(unittest.TestCase):
         self.assertEqual(harness.forget_dead_jack_servers(os.path.join(folder, "missing")), 0)
         with open(path, "rb") as f:
             self.assertEqual(f.read(), text)
+
+
+class WaitTests(unittest.TestCase):
+    def test_a_reading_is_taken_again_until_the_assertions_hold_and_past_the_deadline_their_failure_stands(self):
+        readings = iter(range(100))
+
+        def at_least(n):
+            def check(value):
+                self.assertGreaterEqual(value, n, "reading %d" % value)
+            return check
+        self.assertEqual(harness.wait_until_passes(lambda: next(readings), at_least(3), 5.0, interval=0.0), 3)
+        started = time.monotonic()
+        with self.assertRaises(AssertionError) as raised:
+            harness.wait_until_passes(lambda: 7, at_least(8), 0.3, interval=0.05)
+        self.assertGreaterEqual(time.monotonic() - started, 0.3)
+        self.assertIn("reading 7", str(raised.exception))
+        self.assertIn("0.3 s", str(raised.exception))
+        # Anything but the assertions' own failure is no reason to read again.
+        calls = []
+
+        def broken(value):
+            calls.append(value)
+            raise KeyError("no such element")
+        with self.assertRaises(KeyError):
+            harness.wait_until_passes(lambda: 1, broken, 5.0)
+        self.assertEqual(calls, [1])
 
 
 class ShmIsolationTests(unittest.TestCase):

@@ -464,8 +464,8 @@ class MidiTests(unittest.TestCase):
             # Connected once the program has opened the device, which a busy machine may delay.
             harness.wait_for(lambda: s.connections(OUR_PORT) == [PROBE_OUT], 10.0,
                              "our midi_in connected to the probe alone", interval=0.1)
-            self.assertFalse([p for p in s.jack_ports().split() if p.startswith(client + "-")],
-                             s.jack_ports().split())
+            ports = s.jack_ports(check=True).split()
+            self.assertFalse([p for p in ports if p.startswith(client + "-")], ports)
             before = self.learn(s, sender, "rotary_002", 0x15)
             knob = self.region(s, before, "rotary_002")
             self.send(sender, "b0 15 7f")
