@@ -19,6 +19,7 @@ import ctypes
 import ctypes.util
 import math
 import os
+import select
 import shutil
 import signal
 import struct
@@ -574,8 +575,12 @@ class Session:
             number = b""
             deadline = time.monotonic() + 20.0
             while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.xvfb.poll() is not None:
-                    raise InfrastructureError("Xvfb did not start: %s" % self.log_text("xvfb").strip())
+                left = deadline - time.monotonic()
+                if left <= 0 or self.xvfb.poll() is not None:
+                    raise InfrastructureError("Xvfb did not start within 20 s: %s" % self.log_text("xvfb").strip())
+                # A server that neither names its display nor ends must not hold the test.
+                if not select.select([read_end], [], [], min(left, 0.5))[0]:
+                    continue
                 chunk = os.read(read_end, 16)
                 if not chunk:
                     raise InfrastructureError("Xvfb exited: %s" % self.log_text("xvfb").strip())
