@@ -19,6 +19,7 @@ import ctypes
 import ctypes.util
 import math
 import os
+import select
 import shutil
 import signal
 import struct
@@ -115,6 +116,43 @@ def forget_dead_jack_servers(registry=JACK_REGISTRY):
     except OSError:
         return 0
 
+# libjack puts a client's socket at /dev/shm/jack_<client name>_<uid>_0 whichever server the
+# client joins, unlinking whatever is there first: two tests' clients of one name ("lsp" of
+# jack_lsp, "Percussomatic", "jack_transport"), each on its own server, take each other's
+# socket, and a client's opening fails or it hears the other server. So a test's processes
+# get a /dev/shm of their own: a tmpfs in a mount namespace of the harness's thread, which
+# every process it starts inherits. It holds the registry of JACK servers too, so the
+# machine's limit of 8 no longer counts other tests' servers.
+_CLONE_NEWNS = 0x00020000
+_MS_REC = 0x4000
+_MS_PRIVATE = 0x40000
+_shm_isolation = None  # None: not tried yet; "": done; else why it could not be done
+
+
+def isolate_shm():
+    """Gives this process's harness thread, and so every process it starts from now on, a
+    /dev/shm of its own; once per process, the sessions of one test share it. Returns "" when
+    done, else why not (not root, no mount namespaces)."""
+    global _shm_isolation
+    if _shm_isolation is not None:
+        return _shm_isolation
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.unshare.argtypes = [ctypes.c_int]
+    libc.mount.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_ulong, ctypes.c_void_p]
+
+    def failed(what):
+        return "%s: %s" % (what, os.strerror(ctypes.get_errno()))
+    if libc.unshare(_CLONE_NEWNS) != 0:
+        _shm_isolation = failed("unshare(CLONE_NEWNS)")
+    elif libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None) != 0:
+        _shm_isolation = failed("making the mounts private")
+    elif libc.mount(b"tmpfs", b"/dev/shm", b"tmpfs", 0, b"mode=1777") != 0:
+        _shm_isolation = failed("mounting a tmpfs on /dev/shm")
+    else:
+        _shm_isolation = ""
+    return _shm_isolation
+
+
 class InfrastructureError(RuntimeError):
     """Something the test needs (a server, a tool) could not be started."""
 
@@ -128,6 +166,23 @@ def wait_for(condition, timeout, what, interval=0.02):
             return value
         if time.monotonic() >= deadline:
             raise TimeoutError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def wait_until_passes(read, check, timeout, interval=0.1):
+    """Reads again and again until check(value), a test's own assertions on one reading, raises
+    no AssertionError, and returns that reading; past the deadline the assertion that failed on
+    the last reading is raised. For what the program shows or writes a moment after the test
+    could first read it: the assertions stay what they were, only their reading waits."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = read()
+        try:
+            check(value)
+            return value
+        except AssertionError as error:
+            if time.monotonic() >= deadline:
+                raise AssertionError("still after %.1f s: %s" % (timeout, error)) from None
         time.sleep(interval)
 
 
@@ -173,6 +228,9 @@ class Picture:
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return self._data[i], self._data[i + 1], self._data[i + 2]
+
+    def same_as(self, other):
+        return (self.width, self.height, self._data) == (other.width, other.height, other._data)
 
     def write_png(self, path):
         """A plain RGB PNG, for a person to look at."""
@@ -435,6 +493,11 @@ class Session:
         self._recordings = []
 
     def __enter__(self):
+        refused = isolate_shm()
+        if refused and os.environ.get("PERCUSSOMATIC_E2E_ALONE") == "0":
+            # Beside other tests, JACK clients of one name would take each other's sockets.
+            raise InfrastructureError("this test runs beside others and needs a /dev/shm of its own, "
+                                      "which needs root or CAP_SYS_ADMIN (%s)" % refused)
         try:
             self._start_xvfb()
             if self.with_jack:
@@ -444,11 +507,13 @@ class Session:
             raise
         return self
 
-    def __exit__(self, *exc):
-        self.close()
+    def __exit__(self, kind, value, traceback):
+        self.close(keep_logs=kind is not None)
         return False
 
-    def close(self):
+    def close(self, keep_logs=False):
+        """Stops everything; with keep_logs (a failed test) the logs of every process go to
+        the artifacts folder first, since the working directory goes."""
         for recording in self._recordings:
             stop_process(recording.process)
         if self._pointer is not None:
@@ -461,6 +526,14 @@ class Session:
         for log in self._logs:
             log.close()
         self._logs = []
+        artifacts = os.environ.get("PERCUSSOMATIC_E2E_ARTIFACTS")
+        if keep_logs and artifacts:
+            kept = os.path.join(artifacts, "%s-logs" % self.name)
+            shutil.rmtree(kept, ignore_errors=True)
+            os.makedirs(kept, exist_ok=True)
+            for name in os.listdir(self.workdir):
+                if name.endswith(".log"):
+                    shutil.copy(os.path.join(self.workdir, name), kept)
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     # environment every client of this session gets
@@ -502,8 +575,12 @@ class Session:
             number = b""
             deadline = time.monotonic() + 20.0
             while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.xvfb.poll() is not None:
-                    raise InfrastructureError("Xvfb did not start: %s" % self.log_text("xvfb").strip())
+                left = deadline - time.monotonic()
+                if left <= 0 or self.xvfb.poll() is not None:
+                    raise InfrastructureError("Xvfb did not start within 20 s: %s" % self.log_text("xvfb").strip())
+                # A server that neither names its display nor ends must not hold the test.
+                if not select.select([read_end], [], [], min(left, 0.5))[0]:
+                    continue
                 chunk = os.read(read_end, 16)
                 if not chunk:
                     raise InfrastructureError("Xvfb exited: %s" % self.log_text("xvfb").strip())
@@ -573,10 +650,21 @@ class Session:
                 pass
             stop_process(cleaner, grace=10.0)
 
-    def jack_ports(self, connections=False):
+    def jack_ports(self, connections=False, check=False):
+        """jack_lsp's list ("" while no server answers). With check, a jack_lsp that cannot
+        list the running server's ports raises rather than reads as "no ports"."""
         args = ["jack_lsp"] + (["-c"] if connections else [])
-        result = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=10)
-        return result.stdout if result.returncode == 0 else ""
+        for _ in range(3 if check else 1):
+            result = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=10)
+            if result.returncode == 0:
+                return result.stdout
+            if check:
+                time.sleep(0.2)
+        if check:
+            raise InfrastructureError("%s failed (%d) three times: %s"
+                                      % (" ".join(args), result.returncode,
+                                         (result.stdout + result.stderr).strip()[-400:]))
+        return ""
 
     # --- the program ---
 
@@ -762,11 +850,23 @@ class Session:
             picture.write_png(os.path.join(artifacts, "%s-%s.png" % (self.name, label)))
         return picture
 
+    def settled_screenshot(self, label, timeout=10.0):
+        """A screenshot once the screen has stopped changing (two in a row alike): what a
+        still window shows in full, not a frame still on its way to every corner."""
+        last = [self.screenshot(label)]
+
+        def alike():
+            shot = self.screenshot(label)
+            still = shot.same_as(last[0])
+            last[0] = shot
+            return shot if still else None
+        return wait_for(alike, timeout, "the screen to stop changing (%s)" % label, interval=0.3)
+
     # --- sound ---
 
     def connections(self, port):
-        """Ports connected to `port`, from jack_lsp -c."""
-        lines = self.jack_ports(connections=True).splitlines()
+        """Ports connected to `port`, from jack_lsp -c; never "none" for a jack_lsp that failed."""
+        lines = self.jack_ports(connections=True, check=True).splitlines()
         found, inside = [], False
         for line in lines:
             if not line.startswith((" ", "\t")):

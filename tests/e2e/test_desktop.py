@@ -15,9 +15,11 @@ class DesktopTests(unittest.TestCase):
         return harness.Session(self.id().rsplit(".", 1)[-1], with_jack=with_jack)
 
     def run_once(self, s):
-        """Starts the program, waits for its window, ends it with Escape; its stderr lines."""
+        """Starts the program, waits for its window and for its line about the sound (it may
+        open the sound output after the window shows), ends it with Escape; its stderr lines."""
         s.start_program()
         s.find_window()
+        harness.wait_for(lambda: s.log_text("program").endswith("\n"), 20.0, "the program's line about its sound")
         s.key("Escape")
         self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
         return s.log_text("program").splitlines()

@@ -146,53 +146,60 @@ class GtkControlTests(unittest.TestCase):
             print("Effects window client sizes: %s" % sizes)
             self.assertEqual(set(sizes.values()), {EFFECTS_CLIENT}, sizes)
 
-            picture = s.screenshot("effects-lettering")
-            # ENABLE EFFECT: lettering inside its box, none between the box and the window's edge.
-            x, y, w, h = ENABLE
-            self.assertTrue(ink(picture, origin, ENABLE), "no ENABLE EFFECT lettering in its box")
-            spilt = ink(picture, origin, (x + w, y, EFFECTS_CLIENT[0] - x - w, h))
-            self.assertEqual(spilt, [], "ENABLE EFFECT runs out of its box by %d px"
-                             % (max(p[0] for p in spilt) - x - w + 1 if spilt else 0))
-            # The description stays within its two lines above the bottom edge.
-            below = ink(picture, origin, (22, 654 + 34, 655, EFFECTS_CLIENT[1] - 654 - 34))
-            self.assertEqual(below, [], "the description runs below its box")
+            def lettered(picture):
+                # ENABLE EFFECT: lettering inside its box, none between the box and the window's edge.
+                x, y, w, h = ENABLE
+                self.assertTrue(ink(picture, origin, ENABLE), "no ENABLE EFFECT lettering in its box")
+                spilt = ink(picture, origin, (x + w, y, EFFECTS_CLIENT[0] - x - w, h))
+                self.assertEqual(spilt, [], "ENABLE EFFECT runs out of its box by %d px"
+                                 % (max(p[0] for p in spilt) - x - w + 1 if spilt else 0))
+                # The description stays within its two lines above the bottom edge.
+                below = ink(picture, origin, (22, 654 + 34, 655, EFFECTS_CLIENT[1] - 654 - 34))
+                self.assertEqual(below, [], "the description runs below its box")
+            harness.wait_until_passes(lambda: s.screenshot("effects-lettering"), lettered, 10.0, interval=0.2)
 
     def test_each_instrument_caption_stands_beside_its_own_send_slider(self):
         with self.session() as s:
             self.start(s)
             window, origin = self.open_effects(s)
-            picture = s.screenshot("effects-captions")
             expected = {name: rendered_caption(name) for name in INSTRUMENTS}
-            # The send sliders' troughs, found in the picture: rows of the slider columns that
-            # are neither the face nor lettering, at the thumb's left end.
-            for column, caption_left in ((0, 22), (1, 357)):
-                slider_x = caption_left + 126
-                rows = [y for y in range(138, 450)
-                        if sum(abs(a - b) for a, b in zip(picture.pixel(origin[0] + slider_x + THUMB_INSET,
-                                                                         origin[1] + y), FACE)) > 60]
-                sliders = []
-                for y in rows:
-                    if not sliders or y > sliders[-1][1] + 1:
-                        sliders.append([y, y])
-                    else:
-                        sliders[-1][1] = y
-                self.assertEqual(len(sliders), 6, "column %d: slider rows %s" % (column, sliders))
-                for row, (top, bottom) in enumerate(sliders):
-                    middle = (top + bottom) // 2
-                    # What is written left of that slider, level with it.
-                    area = (caption_left - 4, middle - 14, slider_x - caption_left, 28)
-                    points = ink(picture, origin, area, within=200)
-                    self.assertTrue(points, "column %d, row %d: no caption beside the slider" % (column, row))
-                    y0 = min(p[1] for p in points)
-                    seen = written_columns(picture, origin, area)
-                    scores = sorted(((likeness(seen, shape), name) for name, shape in expected.items()), reverse=True)
-                    instrument = 6 * column + row
-                    self.assertEqual(scores[0][1], INSTRUMENTS[instrument],
-                                     "beside send slider %d stands %r (likeness %.2f; its own %.2f)"
-                                     % (instrument, scores[0][1], scores[0][0],
-                                        dict((n, v) for v, n in scores)[INSTRUMENTS[instrument]]))
-                    self.assertLess(abs(middle - ((y0 + max(p[1] for p in points)) // 2)), 8,
-                                    "caption %d is not level with its slider" % instrument)
+            # The window's face comes first: its sliders and captions may be drawn a moment later.
+            harness.wait_until_passes(lambda: s.screenshot("effects-captions"),
+                                      lambda picture: self.assert_captions(picture, origin, expected), 10.0,
+                                      interval=0.2)
+
+    def assert_captions(self, picture, origin, expected):
+        """Each send slider found in the picture has its own instrument's caption beside it."""
+        # The send sliders' troughs, found in the picture: rows of the slider columns that
+        # are neither the face nor lettering, at the thumb's left end.
+        for column, caption_left in ((0, 22), (1, 357)):
+            slider_x = caption_left + 126
+            rows = [y for y in range(138, 450)
+                    if sum(abs(a - b) for a, b in zip(picture.pixel(origin[0] + slider_x + THUMB_INSET,
+                                                                     origin[1] + y), FACE)) > 60]
+            sliders = []
+            for y in rows:
+                if not sliders or y > sliders[-1][1] + 1:
+                    sliders.append([y, y])
+                else:
+                    sliders[-1][1] = y
+            self.assertEqual(len(sliders), 6, "column %d: slider rows %s" % (column, sliders))
+            for row, (top, bottom) in enumerate(sliders):
+                middle = (top + bottom) // 2
+                # What is written left of that slider, level with it.
+                area = (caption_left - 4, middle - 14, slider_x - caption_left, 28)
+                points = ink(picture, origin, area, within=200)
+                self.assertTrue(points, "column %d, row %d: no caption beside the slider" % (column, row))
+                y0 = min(p[1] for p in points)
+                seen = written_columns(picture, origin, area)
+                scores = sorted(((likeness(seen, shape), name) for name, shape in expected.items()), reverse=True)
+                instrument = 6 * column + row
+                self.assertEqual(scores[0][1], INSTRUMENTS[instrument],
+                                 "beside send slider %d stands %r (likeness %.2f; its own %.2f)"
+                                 % (instrument, scores[0][1], scores[0][0],
+                                    dict((n, v) for v, n in scores)[INSTRUMENTS[instrument]]))
+                self.assertLess(abs(middle - ((y0 + max(p[1] for p in points)) // 2)), 8,
+                                "caption %d is not level with its slider" % instrument)
 
     def test_effects_set_with_the_mouse_reach_the_engine_and_the_card_saved_afterwards(self):
         cards = test_cards.CardTests()

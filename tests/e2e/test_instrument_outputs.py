@@ -40,7 +40,7 @@ class InstrumentOutputTests(unittest.TestCase):
     click_in = _window.click_in
 
     def our_ports(self, s):
-        names = s.jack_ports().split()
+        names = s.jack_ports(check=True).split()
         return [p for p in PORTS if "%s:%s" % (CLIENT, p) in names]
 
     @harness.alone("records the twelve ports beside the main pair")

@@ -1,10 +1,9 @@
 """The machine on JACK's shared transport: jack_transport rolls, stops and relocates it, and
 our probe (tools/jack-midi-probe) records the program's sound on JACK's frame clock, so each
-onset is compared with the transport's beat grid frame for frame."""
+onset is compared with the transport's beat grid frame for frame, and reads the transport as
+another client sees it while our client is its timebase master."""
 
 import os
-import re
-import subprocess
 import sys
 import time
 import unittest
@@ -20,16 +19,14 @@ BAR3_BEAT2 = 9 * BEAT  # step 36, the bar's step 4: a punched one
 
 class JackTransportTests(MidiTests):
 
-    def show_time(self, s):
-        """The transport as jack_showtime prints it: (frame, state, (bar, beat, tick) or None)."""
-        shown = subprocess.run(["timeout", "0.5", "stdbuf", "-oL", "jack_showtime"], env=s.env(), capture_output=True, text=True)
-        lines = [l for l in shown.stdout.splitlines() if l.startswith("frame =")]
-        self.assertTrue(lines, "jack_showtime printed nothing: %s" % shown.stderr)
-        line = lines[-1]
-        frame = int(re.search(r"frame = (\d+)", line).group(1))
-        state = re.search(r"state: (\w+)", line).group(1)
-        bbt = re.search(r"BBT:\s*(\d+)\|(\d+)\|(\d+)", line)
-        return frame, state, tuple(int(g) for g in bbt.groups()) if bbt else None
+    def shown_time(self, probe):
+        """The transport as another client reads it now: (frame, state, (bar, beat, tick) or None,
+        beats a minute or None)."""
+        probe.say("transport")
+        fields = probe.expect(lambda line: line.startswith("transport "), 10.0, "the probe's reading").split()
+        if fields[3] == "none":
+            return int(fields[2]), fields[1], None, None
+        return int(fields[2]), fields[1], tuple(int(v) for v in fields[3].split("|")), float(fields[4])
 
     @harness.alone("records the steps the transport starts and moves")
     def test_the_machine_follows_jack_transport_rolling_relocated_and_stopped(self):
@@ -78,7 +75,6 @@ class JackTransportTests(MidiTests):
             recorded = len(samples) // channels
             self.assertLess(after[-1], recorded - int(1.5 * RATE) + 2 * BLOCK, "an onset after the stop: %s" % after)
 
-    @harness.alone("as JACK's timebase master it hung until CTest's timeout in 2 of 12 runs beside other tests")
     def test_as_timebase_master_the_transport_shows_our_tempo(self):
         with self.session() as s:
             os.makedirs(os.path.join(s.workdir, "bin"), exist_ok=True)
@@ -86,19 +82,31 @@ class JackTransportTests(MidiTests):
             with open(os.path.join(s.workdir, "bin", "Percussomatic.ini"), "w") as f:
                 f.write("[Sync]\nJackTimebaseMaster=1\n")
             self.start(s, {})
+            probe = self.probe(s)
             transport = Peer(s, ["jack_transport"], "jack_transport")
             transport.say("play")
-            time.sleep(0.5)
-            frame, state, bbt = self.show_time(s)
-            print("jack_showtime: frame %d, %s, BBT %s" % (frame, state, bbt))
-            self.assertEqual(state, "Rolling")
-            self.assertIsNotNone(bbt, "our client gives bar, beat and tick")
+            # Rolling once jack_transport's request has reached the server; bar, beat and tick
+            # once our client is master, which it becomes a moment after its outputs connect.
+            last = []
+
+            def rolling_with_beats():
+                last[:] = [self.shown_time(probe)]
+                return last[0][1] == "rolling" and last[0][2] is not None
+            try:
+                harness.wait_for(rolling_with_beats, 10.0, "the transport rolling with bar, beat and tick, which "
+                                 "only a timebase master gives", interval=0.1)
+            except TimeoutError as error:
+                self.fail("%s; last read (frame, state, BBT, BPM): %s" % (error, last))
+            frame, state, bbt, bpm = last[0]
+            print("transport: frame %d, %s, BBT %s, %g BPM" % (frame, state, bbt, bpm))
             # Bar, beat and tick as our panel's 120 BPM puts them at that frame.
+            self.assertAlmostEqual(bpm, 120.0, places=3)
             bar, beat, tick = bbt
             shown_ticks = ((bar - 1) * 4 + beat - 1) * 1920 + tick
             self.assertLessEqual(abs(shown_ticks - frame * 120.0 / (RATE * 60.0) * 1920), 1.0, bbt)
             transport.say("stop")
             transport.end()
+            self.assertEqual(probe.end(), 0, s.log_text("probe"))
             s.key("Escape")
             self.assertEqual(s.wait_for_exit(10.0), 0, s.log_text("program"))
 

@@ -66,26 +66,31 @@ class MainWindowTests(unittest.TestCase):
             s.start_program()
             s.find_window()
             s.wait_for_geometry(FULL_SIZE)
-            shot = painted(s)
+            painted(s)
             left, top, width, height = s.geometry()
+            wood = wood_point(s)
+            bare = s.bare_point("pannello_frontale_001")
+            length_16, length_5 = s.element_centre_on_screen("sw_016"), s.element_centre_on_screen("sw_009")
 
-            # Outside the window the empty screen shows.
-            self.assertEqual(shot.pixel(40, 540), (0, 0, 0))
-            # The wooden cabinet: reddish brown.
-            x, y = wood_point(s)
-            r, g, b = shot.pixel(left + x, top + y)
-            self.assertGreater(r, b + 25, "cabinet at (%d, %d) is %s" % (x, y, (r, g, b)))
-            # The front plate: light grey metal.
-            x, y = s.bare_point("pannello_frontale_001")
-            plate = shot.pixel(left + x, top + y)
-            self.assertGreater(min(plate), 120, "front plate at (%d, %d) is %s" % (x, y, plate))
-            self.assertLess(max(plate) - min(plate), 40, "front plate at (%d, %d) is %s" % (x, y, plate))
-            # The machine starts at 16 steps: that length switch is lit, the 5-step one is not.
-            lit = shot.pixel(*s.element_centre_on_screen("sw_016"))
-            unlit = shot.pixel(*s.element_centre_on_screen("sw_009"))
-            self.assertGreater(brightness(lit), brightness(unlit) + 40, "16: %s, 5: %s" % (lit, unlit))
-            # The window's last column and row are drawn too.
-            self.assertNotEqual(shot.pixel(left + width - 1, top + height // 2), (0, 0, 0))
+            def the_panel(shot):
+                # Outside the window the empty screen shows.
+                self.assertEqual(shot.pixel(40, 540), (0, 0, 0))
+                # The wooden cabinet: reddish brown.
+                x, y = wood
+                r, g, b = shot.pixel(left + x, top + y)
+                self.assertGreater(r, b + 25, "cabinet at (%d, %d) is %s" % (x, y, (r, g, b)))
+                # The front plate: light grey metal.
+                x, y = bare
+                plate = shot.pixel(left + x, top + y)
+                self.assertGreater(min(plate), 120, "front plate at (%d, %d) is %s" % (x, y, plate))
+                self.assertLess(max(plate) - min(plate), 40, "front plate at (%d, %d) is %s" % (x, y, plate))
+                # The machine starts at 16 steps: that length switch is lit, the 5-step one is not.
+                lit, unlit = shot.pixel(*length_16), shot.pixel(*length_5)
+                self.assertGreater(brightness(lit), brightness(unlit) + 40, "16: %s, 5: %s" % (lit, unlit))
+                # The window's last column and row are drawn too.
+                self.assertNotEqual(shot.pixel(left + width - 1, top + height // 2), (0, 0, 0))
+            # The middle painted is not yet every part of the first frame on a busy machine.
+            harness.wait_until_passes(lambda: s.screenshot("first-frame"), the_panel, 10.0, interval=0.2)
             self.escape_ends_it(s)
 
     def test_escape_ends_the_program_with_status_0(self):

@@ -43,6 +43,7 @@ class Peer:
 
     def __init__(self, session, args, label):
         self.label = label
+        self.session = session
         self.lines = queue.Queue()
         self.seen = []
         self.read_all = threading.Event()
@@ -66,7 +67,10 @@ class Peer:
         while True:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise TimeoutError("%s: timed out waiting for %s" % (self.label, what))
+                ended = self.process.poll()
+                raise TimeoutError("%s: timed out after %.1f s waiting for %s (%s; its output: %s)"
+                                   % (self.label, timeout, what, "running" if ended is None else "ended with %d" % ended,
+                                      self.session.log_text(self.label).strip()[-600:]))
             try:
                 line = self.lines.get(timeout=left)
             except queue.Empty:
@@ -460,8 +464,8 @@ class MidiTests(unittest.TestCase):
             # Connected once the program has opened the device, which a busy machine may delay.
             harness.wait_for(lambda: s.connections(OUR_PORT) == [PROBE_OUT], 10.0,
                              "our midi_in connected to the probe alone", interval=0.1)
-            self.assertFalse([p for p in s.jack_ports().split() if p.startswith(client + "-")],
-                             s.jack_ports().split())
+            ports = s.jack_ports(check=True).split()
+            self.assertFalse([p for p in ports if p.startswith(client + "-")], ports)
             before = self.learn(s, sender, "rotary_002", 0x15)
             knob = self.region(s, before, "rotary_002")
             self.send(sender, "b0 15 7f")

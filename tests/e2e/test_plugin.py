@@ -79,7 +79,7 @@ class PluginTests(MidiTests):
         host = Peer(s, [program, "-l", state] + list(extra) + [PLUGIN], program)  # stopped with the session
         self.wait_for_port(s, "Percussomatic:out_l")
         for ours, theirs in (("out_l", "system:playback_1"), ("out_r", "system:playback_2")):
-            subprocess.run(["jack_connect", "Percussomatic:" + ours, theirs], env=s.env(), check=True)
+            subprocess.run(["jack_connect", "Percussomatic:" + ours, theirs], env=s.env(), check=True, timeout=20)
         return host
 
     def roll(self, s, probe_seconds, rolling_seconds, during=None):
@@ -130,7 +130,7 @@ class PluginTests(MidiTests):
             if not found:
                 return None
             tree = subprocess.run(["xwininfo", "-tree", "-id", found[0]], env=s.env(), capture_output=True,
-                                  text=True).stdout
+                                  text=True, timeout=20).stdout
             best = None
             for line in tree.splitlines():
                 parts = line.split()
@@ -147,7 +147,8 @@ class PluginTests(MidiTests):
                     best = parts[0]
             if best is None:
                 return None
-            info = subprocess.run(["xwininfo", "-id", best], env=s.env(), capture_output=True, text=True).stdout
+            info = subprocess.run(["xwininfo", "-id", best], env=s.env(), capture_output=True, text=True,
+                                  timeout=20).stdout
             values = {}
             for line in info.splitlines():
                 key, _, value = line.strip().partition(":")

@@ -180,9 +180,9 @@ class WindowsTests(unittest.TestCase):
                 self.fail("sliders at %s, expected %s" % ([round(self.slider_position(picture, origin, r)) for r in
                                                           PARAMETER_SLIDERS], CONCERT_HALL_POSITIONS))
             print("CONCERT HALL sliders read %s" % [round(v, 1) for v in shown])
-            picture = s.screenshot("effects-concert-hall")
             button = origin[0] + CONCERT_HALL[0] + 6, origin[1] + CONCERT_HALL[1] + 6
-            self.assertEqual(picture.pixel(*button), (214, 145, 45))
+            harness.wait_until_passes(lambda: s.screenshot("effects-concert-hall"),
+                                      lambda picture: self.assertEqual(picture.pixel(*button), (214, 145, 45)), 10.0)
 
             # EFFECTS again: the same one window.
             self.press_top_bar(s, self.top_bar_effects_x(s))
@@ -252,10 +252,13 @@ class WindowsTests(unittest.TestCase):
             self.press_top_bar(s, 103)
             time.sleep(0.3)  # nothing to wait for: a second window would appear meanwhile
             self.assertEqual(len(self.windows_named(s, "Information", visible=False)), 1)
-            picture = s.screenshot("about")
             x, y = self.origin(s, about)
-            self.assertEqual(picture.pixel(x + 4, y + 4), (246, 240, 220))
-            self.assertEqual(picture.pixel(x + 300, y + 112), (181, 142, 48))
+
+            def painted(picture):
+                self.assertEqual(picture.pixel(x + 4, y + 4), (246, 240, 220))
+                self.assertEqual(picture.pixel(x + 300, y + 112), (181, 142, 48))
+            # Mapped is not yet painted: a busy machine shows the window a moment before its page.
+            harness.wait_until_passes(lambda: s.screenshot("about"), painted, 10.0, interval=0.2)
             self.click_in(s, about, (224 + 77, 468 + 17))
             self.wait_gone(s, "Information")
 

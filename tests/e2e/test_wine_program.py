@@ -116,10 +116,12 @@ class WineProgramTests(unittest.TestCase):
 
     def assert_tool_window(self, s, window, title):
         # Wine's mark of WS_EX_TOOLWINDOW: kept off the pager and the task switcher too (an
-        # owned window is kept off the taskbar either way).
-        state = xprop(s, window, "_NET_WM_STATE")
-        self.assertIn("_NET_WM_STATE_SKIP_PAGER", state, "%s: %s" % (title, state))
-        self.assertIn("_KDE_NET_WM_STATE_SKIP_SWITCHER", state, "%s: %s" % (title, state))
+        # owned window is kept off the taskbar either way). Wine may set it a moment after the
+        # window shows.
+        def marked(state):
+            self.assertIn("_NET_WM_STATE_SKIP_PAGER", state, "%s: %s" % (title, state))
+            self.assertIn("_KDE_NET_WM_STATE_SKIP_SWITCHER", state, "%s: %s" % (title, state))
+        harness.wait_until_passes(lambda: xprop(s, window, "_NET_WM_STATE"), marked, 10.0, interval=0.2)
 
     def save_card(self, s, cards, condition, what):
         cards.open_cards(s)
@@ -137,7 +139,7 @@ class WineProgramTests(unittest.TestCase):
     def test_the_window_is_centred_and_shows_the_panel_the_linux_build_draws(self):
         with self.session(with_jack=False) as s:
             self.start(s, linux=True)
-            linux = s.screenshot("linux")
+            linux = s.settled_screenshot("linux")
             self.escape_ends_it(s)
 
             self.start(s)

@@ -83,8 +83,8 @@ class WineSession(harness.Session):
         client after the program's path, not the program's own client name."""
         return all(self.connections(port) for port in ("system:playback_1", "system:playback_2"))
 
-    def close(self):
-        super().close()
+    def close(self, keep_logs=False):
+        super().close(keep_logs)
         # The prefix's server lingers a few seconds after its last program; this session's
         # program has gone, so let it go now rather than hold the display it knew.
         env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")

@@ -11,6 +11,9 @@
 //                        "transport-rolled AT FRAME LAST-AT LAST-FRAME": the recorded frame
 //                        at which the shared transport was first and last seen rolling and
 //                        its frame there (none if it never rolled while recording)
+// Any mode: a stdin line "transport" is answered "transport STATE FRAME BBT" with the shared
+// transport as this client reads it now: STATE stopped, rolling or starting, BBT "none" while
+// no timebase master gives bar, beat and tick, else "BAR|BEAT|TICK BPM".
 // "ready" is printed once the ports are connected. Ends on "quit", end of input or SIGTERM.
 
 #include <jack/jack.h>
@@ -128,6 +131,19 @@ void PrintHeard(FILE* to, const Heard& h) {
     std::fprintf(to, "heard %u", h.frame);
     for (int b = 0; b < h.size; ++b) std::fprintf(to, " %02x", h.bytes[b]);
     std::fprintf(to, "\n");
+}
+
+void PrintTransport() {
+    jack_position_t position;
+    const jack_transport_state_t state = jack_transport_query(probe.client, &position);
+    const char* name = state == JackTransportStopped ? "stopped" : state == JackTransportRolling ? "rolling" : "starting";
+    std::printf("transport %s %u", name, position.frame);
+    if ((position.valid & JackPositionBBT) != 0) {
+        std::printf(" %d|%d|%d %.6f\n", position.bar, position.beat, position.tick, position.beats_per_minute);
+    } else {
+        std::printf(" none\n");
+    }
+    std::fflush(stdout);
 }
 
 std::vector<uint8_t> ParseHex(const std::string& line) {
@@ -261,6 +277,10 @@ int main(int argc, char** argv) {
             const std::string command = line.substr(0, end);
             line.erase(0, end + 1);
             if (command == "quit") quit = true;
+            if (command == "transport") {
+                PrintTransport();
+                continue;
+            }
             const std::vector<uint8_t> bytes = ParseHex(command);
             if (quit || bytes.empty() || probe.midiOut == nullptr) continue;
             const uint64_t target = probe.sentCount + 1;
