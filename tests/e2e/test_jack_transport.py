@@ -22,7 +22,10 @@ class JackTransportTests(MidiTests):
 
     def show_time(self, s):
         """The transport as jack_showtime prints it: (frame, state, (bar, beat, tick) or None)."""
-        shown = subprocess.run(["timeout", "0.5", "stdbuf", "-oL", "jack_showtime"], env=s.env(), capture_output=True, text=True)
+        # jack_showtime closes its client inside its signal handler, which now and then never
+        # returns: the terminate signal alone left it (and so this test) waiting for good.
+        shown = subprocess.run(["timeout", "-k", "1", "0.5", "stdbuf", "-oL", "jack_showtime"], env=s.env(),
+                               capture_output=True, text=True, timeout=30)
         lines = [l for l in shown.stdout.splitlines() if l.startswith("frame =")]
         self.assertTrue(lines, "jack_showtime printed nothing: %s" % shown.stderr)
         line = lines[-1]
@@ -78,7 +81,7 @@ class JackTransportTests(MidiTests):
             recorded = len(samples) // channels
             self.assertLess(after[-1], recorded - int(1.5 * RATE) + 2 * BLOCK, "an onset after the stop: %s" % after)
 
-    @harness.alone("as JACK's timebase master it hung until CTest's timeout in 2 of 12 runs beside other tests")
+    @harness.alone("jack_showtime has half a second to print the transport")
     def test_as_timebase_master_the_transport_shows_our_tempo(self):
         with self.session() as s:
             os.makedirs(os.path.join(s.workdir, "bin"), exist_ok=True)
