@@ -4,7 +4,8 @@ sockets are made by its prefix's Wine server, so the test runs in a prefix of it
 (wine-prefix-link beside the program, used by nothing else) whose server it starts inside the
 namespace. The program chooses Link from its settings file; LinkHut sees it as its peer, our
 run switch starts LinkHut's transport, LinkHut's tempo change sets the pace of our bars, our
-first bar comes with LinkHut's first click and our bars on its downbeats, and LinkHut's stop
+first bar comes with LinkHut's first click (or LinkHut joins on a later beat of it, when our
+start reached it after that bar's downbeat) and our bars on its downbeats, and LinkHut's stop
 stops us. Our bars are read off the screen, from the key of step 4 (the bar's second beat;
 step 0's key the panel lights at the press already) lighting, against LinkHut's clicks on a
 JACK recording: Wine's sound path through ALSA drops and repeats periods of its own, too
@@ -149,15 +150,23 @@ class WineLinkTests(unittest.TestCase):
         self.assertTrue(clicks, "LinkHut's click was not heard")
         downbeats = [c for c, hz in zip(clicks, tones) if hz > 0.8 * max(tones)]
         self.assertLess(len(downbeats), len(clicks), "LinkHut's clicks are all one tone: %s" % tones[:8])
+        # The start is ours: LinkHut begins with our first bar, or on a later beat of it when our
+        # start reached it through Wine after that bar's downbeat had passed (Link plays on from
+        # the shared beat rather than late), so its first downbeat heard may be our second bar's.
+        first_click = recording.time_at(clicks[0])
+        beats_in = (first_click - starts[0]) / beat_seconds(START_BPM)
+        print("LinkHut's first click %.2f s after our run switch, our first bar %.2f s after it (%.2f beats before "
+              "the click)" % (first_click - pressed, starts[0] - pressed, beats_in))
+        self.assertTrue(-0.3 < beats_in < 3.3 and abs(beats_in - round(beats_in)) * beat_seconds(START_BPM) < 0.15,
+                        "LinkHut's first click is on no beat of our first bar: %.2f beats after it" % beats_in)
+        bar_frames = round(bar_seconds(START_BPM) * test_link.RATE)
+        if downbeats[0] - recording.frame_at(starts[0]) > bar_frames / 2:
+            downbeats.insert(0, downbeats[0] - bar_frames)  # the one LinkHut joined after
         late = []
         for lit in starts + faster:
             frame = recording.frame_at(lit)
             late.append((frame - min(downbeats, key=lambda d: abs(d - frame))) * 1000.0 / test_link.RATE)
-        first_click = recording.time_at(clicks[0])
-        print("our bar starts lit %s ms after LinkHut's downbeats; LinkHut's first click %.2f s after our run "
-              "switch, our first bar %.2f s after it" % (["%.0f" % ms for ms in late], first_click - pressed,
-                                                         starts[0] - pressed))
-        self.assertLess(abs(starts[0] - first_click), 0.15, "our first bar did not begin with LinkHut's first click")
+        print("our bar starts lit %s ms after LinkHut's downbeats" % ["%.0f" % ms for ms in late])
         for ms in late:
             self.assertTrue(-20.0 <= ms <= 150.0, "a bar start lit %.0f ms off LinkHut's downbeat: %s" % (ms, late))
 
