@@ -262,9 +262,9 @@ std::span<const PlacedMidiByte> AudioEngine::PlaceSpanBytes(uint64_t spanStart, 
     std::size_t count = 0;
     TimelineFigures& figures = timeline_.figures;
     for (const platform::PeriodMidiMessage& message : midi) {
-        const bool songPosition = message.size == 3 && message.bytes[0] == 0xF2;
+        const bool songPosition = message.size == 3 && message.bytes[0] == kMidiSongPosition;
         if (message.size == 0 || (message.bytes[0] < 0xF8 && !songPosition) || count == spanBytes_.size()) continue;
-        const auto value = static_cast<uint16_t>(songPosition ? (message.bytes[1] & 0x7F) | (message.bytes[2] & 0x7F) << 7 : 0);
+        const uint16_t value = songPosition ? SongPositionOf(message.bytes[1], message.bytes[2]) : 0;
         spanBytes_[count++] = {spanStart + std::min(message.frame, frames - 1), message.bytes[0], true, value};
         ++figures.bytesOnFrames;
     }

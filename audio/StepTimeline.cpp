@@ -12,7 +12,6 @@ constexpr uint8_t kClock = 0xF8;
 constexpr uint8_t kStart = 0xFA;
 constexpr uint8_t kContinue = 0xFB;
 constexpr uint8_t kStop = 0xFC;
-constexpr uint8_t kSongPosition = 0xF2;
 constexpr uint8_t kDrumNoteOn = 0x99;   // channel 10
 constexpr uint8_t kDrumNoteOff = 0x89;
 constexpr uint8_t kDrumControl = 0xB9;
@@ -35,7 +34,7 @@ void Put(StepTimeline& t, uint64_t frame, std::initializer_list<uint8_t> bytes) 
 }
 
 void PutSongPosition(StepTimeline& t, uint64_t frame, uint64_t sixteenths) {
-    Put(t, frame, {kSongPosition, static_cast<uint8_t>(sixteenths & 0x7F), static_cast<uint8_t>((sixteenths >> 7) & 0x7F)});
+    Put(t, frame, {kMidiSongPosition, static_cast<uint8_t>(sixteenths & 0x7F), static_cast<uint8_t>((sixteenths >> 7) & 0x7F)});
 }
 
 void PutNoteOff(StepTimeline& t, uint64_t frame, uint8_t note) { Put(t, frame, {kDrumNoteOff, note, 0}); }
@@ -158,7 +157,7 @@ void MidiOutSpanBegins(StepTimeline& t, uint64_t spanStart, std::span<const Plac
     for (const PlacedMidiByte& byte : bytes) {
         if (byte.status == kClock || byte.status == kStart || byte.status == kContinue || byte.status == kStop) {
             Put(t, byte.frame, {byte.status});
-        } else if (byte.status == kSongPosition) {
+        } else if (byte.status == kMidiSongPosition) {
             PutSongPosition(t, byte.frame, byte.songPosition);
         }
     }
@@ -253,7 +252,7 @@ void RunMidiClock(StepTimeline& t, std::span<const PlacedMidiByte> bytes, const 
                     NextStep(t, byte.frame, starter, events, renderedAt);
                 }
                 break;
-            case kSongPosition:
+            case kMidiSongPosition:
                 t.songPositionDue = true;
                 t.songPosition = byte.songPosition;
                 break;

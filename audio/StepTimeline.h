@@ -60,6 +60,12 @@ using TimelineEvents = WaitFreeQueue<TimelineEvent, 256>;
 
 // A clock or transport byte on its frame of the span (absolute output frame), or a Song
 // Position with its value.
+inline constexpr uint8_t kMidiSongPosition = 0xF2;
+// A Song Position's value from its two data bytes: sixteenths from the song's start.
+constexpr uint16_t SongPositionOf(uint8_t low, uint8_t high) {
+    return static_cast<uint16_t>((low & 0x7F) | (high & 0x7F) << 7);
+}
+
 struct PlacedMidiByte {
     uint64_t frame = 0;
     uint8_t status = 0;

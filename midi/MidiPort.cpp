@@ -163,9 +163,10 @@ void MidiInputCallback(void* context, std::span<const uint8_t> bytes, bool place
     if (owner == nullptr) return;
     if (const std::optional<uint32_t> packed = PackShortMessage(bytes)) {
         const auto status = static_cast<uint8_t>(*packed & 0xFF);
-        const bool songPosition = status == 0xF2;
+        const bool songPosition = status == kMidiSongPosition;
         if (!placedOnFrame && (status >= 0xF8 || songPosition) && port.timelineEngine != nullptr) {
-            const auto value = static_cast<uint16_t>(songPosition ? ((*packed >> 8) & 0x7F) | ((*packed >> 16) & 0x7F) << 7 : 0);
+            const uint16_t value =
+                songPosition ? SongPositionOf(static_cast<uint8_t>(*packed >> 8), static_cast<uint8_t>(*packed >> 16)) : 0;
             port.timelineEngine->PushArrivedMidi(status, arrived, value);
         }
         platform::PostAppMessage(owner, WM_APP_MIDI, *packed, static_cast<intptr_t>(EncodeMessageTime(arrived)));
