@@ -386,19 +386,32 @@ void PlayNote(PluginMachine& machine, uint8_t note, uint8_t velocity) {
     }
 }
 
-void SetStepKey(PluginMachine& machine, int line, int step, bool punched) {
-    if (line < 0 || line >= kPatternLines || step < 0 || step >= kPatternSteps) return;
+namespace {
+
+// The edits themselves; true where one was made, whose step score the caller publishes.
+bool PutStepKey(PluginMachine& machine, int line, int step, bool punched) {
+    if (line < 0 || line >= kPatternLines || step < 0 || step >= kPatternSteps) return false;
     machine.sequencer.transport.livePattern[static_cast<std::size_t>(line)][static_cast<std::size_t>(step)] = punched;
-    PublishStepScore(machine.sequencer);
+    return true;
+}
+
+bool PutInstrumentSwitch(PluginMachine& machine, int instrument, bool on) {
+    if (instrument < 0 || instrument >= kInstrumentCount) return false;
+    const LineControlRows& rows = LineControls(InstrumentLineOf(instrument));
+    const int row = InstrumentSideOf(instrument) == kSideA ? rows.switchA : rows.switchB;
+    if (row < 0) return false;
+    machine.sequencer.panel.toggleBits.set(static_cast<std::size_t>(row), on);
+    return true;
+}
+
+}  // namespace
+
+void SetStepKey(PluginMachine& machine, int line, int step, bool punched) {
+    if (PutStepKey(machine, line, step, punched)) PublishStepScore(machine.sequencer);
 }
 
 void SetInstrumentSwitch(PluginMachine& machine, int instrument, bool on) {
-    if (instrument < 0 || instrument >= kInstrumentCount) return;
-    const LineControlRows& rows = LineControls(InstrumentLineOf(instrument));
-    const int row = InstrumentSideOf(instrument) == kSideA ? rows.switchA : rows.switchB;
-    if (row < 0) return;
-    machine.sequencer.panel.toggleBits.set(static_cast<std::size_t>(row), on);
-    PublishStepScore(machine.sequencer);
+    if (PutInstrumentSwitch(machine, instrument, on)) PublishStepScore(machine.sequencer);
 }
 
 void RenderFrames(PluginMachine& machine, const BlockOutputs& out, uint32_t at, uint32_t frames) {
@@ -591,21 +604,16 @@ bool HoldCardText(HeldEdits& held, int slot, std::string_view text) {
 }
 
 void SetHeldEdits(PluginMachine& machine, HeldEdits& held) {
+    // One step score for all of them.
     bool score = false;
     for (int line = 0; line < kPatternLines; ++line) {
         const auto l = static_cast<std::size_t>(line);
         for (int step = 0; step < kPatternSteps; ++step) {
-            if ((held.keys[l] >> step & 1u) == 0) continue;
-            machine.sequencer.transport.livePattern[l][static_cast<std::size_t>(step)] = (held.punched[l] >> step & 1u) != 0;
-            score = true;
+            if ((held.keys[l] >> step & 1u) != 0) score |= PutStepKey(machine, line, step, (held.punched[l] >> step & 1u) != 0);
         }
     }
     for (int number = 0; number < kInstrumentCount; ++number) {
-        if ((held.switches >> number & 1u) == 0) continue;
-        const LineControlRows& rows = LineControls(InstrumentLineOf(number));
-        const int row = InstrumentSideOf(number) == kSideA ? rows.switchA : rows.switchB;
-        if (row >= 0) machine.sequencer.panel.toggleBits.set(static_cast<std::size_t>(row), (held.switchesOn >> number & 1u) != 0);
-        score = true;
+        if ((held.switches >> number & 1u) != 0) score |= PutInstrumentSwitch(machine, number, (held.switchesOn >> number & 1u) != 0);
     }
     // A pattern switch turned on meanwhile has stopped the voices, though it is off again.
     if (held.patternViewTurnedOn) machine.sound.audioEngine.RequestStopAll();
